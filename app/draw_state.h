@@ -1,0 +1,62 @@
+// The program's one drawing state: the view, the world window, the selected
+// fractal and its parameters. The window's handlers and the renderer read and
+// write it directly, on the GUI thread only.
+#pragma once
+
+#include <cstdint>
+
+struct TDrawState {
+    // Gaps between the client area's edges and the drawing area, in pixels.
+    std::int32_t MarginLeft;
+    std::int32_t MarginRight;
+    std::int32_t MarginTop; // the angle scroll bar sits here
+    std::int32_t MarginBottom;
+
+    // Size of the drawing area in pixels; 0 or negative in a very small window.
+    std::int32_t ViewWidth;
+    std::int32_t ViewHeight;
+
+    // Mouse position at the previous step of a pan, client pixels, y downward.
+    std::int32_t DragX;
+    std::int32_t DragY;
+
+    float PixelSize;   // world units per pixel
+    float WorldLeft;   // the world window: x at the drawing area's left edge,
+    float WorldRight;  // x at its right edge,
+    float WorldTop;    // y at its top edge
+    float WorldBottom; // and y at its bottom edge, derived at every paint
+    float AspectRatio; // ViewWidth / ViewHeight
+
+    bool Busy;     // a generator is running
+    bool Dragging; // a mouse button is down: pan mode
+
+    std::int32_t Depth;        // recursion depth limit, 1 or more
+    std::int32_t FractalKind;  // 1 to 21
+    std::int32_t AngleDivisor; // places the bar position that gives angle 0
+
+    double TriangleHalfSide; // sin 60° / 2
+    double TriangleLowY;     // cos 60° / 2
+    double AngleOffset;      // degrees, set with the scroll bar
+    double GoldenRatio;      // (√5 + 1) / 2
+
+    bool FirstPaintDone; // the renderer has been called at least once
+};
+
+// Zero at program load, like any global; InitDrawState gives it its start values.
+extern TDrawState DrawState;
+
+// Sets every start value of the drawing state (the part of the main form's
+// creation that touches no window): zero view, margins 10/10/40/10, world
+// window -2..2 with top 2, depth 1, kind 1, divisor 1, angle 0, the start-up
+// constants. Leaves DragX, DragY, Dragging and FirstPaintDone alone.
+void InitDrawState();
+
+// Derives PixelSize and AspectRatio from the world window and the view size.
+// With an empty view they become infinite or NaN, as IEEE arithmetic gives.
+void UpdateViewScale();
+
+// Takes the drawing area from a client area of the given size, then rescales.
+void SetClientSize(int clientWidth, int clientHeight);
+
+// True while the drawing area has a positive width and height.
+inline bool ViewIsEmpty() { return DrawState.ViewWidth <= 0 || DrawState.ViewHeight <= 0; }

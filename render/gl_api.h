@@ -1,0 +1,64 @@
+// The OpenGL 1.1 calls that the paint cycle and the fractal generators make,
+// behind one small interface. The viewer binds it to real OpenGL
+// (render/opengl_api.h); tests and the vector exporter bind it to the Recorder
+// (render/recorder.h), which does the same matrix arithmetic and writes down
+// every primitive.
+#pragma once
+
+// The enumerators carry OpenGL's own values, so a binding passes them on as is.
+enum class PrimitiveMode : unsigned {
+    LineStrip = 0x0003,
+    Triangles = 0x0004,
+    Quads = 0x0007,
+    Polygon = 0x0009,
+};
+
+enum class FaceSet : unsigned {
+    Back = 0x0405,
+    FrontAndBack = 0x0408,
+};
+
+enum class PolygonFill : unsigned {
+    Line = 0x1B01,
+    Fill = 0x1B02,
+};
+
+class GlApi {
+public:
+    virtual ~GlApi() = default;
+
+    // Frame set-up, used by the paint cycle only.
+    virtual void Viewport(int x, int y, int width, int height) = 0;
+    virtual void ClearColor(float r, float g, float b, float a) = 0;
+    virtual void ClearColorBuffer() = 0;
+    virtual void LoadIdentity() = 0;
+    virtual void Ortho(double left, double right, double bottom, double top, double zNear,
+                       double zFar) = 0;
+
+    // The model-view matrix stack.
+    virtual void PushMatrix() = 0;
+    virtual void PopMatrix() = 0;
+    virtual void Translatef(float x, float y, float z) = 0;
+    virtual void Rotatef(float angleDegrees, float x, float y, float z) = 0;
+    virtual void Scalef(float x, float y, float z) = 0;
+
+    // Immediate-mode primitives and the state they are drawn with.
+    virtual void Begin(PrimitiveMode mode) = 0;
+    virtual void Vertex2f(float x, float y) = 0;
+    virtual void End() = 0;
+    virtual void Color3f(float r, float g, float b) = 0;
+    virtual void PolygonMode(FaceSet faces, PolygonFill mode) = 0;
+    virtual void LineWidth(float width) = 0;
+};
+
+// Where all drawing goes. There is always a target: until something is bound,
+// calls go to a sink that ignores them.
+void BindGl(GlApi& api);
+GlApi& BoundGl();
+
+namespace detail {
+extern GlApi* CurrentGl;
+}
+
+// The target of every drawing call; one pointer load on the drawing path.
+inline GlApi& Gl() { return *detail::CurrentGl; }

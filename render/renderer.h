@@ -1,0 +1,62 @@
+// The fractal renderer: the unit primitives, the dispatcher and the 21
+// generators. Every generator call draws in a local frame whose base segment
+// runs from (0,0) to (1,0), takes its level (1 at the top), reads Depth and
+// AngleOffset of the drawing state afresh at every test and turn, and leaves
+// the matrix stack as it found it.
+//
+//   frame.cpp         DrawFractal, PumpMessages, the primitives, Koch1
+//   koch.cpp          Koch2, Koch3, Koch4, CantorDust, Kremlin
+//   trees.cpp         Tree, HFractal, Fern, BinaryTree
+//   snowflakes.cpp    Snowflake, Snowflake2, SierpinskiNapkin, StarOfDavid
+//   dragons.cpp       HeighwayDragon, DragonOut, DragonIn
+//   spiral_solar.cpp  DrawArc, ArchimedesSpiral, SolarSign1..3
+//   fractals.cpp      the table of the 21 fractals and their depth limits
+#pragma once
+
+// ---- Entry -------------------------------------------------------------------
+
+// Draws the fractal of DrawState.FractalKind at DrawState.Depth into the bound
+// GlApi, with Busy set while the generator runs. The very first call after
+// start-up draws nothing (the first paint shows only the frame).
+void DrawFractal();
+
+// Lets the application handle every pending window event, nested in the
+// drawing. The generators of kinds 1 to 14 call it first thing in every call.
+using PumpHook = void (*)();
+void SetPumpHook(PumpHook hook); // nullptr: pumping does nothing
+void PumpMessages();
+
+// ---- Unit primitives (one begin/end block each) -------------------------------
+
+void DrawUnitSegment();     // line strip (0,0) (1,0)
+void DrawUnitRiser();       // line strip (0,0) (0,1)
+void DrawUnitCorner();      // line strip (0,0) (0,1) (1,1)
+void DrawTriangle();        // triangle of circumradius 0.5 about the origin, apex up
+void DrawTriangleOutline(); // its outline, closed by repeating the apex
+void DrawUnitSquare();      // quad (0,0) (1,0) (1,1) (0,1)
+void DrawFrameSquare();     // quad (-1,-1) (-1,1) (1,1) (1,-1): clockwise, a back face
+void DrawArc(double startAngle, double endAngle, double step); // unit circle, radians
+
+// ---- Generators, by the kind that selects them --------------------------------
+
+void Koch1(int level);                        // 1
+void Koch2(int level);                        // 2
+void Koch3(int level);                        // 3
+void Tree(int level);                         // 4
+void Snowflake(int level);                    // 5
+void CantorDust(int level);                   // 6
+void Kremlin(int level);                      // 7
+void SierpinskiNapkin(int level);             // 8
+void HeighwayDragon(int level, int foldSign); // 9
+void DragonOut(int level);                    // 10
+void DragonIn(int level);                     // 11
+void StarOfDavid(int level);                  // 12
+void Koch4(int level);                        // 13
+void HFractal(int level);                     // 14
+void Snowflake2(int level);                   // 15
+void Fern(int level);                         // 16
+void ArchimedesSpiral(int level);             // 17
+void BinaryTree(int level);                   // 18
+void SolarSign1(int level);                   // 19
+void SolarSign2(int level);                   // 20
+void SolarSign3(int level);                   // 21
