@@ -1,0 +1,2 @@
+// Tests of render/snowflakes.cpp on the Recorder. (Being written.)
+#include "render_fixture.h"
