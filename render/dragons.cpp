@@ -1,6 +1,93 @@
-// Dragon curves. (Being written.)
-#include "generator_util.h"
+// Dragon curves: a segment is folded into the two legs of the right isosceles
+// triangle built on it, and each leg is folded again, level by level. The three
+// generators differ only in the side each fold bends to. At the top level each
+// first shrinks its base to the middle half of the unit segment, (0.25, 0) to
+// (0.75, 0), so the curve's excursions stay inside the window. None of them
+// reads AngleOffset.
+//
+//   HeighwayDragon  kind 9   neighbouring folds bend to opposite sides
+//   DragonOut       kind 10  every fold bends left (the Levy C curve)
+//   DragonIn        kind 11  its own fold bends right, the rest as DragonOut
 
-void HeighwayDragon(int, int) {}
-void DragonOut(int) {}
-void DragonIn(int) {}
+#include "app/draw_state.h"
+#include "generator_util.h"
+#include "gl_api.h"
+#include "renderer.h"
+
+#include <cmath>
+
+// ---- HeighwayDragon (kind 9) -------------------------------------------------------
+
+// The fold bends right for sign +1 and left for sign -1; the first half of every
+// fold is folded to the right and the second half to the left, whatever the
+// caller's sign, so no segment is ever drawn twice.
+void HeighwayDragon(int level, int foldSign)
+{
+    PumpMessages();
+    GlApi& gl = Gl();
+    gl.PushMatrix();
+    if (level == 1) { // the top level draws on the middle half of the base
+        gl.Translatef(0.25f, 0.0f, 0.0f);
+        gl.Scalef(0.5f, 0.5f, 1.0f);
+    }
+    const auto leg = static_cast<float>(std::sqrt(2.0) / 2.0); // 1/sqrt(2) of the segment
+    gl.Scalef(leg, leg, 1.0f);
+    RotateZ(foldSign * -45.0);
+    if (level < DrawState.Depth)
+        HeighwayDragon(level + 1, +1);
+    else
+        DrawUnitSegment();
+    gl.Translatef(1.0f, 0.0f, 0.0f);
+    RotateZ(foldSign * 90.0);
+    if (level < DrawState.Depth)
+        HeighwayDragon(level + 1, -1);
+    else
+        DrawUnitSegment();
+    gl.PopMatrix();
+}
+
+// ---- DragonOut (kind 10) -----------------------------------------------------------
+
+// Every segment folds to its left, so each new bump points away from the fold
+// above it.
+void DragonOut(int level)
+{
+    PumpMessages();
+    GlApi& gl = Gl();
+    gl.PushMatrix();
+    if (level == 1) { // the top level draws on the middle half of the base
+        gl.Translatef(0.25f, 0.0f, 0.0f);
+        gl.Scalef(0.5f, 0.5f, 1.0f);
+    }
+    const auto leg = static_cast<float>(std::sqrt(2.0) / 2.0); // 1/sqrt(2) of the segment
+    gl.Scalef(leg, leg, 1.0f);
+    RotateZ(45.0);
+    ChildStep<DragonOut>(level);
+    gl.Translatef(1.0f, 0.0f, 0.0f);
+    RotateZ(-90.0);
+    ChildStep<DragonOut>(level);
+    gl.PopMatrix();
+}
+
+// ---- DragonIn (kind 11) ------------------------------------------------------------
+
+// Its own segment folds to the right and both halves are drawn by DragonOut, so
+// the bumps of the next level point into the first fold's triangle.
+void DragonIn(int level)
+{
+    PumpMessages();
+    GlApi& gl = Gl();
+    gl.PushMatrix();
+    if (level == 1) { // the top level draws on the middle half of the base
+        gl.Translatef(0.25f, 0.0f, 0.0f);
+        gl.Scalef(0.5f, 0.5f, 1.0f);
+    }
+    const auto leg = static_cast<float>(std::sqrt(2.0) / 2.0); // 1/sqrt(2) of the segment
+    gl.Scalef(leg, leg, 1.0f);
+    RotateZ(-45.0);
+    ChildStep<DragonOut>(level);
+    gl.Translatef(1.0f, 0.0f, 0.0f);
+    RotateZ(90.0);
+    ChildStep<DragonOut>(level);
+    gl.PopMatrix();
+}

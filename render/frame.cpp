@@ -33,6 +33,7 @@ public:
 
 NullGl Sink;
 PumpHook Pump = nullptr;
+int Running = 0; // the kind DrawFractal is drawing
 
 } // namespace
 
@@ -172,9 +173,10 @@ void DrawFractal()
         return;
     }
 
+    const int kind = DrawState.FractalKind;
+    Running = kind;
     DrawState.Busy = true;
     gl.PushMatrix();
-    const int kind = DrawState.FractalKind;
     if (kind == 5) {
         // The snowflake stands on its base segment turned upright.
         gl.Translatef(0.0f, -1.0f, 0.0f);
@@ -186,7 +188,10 @@ void DrawFractal()
     RunGenerator(kind);
     gl.PopMatrix();
     DrawState.Busy = false;
+    Running = 0;
 }
+
+int RunningKind() { return DrawState.Busy ? Running : 0; }
 
 // ---- Koch1 (kind 1) --------------------------------------------------------------
 

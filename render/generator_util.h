@@ -21,3 +21,14 @@ inline void ChildStep(int level)
     else
         Leaf();
 }
+
+// The child step by equality: at Depth the leaf primitive draws the child,
+// at any other level the generator's next level does. Depth is read afresh.
+template <void (*Generator)(int), void (*Leaf)()>
+inline void ChildStepByEquality(int level)
+{
+    if (level == DrawState.Depth)
+        Leaf();
+    else
+        Generator(level + 1);
+}

@@ -20,6 +20,9 @@
 // start-up draws nothing (the first paint shows only the frame).
 void DrawFractal();
 
+// The kind of the drawing in progress, or 0 while none is.
+int RunningKind();
+
 // Lets the application handle every pending window event, nested in the
 // drawing. The generators of kinds 1 to 14 call it first thing in every call.
 using PumpHook = void (*)();

@@ -1,0 +1,18 @@
+// Uzorgrad: an interactive viewer of recursive line fractals.
+
+#include "about/aboutbox.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    // Floating-point exceptions stay masked, as the platform starts them: an
+    // empty view divides by zero into an infinity or a NaN, never a trap.
+    QApplication app(argc, argv);
+    TfrmGL frmGL;
+    TAboutBox AboutBox;
+    frmGL.SetAboutBox(&AboutBox);
+    frmGL.show();
+    return QApplication::exec();
+}

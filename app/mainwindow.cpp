@@ -1,0 +1,326 @@
+// The main form: start-up and shutdown of the OpenGL surface, the paint
+// cycle, pan and zoom, and the fractal controls.
+//
+//   Construction and FormCreate / FormDestroy
+//   Paint cycle: FormResize, FormPaint
+//   Pan and zoom: FormMouseDown, FormMouseUp, FormMouseMove, FormMouseWheel
+//   Controls: the menu, StartFractal, ScrollBar1Change, FormKeyDown
+
+#include "mainwindow.h"
+
+#include "app/draw_state.h"
+#include "app/pan_zoom.h"
+#include "glsurface.h"
+#include "render/fractals.h"
+#include "render/renderer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSurfaceFormat>
+#include <QVBoxLayout>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+namespace {
+
+// Size of the client area below the menu bar at start, in logical pixels.
+constexpr int StartClientWidth = 300;
+constexpr int StartClientHeight = 281;
+
+void DispatchPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+std::uint16_t VirtualKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VkReturn;
+    case Qt::Key_Backspace: return VkBack;
+    case Qt::Key_Escape: return VkEscape;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+// ---- Construction, FormCreate and FormDestroy ----------------------------------
+
+TfrmGL::TfrmGL()
+{
+    setWindowTitle(QStringLiteral("Узорград"));
+    BuildMenu();
+
+    auto* client = new QWidget(this);
+    client->setAutoFillBackground(true);
+    QPalette black = client->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    client->setPalette(black);
+    setCentralWidget(client);
+
+    surface_ = new GlSurface(*this);
+    QWidget* container = QWidget::createWindowContainer(surface_, client);
+    container->setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(container);
+
+    ScrollBar1 = new QScrollBar(Qt::Horizontal, client);
+    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
+    ScrollBar1->setAttribute(Qt::WA_NativeWindow);
+    ScrollBar1->setGeometry(9, 12, 281, 16);
+    ScrollBar1->setRange(0, 360);
+    ScrollBar1->setSingleStep(1);
+    ScrollBar1->setPageStep(10);
+    ScrollBar1->setFocusPolicy(Qt::StrongFocus);
+    ScrollBar1->raise();
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
+    setFocusProxy(ScrollBar1);
+    ScrollBar1->setFocus();
+
+    resize(StartClientWidth, StartClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TfrmGL::~TfrmGL()
+{
+    qApp->removeEventFilter(this);
+    FormDestroy();
+}
+
+void TfrmGL::BuildMenu()
+{
+    QMenu* n1 = menuBar()->addMenu(QStringLiteral("Фрактал"));
+    n1->setObjectName(QStringLiteral("N1"));
+    for (const FractalInfo& item : Fractals) {
+        QAction* action = n1->addAction(QString::fromUtf8(item.Caption));
+        action->setObjectName(QString::fromLatin1(item.ItemName));
+        connect(action, &QAction::triggered, this, [this, &item] { FractalItemClick(item); });
+    }
+    QAction* n19 = menuBar()->addAction(QStringLiteral("О программе"));
+    n19->setObjectName(QStringLiteral("N19"));
+    connect(n19, &QAction::triggered, this, [this] { N19Click(); });
+}
+
+void TfrmGL::FormCreate()
+{
+    InitDrawState();
+
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    surface_->setFormat(format);
+    surface_->create();
+
+    RenderContext = std::make_unique<QOpenGLContext>();
+    RenderContext->setFormat(format);
+    RenderContext->create();
+    if (RenderContext->makeCurrent(surface_)) {
+        GLint depth = 0;
+        glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &depth);
+        if (depth > 0)
+            modelViewStackDepth_ = depth;
+    }
+
+    BindGl(gl_);
+    SetPumpHook(DispatchPendingEvents);
+}
+
+void TfrmGL::FormDestroy()
+{
+    SetPumpHook(nullptr);
+    if (RenderContext) {
+        RenderContext->doneCurrent();
+        RenderContext.reset();
+    }
+}
+
+// ---- Paint cycle -----------------------------------------------------------------
+
+void TfrmGL::FormResize()
+{
+    clientSizeTaken_ = true;
+    SetClientSize(surface_->width(), surface_->height());
+}
+
+void TfrmGL::RequestRepaint() { surface_->requestUpdate(); }
+
+void TfrmGL::FormPaint()
+{
+    TDrawState& s = DrawState;
+    if (s.Busy)
+        return; // a drawing is running: this paint is lost
+    if (!RenderContext || !RenderContext->makeCurrent(surface_))
+        return;
+    if (!clientSizeTaken_)
+        FormResize();
+
+    const qreal ratio = surface_->devicePixelRatio();
+    gl_.SetLineScale(static_cast<float>(ratio));
+    GlApi& gl = Gl();
+    const auto device = [ratio](int logical) { return static_cast<int>(logical * ratio + 0.5); };
+
+    gl.ClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+    if (ViewIsEmpty()) {
+        // No drawing area: only the background, and the world window untouched.
+        gl.ClearColorBuffer();
+    } else {
+        gl.Viewport(device(s.MarginLeft), device(s.MarginBottom), device(s.ViewWidth),
+                    device(s.ViewHeight));
+        gl.ClearColorBuffer();
+        gl.LoadIdentity();
+
+        // The panel: light grey, framed in black. The frame square is wound
+        // clockwise, a back face, so filling back faces fills it.
+        gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
+        gl.Color3f(0.0f, 0.0f, 0.0f);
+        gl.LineWidth(3.0f);
+        gl.PushMatrix();
+        gl.Scalef(0.999f, 0.999f, 0.999f);
+        gl.PolygonMode(FaceSet::Back, PolygonFill::Fill);
+        gl.Color3f(0.95f, 0.95f, 0.95f);
+        DrawFrameSquare();
+        gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
+        gl.Color3f(0.0f, 0.0f, 0.0f);
+        DrawFrameSquare();
+        gl.PopMatrix();
+
+        gl.PushMatrix();
+        s.WorldBottom = static_cast<float>(
+            s.WorldTop - (static_cast<double>(s.WorldRight) - s.WorldLeft) * s.ViewHeight /
+                             s.ViewWidth);
+        gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
+        DrawFractal();
+        gl.PopMatrix();
+    }
+
+    if (surface_->isExposed()) {
+        RenderContext->swapBuffers(surface_);
+        ++swapCount_;
+    }
+}
+
+// ---- Pan and zoom ----------------------------------------------------------------
+
+void TfrmGL::FormMouseDown(int x, int y)
+{
+    DrawState.Dragging = true;
+    DrawState.DragX = x;
+    DrawState.DragY = y;
+}
+
+void TfrmGL::FormMouseUp() { DrawState.Dragging = false; }
+
+void TfrmGL::FormMouseMove(int x, int y)
+{
+    if (DrawState.Dragging && PanTo(x, y))
+        RequestRepaint();
+}
+
+void TfrmGL::FormMouseWheel(int wheelDelta)
+{
+    if (ZoomBy(WheelZoomFactor(wheelDelta)))
+        RequestRepaint();
+}
+
+// ---- Fractal selection and controls ------------------------------------------------
+
+void TfrmGL::StartFractal()
+{
+    DrawState.Depth = 1;
+    DrawState.AngleOffset = 0.0;
+    ScrollBar1->setMaximum(360);
+    ScrollBar1->setValue(0); // paints through ScrollBar1Change if the bar moves
+    FormPaint();             // the form's synchronous repaint
+}
+
+void TfrmGL::FractalItemClick(const FractalInfo& item)
+{
+    DrawState.FractalKind = item.Kind;
+    StartFractal();
+    if (item.IsDivisorRow()) {
+        DrawState.AngleDivisor = item.AngleDivisor;
+        ScrollBar1->setMaximum(item.BarMax);
+        ScrollBar1->setValue(item.BarPosition()); // always moves the bar: angle 0, and a paint
+    }
+}
+
+void TfrmGL::ScrollBar1Change()
+{
+    DrawState.AngleOffset = ScrollBar1->value() - ScrollBar1->maximum() / DrawState.AngleDivisor;
+    FormPaint();
+}
+
+int TfrmGL::DepthLimit() const
+{
+    int limit = MaxDrawableDepth(DrawState.FractalKind, modelViewStackDepth_);
+    if (DrawState.Busy)
+        limit = std::min(limit, MaxDrawableDepth(RunningKind(), modelViewStackDepth_));
+    return limit;
+}
+
+void TfrmGL::FormKeyDown(std::uint16_t key)
+{
+    TDrawState& s = DrawState;
+    switch (key) {
+    case VkReturn:
+        if (s.Depth < DepthLimit())
+            ++s.Depth;
+        FormPaint();
+        break;
+    case VkBack:
+        s.Depth = std::max(1, s.Depth - 1);
+        FormPaint();
+        break;
+    case VkEscape:
+        if (s.Busy)
+            s.Depth = 1; // the running drawing finishes coarsely
+        else
+            close();
+        break;
+    default: break;
+    }
+}
+
+void TfrmGL::N19Click()
+{
+    if (AboutBox)
+        AboutBox->exec();
+}
+
+void TfrmGL::ForwardKeyToScrollBar(QKeyEvent* event) { QCoreApplication::sendEvent(ScrollBar1, event); }
+
+bool TfrmGL::OwnsKeyReceiver(const QObject* receiver) const
+{
+    if (receiver == surface_ || receiver == windowHandle())
+        return true;
+    const auto* widget = qobject_cast<const QWidget*>(receiver);
+    return widget && widget->window() == this;
+}
+
+// Enter, Backspace and Escape act wherever the focus is inside this window;
+// every other key goes on to its receiver, so the scroll bar keeps its own.
+bool TfrmGL::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && OwnsKeyReceiver(watched)) {
+        const std::uint16_t key = VirtualKey(static_cast<QKeyEvent*>(event)->key());
+        if (key != 0) {
+            FormKeyDown(key);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

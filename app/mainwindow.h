@@ -1,0 +1,81 @@
+// The main window "Узорград": the fractal menu, the angle scroll bar and the
+// OpenGL surface, with the handlers that paint, pan, zoom and steer the
+// drawing. The handlers keep the names of the form they were designed on.
+#pragma once
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+
+#include "render/opengl_api.h"
+
+class GlSurface;
+class QKeyEvent;
+class QOpenGLContext;
+class QScrollBar;
+class QDialog;
+struct FractalInfo;
+
+// Virtual-key codes of the keys the form acts on.
+inline constexpr std::uint16_t VkBack = 8;
+inline constexpr std::uint16_t VkReturn = 13;
+inline constexpr std::uint16_t VkEscape = 27;
+
+class TfrmGL final : public QMainWindow {
+public:
+    // Builds the window and runs FormCreate: the drawing state gets its start
+    // values and the rendering context is created and made current.
+    TfrmGL();
+    ~TfrmGL() override; // FormDestroy: the rendering context is released
+
+    // The dialog that "О программе" shows modally; owned by the caller.
+    void SetAboutBox(QDialog* aboutBox) { AboutBox = aboutBox; }
+
+    // ---- Paint cycle ----
+    void FormResize();
+    void FormPaint();
+    void RequestRepaint(); // asynchronous, like invalidating the client area
+
+    // ---- Pan and zoom ----
+    void FormMouseDown(int x, int y);
+    void FormMouseUp();
+    void FormMouseMove(int x, int y);
+    void FormMouseWheel(int wheelDelta);
+
+    // ---- Fractal selection and controls ----
+    void FormKeyDown(std::uint16_t key);
+    void StartFractal();
+    void FractalItemClick(const FractalInfo& item); // the 21 items of "Фрактал"
+    void ScrollBar1Change();
+    void N19Click();
+
+    void ForwardKeyToScrollBar(QKeyEvent* event);
+
+    // The deepest Depth that Enter may reach now: the selected fractal, and
+    // the one being drawn if a drawing is running, must fit the matrix stack.
+    int DepthLimit() const;
+
+    QScrollBar* ScrollBar1 = nullptr;
+    GlSurface* Surface() const { return surface_; }
+    QOpenGLContext* Context() const { return RenderContext.get(); }
+    int ModelViewStackDepth() const { return modelViewStackDepth_; }
+    int SwapCount() const { return swapCount_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void BuildMenu();
+    bool OwnsKeyReceiver(const QObject* receiver) const;
+
+    GlSurface* surface_ = nullptr; // owned by its window container
+    std::unique_ptr<QOpenGLContext> RenderContext;
+    OpenGlApi gl_;
+    QDialog* AboutBox = nullptr;
+    bool clientSizeTaken_ = false;
+    int modelViewStackDepth_ = 32;
+    int swapCount_ = 0;
+};
