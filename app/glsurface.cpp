@@ -23,8 +23,6 @@ void GlSurface::exposeEvent(QExposeEvent*)
         form_.FormPaint();
 }
 
-void GlSurface::resizeEvent(QResizeEvent*) { form_.FormResize(); }
-
 void GlSurface::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();

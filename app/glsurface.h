@@ -1,6 +1,6 @@
 // The OpenGL drawing surface: a native window with a real buffer swap,
 // embedded over the main window's whole client area below the menu bar. It
-// hands its paint, resize, mouse, wheel and key events to the main form.
+// hands its paint, mouse, wheel and key events to the main form.
 #pragma once
 
 #include <QWindow>
@@ -14,7 +14,6 @@ public:
 protected:
     bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -62,6 +62,7 @@ TfrmGL::TfrmGL()
     black.setColor(QPalette::Window, Qt::black);
     client->setPalette(black);
     setCentralWidget(client);
+    client->installEventFilter(this); // its resizes are the form's
 
     surface_ = new GlSurface(*this);
     QWidget* container = QWidget::createWindowContainer(surface_, client);
@@ -153,7 +154,7 @@ void TfrmGL::FormDestroy()
 void TfrmGL::FormResize()
 {
     clientSizeTaken_ = true;
-    SetClientSize(surface_->width(), surface_->height());
+    SetClientSize(centralWidget()->width(), centralWidget()->height());
 }
 
 void TfrmGL::RequestRepaint() { surface_->requestUpdate(); }
@@ -311,10 +312,13 @@ bool TfrmGL::OwnsKeyReceiver(const QObject* receiver) const
     return widget && widget->window() == this;
 }
 
-// Enter, Backspace and Escape act wherever the focus is inside this window;
-// every other key goes on to its receiver, so the scroll bar keeps its own.
+// The client area's resizes run FormResize. Enter, Backspace and Escape act
+// wherever the focus is inside this window; every other key goes on to its
+// receiver, so the scroll bar keeps its own.
 bool TfrmGL::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == centralWidget())
+        FormResize();
     if (event->type() == QEvent::KeyPress && OwnsKeyReceiver(watched)) {
         const std::uint16_t key = VirtualKey(static_cast<QKeyEvent*>(event)->key());
         if (key != 0) {

@@ -1,0 +1,33 @@
+# Shared by the build scripts: where things go, and the Debian packages.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${UZORGRAD_BUILD_DIR:-$ROOT/build}
+
+# Installs the named Debian packages that are missing: with apt-get as root,
+# otherwise by printing the command to run and stopping.
+require_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages. Install them with:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing ${missing[*]} ..." >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+# What building the viewer needs, and what running it on a virtual display needs.
+BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libgl1-mesa-dri)
+VIRTUAL_DISPLAY_PACKAGES=(xvfb xauth xdotool imagemagick)
+TEST_PACKAGES=(libgtest-dev)
+
+configure_and_build() {
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+}

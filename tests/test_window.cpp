@@ -1,0 +1,221 @@
+// The main window for real, on a virtual display: start-up state, the paint
+// cycle and its picture, the view's scale on resize, and shutdown.
+
+#include "render/fractals.h"
+#include "render/recorder.h"
+#include "window_fixture.h"
+
+#include <QMenuBar>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QtTest>
+
+#include <cmath>
+
+using test::ClientPoint;
+using test::ColorNear;
+using test::GrabSurface;
+using test::StartMainWindow;
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Resizes the window so that the client area below the menu bar has this size.
+    static void ResizeClient(TfrmGL& form, int width, int height)
+    {
+        form.resize(width, height + form.menuBar()->height());
+        QTRY_COMPARE(form.centralWidget()->size(), QSize(width, height));
+    }
+
+private slots:
+    void stateRightAfterStartup()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        const TDrawState& s = DrawState;
+        QCOMPARE(s.Depth, 1);
+        QCOMPARE(s.FractalKind, 1);
+        QCOMPARE(s.AngleOffset, 0.0);
+        QCOMPARE(s.AngleDivisor, 1);
+        QVERIFY(!s.Busy);
+        QVERIFY(!s.Dragging);
+        QCOMPARE(s.ViewWidth, 280);
+        QCOMPARE(s.ViewHeight, 231);
+        QCOMPARE(s.PixelSize, 0.014285714f);
+        QCOMPARE(s.AspectRatio, 1.2121212f);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Узорград"));
+
+        QCOMPARE(form->ScrollBar1->geometry(), QRect(9, 12, 281, 16));
+        QCOMPARE(form->ScrollBar1->minimum(), 0);
+        QCOMPARE(form->ScrollBar1->maximum(), 360);
+        QCOMPARE(form->ScrollBar1->value(), 0);
+        QCOMPARE(form->ScrollBar1->singleStep(), 1);
+        QCOMPARE(form->ScrollBar1->pageStep(), 10);
+        QTRY_VERIFY(form->ScrollBar1->hasFocus());
+
+        // The menu bar: "Фрактал" with the 21 fractals in order, then "О программе".
+        const QList<QAction*> bar = form->menuBar()->actions();
+        QCOMPARE(bar.size(), 2);
+        QCOMPARE(bar[0]->text(), QStringLiteral("Фрактал"));
+        QCOMPARE(bar[1]->text(), QStringLiteral("О программе"));
+        QCOMPARE(bar[1]->objectName(), QStringLiteral("N19"));
+        const QList<QAction*> items = bar[0]->menu()->actions();
+        QCOMPARE(items.size(), 21);
+        for (int i = 0; i < 21; ++i) {
+            QCOMPARE(items[i]->text(), QString::fromUtf8(Fractals[i].Caption));
+            QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
+            QVERIFY(!items[i]->isCheckable() && items[i]->shortcut().isEmpty());
+        }
+    }
+
+    // The first paint shows the framed panel only; the next one the Koch curve.
+    void firstPaintFrameThenKochCurve()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        QVERIFY(DrawState.FirstPaintDone);
+        // The window system may already have painted twice; paint the first
+        // picture again as it was.
+        DrawState.FirstPaintDone = false;
+        form->FormPaint();
+
+        const QImage first = GrabSurface(*form);
+        QVERIFY(test::IsColor(test::PixelAt(first, *form, 5, 150), 230, 230, 230, 3));
+        QVERIFY(test::IsColor(test::PixelAt(first, *form, 60, 100), 242, 242, 242, 3));
+        QVERIFY(test::IsColor(test::PixelAt(first, *form, 10, 150), 0, 0, 0, 3));    // left border
+        QVERIFY(test::IsColor(test::PixelAt(first, *form, 150, 270), 0, 0, 0, 3));   // bottom border
+        for (double x : {-0.6667, -0.1667, 0.0, 0.6667})
+            QVERIFY(!ColorNear(first, *form, ClientPoint(x, 0).x(), ClientPoint(x, 0).y(), 0, 0,
+                               255, 3));
+
+        form->FormPaint();
+        const QImage second = GrabSurface(*form);
+        // On the curve: the outer thirds, the middle of each flank, the peak.
+        const double onCurve[][2] = {{-0.8, 0},       {-0.5, 0},    {0.5, 0},
+                                     {0.8, 0},        {-0.1667, 0.2887}, {0.1667, 0.2887},
+                                     {0, 0.5774}};
+        for (const auto& p : onCurve) {
+            const QPointF c = ClientPoint(p[0], p[1]);
+            QVERIFY2(ColorNear(second, *form, c.x(), c.y(), 0, 0, 255),
+                     qPrintable(QStringLiteral("no blue at %1, %2").arg(p[0]).arg(p[1])));
+        }
+        // Off it: under the peak, above it, and beyond the ends.
+        const double offCurve[][2] = {{0, 0}, {0, 1}, {-1.5, 0}, {1.5, 0}, {0, -0.5}};
+        for (const auto& p : offCurve) {
+            const QPointF c = ClientPoint(p[0], p[1]);
+            QVERIFY2(test::IsColor(test::PixelAt(second, *form, c.x(), c.y()), 242, 242, 242, 3),
+                     qPrintable(QStringLiteral("not the panel at %1, %2").arg(p[0]).arg(p[1])));
+        }
+    }
+
+    // The whole paint, as the OpenGL calls it makes.
+    void paintCycleCalls()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Recorder recorder;
+        BindGl(recorder);
+        const int swaps = form->SwapCount();
+        form->FormPaint();
+
+        QCOMPARE(recorder.LastViewport(), (std::array<int, 4>{10, 10, 280, 231}));
+        QCOMPARE(recorder.LastClearColor(), (std::array<float, 4>{0.9f, 0.9f, 0.9f, 1.0f}));
+        QCOMPARE(recorder.ClearCount(), 1);
+        QCOMPARE(DrawState.WorldBottom, -1.3f);
+        QCOMPARE(recorder.LastOrtho(), (std::array<double, 6>{-2, 2, -1.3f, 2, -1, 1}));
+        QCOMPARE(recorder.StackDepth(), 1);
+        QCOMPARE(recorder.Top(), (Matrix4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+        QCOMPARE(form->SwapCount(), swaps + 1);
+
+        // Panel fill (back faces filled, light grey), black outline 3 wide, then the curve.
+        const auto& p = recorder.Primitives();
+        QCOMPARE(p.size(), std::size_t{6});
+        QCOMPARE(p[0].backMode, PolygonFill::Fill);
+        QCOMPARE(p[0].frontMode, PolygonFill::Line);
+        QCOMPARE(p[0].color, (Rgb{0.95f, 0.95f, 0.95f}));
+        QCOMPARE(p[1].backMode, PolygonFill::Line);
+        QCOMPARE(p[1].color, (Rgb{0, 0, 0}));
+        QCOMPARE(p[1].lineWidth, 3.0f);
+        QCOMPARE(p[0].vertices[0].x, -0.999f);
+        QCOMPARE(p[2].color, (Rgb{0, 0, 1}));
+        QCOMPARE(p[2].stackDepth, 4); // base, the paint's push, DrawFractal's, Koch1's
+
+        // With a drawing in progress a paint makes no OpenGL call and no swap.
+        recorder.ClearRecording();
+        DrawState.Busy = true;
+        form->FormPaint();
+        DrawState.Busy = false;
+        QCOMPARE(recorder.CallCount(), std::size_t{0});
+        QCOMPARE(form->SwapCount(), swaps + 1);
+    }
+
+    // Wider: the same world width over more pixels. Higher: more below, same
+    // scale, the top edge where it was.
+    void resizeScalesWithWidthOnly()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        ResizeClient(*form, 580, 281);
+        QCOMPARE(DrawState.ViewWidth, 560);
+        QCOMPARE(DrawState.PixelSize, 4.0f / 560);
+        form->FormPaint();
+        QImage image = GrabSurface(*form);
+        QVERIFY(ColorNear(image, *form, 10 + 2 * 140, 40 + (2 - 0.5774) * 140, 0, 0, 255));
+
+        ResizeClient(*form, 300, 481);
+        QCOMPARE(DrawState.PixelSize, 0.014285714f);
+        form->FormPaint();
+        QCOMPARE(DrawState.WorldTop, 2.0f);
+        QCOMPARE(DrawState.WorldBottom, static_cast<float>(2.0 - 4.0 * 431 / 280));
+        image = GrabSurface(*form);
+        const QPointF peak = ClientPoint(0, 0.5774);
+        QVERIFY(ColorNear(image, *form, peak.x(), peak.y(), 0, 0, 255));
+    }
+
+    // A drawing area of no size shows nothing meaningful, and everything is
+    // whole again once the window is large again.
+    void emptyDrawingAreaThenLargeAgain()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        for (const QSize size : {QSize(20, 50), QSize(15, 30), QSize(300, 45)}) {
+            ResizeClient(*form, size.width(), size.height());
+            QVERIFY(ViewIsEmpty());
+            form->FormPaint();
+            form->FormMouseDown(5, 5);
+            form->FormMouseMove(50, 50);
+            form->FormMouseUp();
+            form->FormMouseWheel(120);
+            form->FormMouseWheel(-120);
+        }
+        QCOMPARE(DrawState.WorldLeft, -2.0f);
+        QCOMPARE(DrawState.WorldRight, 2.0f);
+        QCOMPARE(DrawState.WorldTop, 2.0f);
+
+        ResizeClient(*form, 300, 281);
+        form->FormPaint();
+        QVERIFY(std::isfinite(DrawState.PixelSize) && std::isfinite(DrawState.AspectRatio));
+        QCOMPARE(DrawState.WorldBottom, -1.3f);
+        const QPointF peak = ClientPoint(0, 0.5774);
+        QVERIFY(ColorNear(GrabSurface(*form), *form, peak.x(), peak.y(), 0, 0, 255));
+    }
+
+    // Escape with no drawing in progress closes the window; destroying the
+    // form releases its rendering context.
+    void escapeClosesAndContextIsReleased()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        QTest::keyClick(form->ScrollBar1, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+        QPointer<QOpenGLContext> context = form->Context();
+        QVERIFY(context);
+        form.reset();
+        QVERIFY(context.isNull());
+        QVERIFY(QOpenGLContext::currentContext() == nullptr);
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "test_window.moc"

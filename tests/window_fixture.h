@@ -1,0 +1,123 @@
+// Shared by the window tests: a fresh main window as at program start, pixel
+// read-back of its OpenGL surface, and a GlApi spy that notes what each paint
+// drew with.
+#pragma once
+
+#include "app/draw_state.h"
+#include "app/glsurface.h"
+#include "app/mainwindow.h"
+#include "render/gl_api.h"
+
+#include <QImage>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace test {
+
+// The main window of a program that has just started: the drawing state as at
+// program load, then the window built (FormCreate), shown and painted once.
+inline std::unique_ptr<TfrmGL> StartMainWindow()
+{
+    DrawState = TDrawState{};
+    auto form = std::make_unique<TfrmGL>();
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()) ||
+        !QTest::qWaitForWindowExposed(form->Surface()))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return form;
+}
+
+// What the user sees of the drawing surface, in device pixels.
+inline QImage GrabSurface(const TfrmGL& form)
+{
+    GlSurface* surface = form.Surface();
+    return surface->screen()->grabWindow(surface->winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+// Picture pixel at client position (x, y), logical pixels.
+inline QRgb PixelAt(const QImage& image, const TfrmGL& form, double x, double y)
+{
+    const qreal ratio = form.Surface()->devicePixelRatio();
+    return image.pixel(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+}
+
+inline bool IsColor(QRgb p, int r, int g, int b, int tolerance = 40)
+{
+    return std::abs(qRed(p) - r) <= tolerance && std::abs(qGreen(p) - g) <= tolerance &&
+           std::abs(qBlue(p) - b) <= tolerance;
+}
+
+// Whether any pixel within `radius` of client position (x, y) is of the colour.
+inline bool ColorNear(const QImage& image, const TfrmGL& form, double x, double y, int r, int g,
+                      int b, int radius = 2)
+{
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            if (IsColor(PixelAt(image, form, x + dx, y + dy), r, g, b))
+                return true;
+    return false;
+}
+
+// Client position of a world point under the current world window.
+inline QPointF ClientPoint(double worldX, double worldY)
+{
+    const TDrawState& s = DrawState;
+    return {s.MarginLeft + (worldX - s.WorldLeft) / s.PixelSize,
+            s.MarginTop + (s.WorldTop - worldY) / s.PixelSize};
+}
+
+// Draws nothing; notes, for every paint that reaches the projection, the state
+// the drawing starts from, and counts the primitives it draws.
+class PaintSpy final : public GlApi {
+public:
+    struct Paint {
+        double angle;
+        int depth;
+        int kind;
+    };
+    std::vector<Paint> paints;
+    int primitives = 0;
+    int calls = 0;
+
+    void Viewport(int, int, int, int) override { ++calls; }
+    void ClearColor(float, float, float, float) override { ++calls; }
+    void ClearColorBuffer() override { ++calls; }
+    void LoadIdentity() override { ++calls; }
+    void Ortho(double, double, double, double, double, double) override
+    {
+        ++calls;
+        paints.push_back({DrawState.AngleOffset, DrawState.Depth, DrawState.FractalKind});
+    }
+    void PushMatrix() override { ++calls; }
+    void PopMatrix() override { ++calls; }
+    void Translatef(float, float, float) override { ++calls; }
+    void Rotatef(float, float, float, float) override { ++calls; }
+    void Scalef(float, float, float) override { ++calls; }
+    void Begin(PrimitiveMode) override
+    {
+        ++calls;
+        ++primitives;
+    }
+    void Vertex2f(float, float) override { ++calls; }
+    void End() override { ++calls; }
+    void Color3f(float, float, float) override { ++calls; }
+    void PolygonMode(FaceSet, PolygonFill) override { ++calls; }
+    void LineWidth(float) override { ++calls; }
+
+    std::vector<double> Angles() const
+    {
+        std::vector<double> a;
+        for (const Paint& p : paints)
+            a.push_back(p.angle);
+        return a;
+    }
+};
+
+} // namespace test
