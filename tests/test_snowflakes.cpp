@@ -1,2 +1,321 @@
-// Tests of render/snowflakes.cpp on the Recorder. (Being written.)
+// Snowflake, Snowflake2, SierpinskiNapkin and StarOfDavid on the Recorder.
+
+#include "push_counter.h"
 #include "render_fixture.h"
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using test::ExpectVertices;
+using test::Near;
+
+namespace {
+
+using Figure = std::vector<std::vector<Vec2>>; // primitives in drawing order
+
+constexpr Rgb Blue{0.0f, 0.0f, 1.0f};
+
+void DrawSnowflake() { Snowflake(1); }
+void DrawSnowflake2() { Snowflake2(1); }
+void DrawNapkin() { SierpinskiNapkin(1); }
+void DrawStar() { StarOfDavid(1); }
+
+long Pow(long base, int exponent)
+{
+    long result = 1;
+    for (int i = 0; i < exponent; ++i)
+        result *= base;
+    return result;
+}
+
+// Every drawing starts from what DrawFractal sets: fill, line width 2, blue.
+class SnowflakeTest : public test::RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        recorder.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Fill);
+        recorder.LineWidth(2.0f);
+        recorder.Color3f(0.0f, 0.0f, 1.0f);
+    }
+};
+
+} // namespace
+
+TEST_F(SnowflakeTest, VertexLists)
+{
+    struct Case {
+        const char* name;
+        void (*draw)();
+        int depth;
+        double angle;
+        PrimitiveMode mode;
+        std::size_t count; // primitives drawn in all
+        std::size_t first; // index of the first primitive listed
+        Figure expected;
+    };
+    const auto strip = PrimitiveMode::LineStrip;
+    const auto triangles = PrimitiveMode::Triangles;
+    // clang-format off
+    const Case cases[] = {
+        {"Snowflake depth 1", DrawSnowflake, 1, 0.0, strip, 3, 0,
+         {{{0.5f, 0}, {0.75f, 0.433f}},
+          {{0.5f, 0}, {0.75f, -0.433f}},
+          {{0.5f, 0}, {0, 0}}}},
+        {"Snowflake depth 2", DrawSnowflake, 2, 0.0, strip, 9, 0,
+         {{{0.5f, 0}, {0.625f, 0.2165f}},
+          {{0.625f, 0.2165f}, {0.5f, 0.433f}},
+          {{0.625f, 0.2165f}, {0.875f, 0.2165f}},
+          {{0.5f, 0}, {0.625f, -0.2165f}},
+          {{0.625f, -0.2165f}, {0.875f, -0.2165f}},
+          {{0.625f, -0.2165f}, {0.5f, -0.433f}},
+          {{0.5f, 0}, {0.25f, 0}},
+          {{0.25f, 0}, {0.125f, -0.2165f}},
+          {{0.25f, 0}, {0.125f, 0.2165f}}}},
+        {"Snowflake depth 1 angle -30", DrawSnowflake, 1, -30.0, strip, 3, 0,
+         {{{0.5f, 0}, {0.933f, 0.25f}},
+          {{0.5f, 0}, {0.25f, -0.433f}},
+          {{0.5f, 0}, {0.5f, 0.5f}}}},
+        {"Snowflake2 depth 1", DrawSnowflake2, 1, 0.0, strip, 6, 0,
+         {{{0.5f, 0}, {0.067f, 0.25f}},
+          {{0.5f, 0}, {0.067f, -0.25f}},
+          {{0.5f, 0}, {0.5f, -0.5f}},
+          {{0.5f, 0}, {0.933f, -0.25f}},
+          {{0.5f, 0}, {0.933f, 0.25f}},
+          {{0.5f, 0}, {0.5f, 0.5f}}}},
+        // Each arm is followed by its two side branches.
+        {"Snowflake2 depth 2", DrawSnowflake2, 2, 0.0, strip, 18, 0,
+         {{{0.5f, 0}, {0.067f, 0.25f}},
+          {{0.2835f, 0.125f}, {0.1145f, 0.0797f}},
+          {{0.2835f, 0.125f}, {0.2382f, 0.294f}},
+          {{0.5f, 0}, {0.067f, -0.25f}}}},
+        // Both side branches fold onto the outer half of the arm, then onto its inner half.
+        {"Snowflake2 depth 2 angle -45", DrawSnowflake2, 2, -45.0, strip, 18, 1,
+         {{{0.2835f, 0.125f}, {0.1319f, 0.2125f}},
+          {{0.2835f, 0.125f}, {0.1319f, 0.2125f}}}},
+        {"Snowflake2 depth 2 angle 135", DrawSnowflake2, 2, 135.0, strip, 18, 1,
+         {{{0.2835f, 0.125f}, {0.435f, 0.0375f}},
+          {{0.2835f, 0.125f}, {0.435f, 0.0375f}}}},
+        {"SierpinskiNapkin depth 1", DrawNapkin, 1, 0.0, triangles, 3, 0,
+         {{{0.5f, 0.5f}, {0.7165f, 0.125f}, {0.2835f, 0.125f}},
+          {{0.067f, -0.25f}, {0.2835f, 0.125f}, {0.5f, -0.25f}},
+          {{0.933f, -0.25f}, {0.5f, -0.25f}, {0.7165f, 0.125f}}}},
+        // The top corner comes first.
+        {"SierpinskiNapkin depth 2", DrawNapkin, 2, 0.0, triangles, 9, 0,
+         {{{0.5f, 0.5f}, {0.6083f, 0.3125f}, {0.3917f, 0.3125f}},
+          {{0.2835f, 0.125f}, {0.3917f, 0.3125f}, {0.5f, 0.125f}},
+          {{0.7165f, 0.125f}, {0.5f, 0.125f}, {0.6083f, 0.3125f}}}},
+        // The napkin ignores the angle.
+        {"SierpinskiNapkin depth 1 angle 77", DrawNapkin, 1, 77.0, triangles, 3, 0,
+         {{{0.5f, 0.5f}, {0.7165f, 0.125f}, {0.2835f, 0.125f}}}},
+        {"StarOfDavid depth 1", DrawStar, 1, 0.0, strip, 2, 0,
+         {{{0.5f, 0.3333f}, {0.7887f, -0.1667f}, {0.2113f, -0.1667f}, {0.5f, 0.3333f}},
+          {{0.2113f, 0.1667f}, {0.7887f, 0.1667f}, {0.5f, -0.3333f}, {0.2113f, 0.1667f}}}},
+        // The big star, then the first small one.
+        {"StarOfDavid depth 2", DrawStar, 2, 0.0, strip, 14, 0,
+         {{{0.5f, 0.3333f}, {0.7887f, -0.1667f}, {0.2113f, -0.1667f}, {0.5f, 0.3333f}},
+          {{0.2113f, 0.1667f}, {0.7887f, 0.1667f}, {0.5f, -0.3333f}, {0.2113f, 0.1667f}},
+          {{0.2113f, 0.1667f}, {0.4038f, 0.1667f}, {0.3075f, 0}, {0.2113f, 0.1667f}},
+          {{0.2113f, 0.0556f}, {0.3075f, 0.2222f}, {0.4038f, 0.0556f}, {0.2113f, 0.0556f}}}},
+        // The second triangle falls on the first.
+        {"StarOfDavid depth 1 angle -180", DrawStar, 1, -180.0, strip, 2, 0,
+         {{{0.5f, 0.3333f}, {0.7887f, -0.1667f}, {0.2113f, -0.1667f}, {0.5f, 0.3333f}},
+          {{0.7887f, -0.1667f}, {0.2113f, -0.1667f}, {0.5f, 0.3333f}, {0.7887f, -0.1667f}}}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& prims = DrawUnit(c.draw, c.depth, c.angle);
+        ASSERT_EQ(prims.size(), c.count);
+        ASSERT_LE(c.first + c.expected.size(), prims.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            SCOPED_TRACE("primitive " + std::to_string(c.first + i));
+            const RecordedPrimitive& p = prims[c.first + i];
+            EXPECT_EQ(p.mode, c.mode);
+            EXPECT_EQ(p.color, Blue);
+            EXPECT_EQ(p.frontMode, PolygonFill::Fill);
+            EXPECT_EQ(p.backMode, PolygonFill::Fill);
+            ExpectVertices(p, c.expected[i]);
+        }
+    }
+}
+
+TEST_F(SnowflakeTest, SnowflakeInTheWindow)
+{
+    DrawState.FractalKind = 5;
+    DrawState.Depth = 1;
+    DrawFractal();
+    const auto& prims = recorder.Primitives();
+    ASSERT_EQ(prims.size(), 3u);
+    ExpectVertices(prims[0], {{0, 0}, {-0.866f, 0.5f}});
+    ExpectVertices(prims[1], {{0, 0}, {0.866f, 0.5f}});
+    ExpectVertices(prims[2], {{0, 0}, {0, -1}});
+}
+
+TEST_F(SnowflakeTest, BaseTransformCentresEachFigureOnTheOrigin)
+{
+    // Kind 5 stands upright, (x, y) -> (-2y, 2x - 1); the others lie flat,
+    // (x, y) -> (2x - 1, 2y). Drawn through DrawFractal, in blue and fill.
+    struct Case {
+        int kind;
+        void (*draw)();
+        bool upright;
+    };
+    const Case cases[] = {{5, DrawSnowflake, true},
+                          {15, DrawSnowflake2, false},
+                          {8, DrawNapkin, false},
+                          {12, DrawStar, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Figure unit = [&] {
+            Figure f;
+            for (const RecordedPrimitive& p : DrawUnit(c.draw, 2))
+                f.push_back(p.vertices);
+            return f;
+        }();
+        recorder.ClearRecording();
+        DrawState.FractalKind = c.kind;
+        DrawFractal();
+        const auto& prims = recorder.Primitives();
+        ASSERT_EQ(prims.size(), unit.size());
+        for (std::size_t i = 0; i < prims.size(); ++i) {
+            std::vector<Vec2> expected;
+            for (const Vec2& v : unit[i])
+                expected.push_back(c.upright ? Vec2{-2 * v.y, 2 * v.x - 1}
+                                             : Vec2{2 * v.x - 1, 2 * v.y});
+            ExpectVertices(prims[i], expected);
+            EXPECT_EQ(prims[i].color, Blue);
+            EXPECT_EQ(prims[i].frontMode, PolygonFill::Fill);
+        }
+    }
+}
+
+TEST_F(SnowflakeTest, CountsAndNesting)
+{
+    struct Case {
+        const char* name;
+        void (*draw)();
+        PrimitiveMode mode;
+        bool pumps;
+        std::function<long(int)> primitives;
+        std::function<long(int)> calls;   // calls that draw (all of them where it pumps)
+        std::function<long(long)> pushes; // from those calls
+        std::function<int(int)> nesting;  // entries from the generator's own first push
+    };
+    const Case cases[] = {
+        {"Snowflake", DrawSnowflake, PrimitiveMode::LineStrip, true,
+         [](int d) { return 3 * Pow(2, d) - 3; }, [](int d) { return 3 * Pow(2, d - 1) - 2; },
+         [](long calls) { return calls; }, [](int d) { return d; }},
+        // 2 * 4^D - 1 calls, of which 6 * 4^(D-1) return at once; the top one pushes
+        // once, every other one twice.
+        {"Snowflake2", DrawSnowflake2, PrimitiveMode::LineStrip, false,
+         [](int d) { return Pow(4, d) + 2; },
+         [](int d) { return 2 * Pow(4, d) - 1 - 6 * Pow(4, d - 1); },
+         [](long calls) { return 2 * calls - 1; }, [](int d) { return 2 * d - 1; }},
+        {"SierpinskiNapkin", DrawNapkin, PrimitiveMode::Triangles, true,
+         [](int d) { return Pow(3, d); }, [](int d) { return (Pow(3, d) - 1) / 2; },
+         [](long calls) { return 4 * calls; }, [](int d) { return 2 * d; }},
+        // Every call but the top one is also pushed for by its parent.
+        {"StarOfDavid", DrawStar, PrimitiveMode::LineStrip, true,
+         [](int d) { return 2 * (Pow(6, d) - 1) / 5; }, [](int d) { return (Pow(6, d) - 1) / 5; },
+         [](long calls) { return 2 * calls - 1; }, [](int d) { return 2 * d - 1; }},
+    };
+    for (const Case& c : cases) {
+        for (int depth = 1; depth <= 6; ++depth) {
+            SCOPED_TRACE(std::string(c.name) + " depth " + std::to_string(depth));
+            test::PumpCount = 0;
+            std::size_t callsBeforeFirstPump = 0; // stays 0 where nothing pumps
+            test::OnPump = [&](int n) {
+                if (n == 1)
+                    callsBeforeFirstPump = recorder.CallCount();
+            };
+            long pushes = 0;
+            {
+                test::PushCounter counter(recorder);
+                DrawUnit(c.draw, depth);
+                pushes = counter.Pushes();
+            }
+            EXPECT_EQ(static_cast<long>(recorder.PrimitiveCount()), c.primitives(depth));
+            EXPECT_EQ(test::PumpCount, c.pumps ? c.calls(depth) : 0);
+            EXPECT_EQ(callsBeforeFirstPump, 0u); // pumping comes before the push
+            EXPECT_EQ(pushes, c.pushes(c.calls(depth)));
+            EXPECT_EQ(recorder.MaxStackDepth(), 1 + c.nesting(depth));
+            for (const RecordedPrimitive& p : recorder.Primitives())
+                ASSERT_EQ(p.mode, c.mode);
+        }
+    }
+}
+
+TEST_F(SnowflakeTest, StarOutlinesAreClosedAndTheSmallStarsCircleTheCentre)
+{
+    for (int depth = 1; depth <= 4; ++depth) {
+        for (const RecordedPrimitive& p : DrawUnit(DrawStar, depth)) {
+            ASSERT_EQ(p.vertices.size(), 4u);
+            EXPECT_TRUE(Near(p.vertices.front(), p.vertices.back()));
+        }
+    }
+    // At depth 2 each small star is the one before turned by 60 degrees about (0.5, 0).
+    const auto& prims = DrawUnit(DrawStar, 2);
+    ASSERT_EQ(prims.size(), 14u);
+    const double turn = std::numbers::pi / 3.0;
+    for (std::size_t i = 4; i < prims.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<Vec2> turned;
+        for (const Vec2& v : prims[i - 2].vertices) {
+            const double x = v.x - 0.5;
+            const double y = v.y;
+            turned.push_back({static_cast<float>(0.5 + x * std::cos(turn) - y * std::sin(turn)),
+                              static_cast<float>(x * std::sin(turn) + y * std::cos(turn))});
+        }
+        ExpectVertices(prims[i], turned);
+    }
+}
+
+TEST_F(SnowflakeTest, EscapeInTheMiddleEndsTheDrawingQuickly)
+{
+    // Escape at the third pump, two levels down the first branch of a depth-8
+    // drawing. The calls under way finish with leaves; StarOfDavid tests once
+    // per call, so the siblings of the calls under way still draw their stars,
+    // without children.
+    struct Case {
+        const char* name;
+        void (*draw)();
+        std::size_t primitives;
+        int pumps;
+    };
+    const Case cases[] = {
+        {"Snowflake", DrawSnowflake, 7, 3},
+        {"SierpinskiNapkin", DrawNapkin, 7, 3},
+        {"StarOfDavid", DrawStar, 26, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PumpCount = 0;
+        test::OnPump = [](int n) {
+            if (n == 3)
+                DrawState.Depth = 1;
+        };
+        DrawUnit(c.draw, 8);
+        EXPECT_EQ(DrawState.Depth, 1);
+        EXPECT_EQ(recorder.PrimitiveCount(), c.primitives);
+        EXPECT_EQ(test::PumpCount, c.pumps);
+    }
+}
+
+TEST_F(SnowflakeTest, AngleChangedInTheMiddleActsOnTheRemainingTurns)
+{
+    // The first arm's stem was turned before the second pump; its fork and all
+    // later turns use the new angle.
+    test::OnPump = [](int n) {
+        if (n == 2)
+            DrawState.AngleOffset = -30.0;
+    };
+    const auto& prims = DrawUnit(DrawSnowflake, 2);
+    ASSERT_EQ(prims.size(), 9u);
+    ExpectVertices(prims[0], {{0.5f, 0}, {0.625f, 0.2165f}});
+    ExpectVertices(prims[1], {{0.625f, 0.2165f}, {0.625f, 0.4665f}});
+    ExpectVertices(prims[2], {{0.625f, 0.2165f}, {0.75f, 0}});
+}
