@@ -165,6 +165,7 @@ TEST_F(RenderTest, BaseTransformsPlaceTheBaseSegment)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         Matrix4 m{};
+        test::PumpCount = 0; // each drawing's first pump is number 1
         test::OnPump = [&](int n) {
             if (n == 1)
                 m = recorder.Top();
