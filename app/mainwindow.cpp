@@ -302,7 +302,28 @@ void TfrmGL::N19Click()
         AboutBox->exec();
 }
 
-void TfrmGL::ForwardKeyToScrollBar(QKeyEvent* event) { QCoreApplication::sendEvent(ScrollBar1, event); }
+void TfrmGL::ForwardKeyToScrollBar(QKeyEvent* event) { ScrollBarKey(event->key()); }
+
+// The bar's own keys, as a desktop scroll bar has them: Right and Down one
+// step on, Left and Up one back, Page Down and Page Up ten, Home and End to
+// the ends. (Qt's horizontal scroll bar would turn the arrows round.)
+bool TfrmGL::ScrollBarKey(int qtKey)
+{
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    switch (qtKey) {
+    case Qt::Key_Right:
+    case Qt::Key_Down: action = QAbstractSlider::SliderSingleStepAdd; break;
+    case Qt::Key_Left:
+    case Qt::Key_Up: action = QAbstractSlider::SliderSingleStepSub; break;
+    case Qt::Key_PageDown: action = QAbstractSlider::SliderPageStepAdd; break;
+    case Qt::Key_PageUp: action = QAbstractSlider::SliderPageStepSub; break;
+    case Qt::Key_Home: action = QAbstractSlider::SliderToMinimum; break;
+    case Qt::Key_End: action = QAbstractSlider::SliderToMaximum; break;
+    default: return false;
+    }
+    ScrollBar1->triggerAction(action);
+    return true;
+}
 
 bool TfrmGL::OwnsKeyReceiver(const QObject* receiver) const
 {
@@ -320,11 +341,13 @@ bool TfrmGL::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Resize && watched == centralWidget())
         FormResize();
     if (event->type() == QEvent::KeyPress && OwnsKeyReceiver(watched)) {
-        const std::uint16_t key = VirtualKey(static_cast<QKeyEvent*>(event)->key());
-        if (key != 0) {
+        const int qtKey = static_cast<QKeyEvent*>(event)->key();
+        if (const std::uint16_t key = VirtualKey(qtKey)) {
             FormKeyDown(key);
             return true;
         }
+        if (watched == ScrollBar1)
+            return ScrollBarKey(qtKey);
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -70,6 +70,7 @@ private:
     void FormDestroy();
     void BuildMenu();
     bool OwnsKeyReceiver(const QObject* receiver) const;
+    bool ScrollBarKey(int qtKey);
 
     GlSurface* surface_ = nullptr; // owned by its window container
     std::unique_ptr<QOpenGLContext> RenderContext;

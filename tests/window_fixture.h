@@ -74,7 +74,8 @@ inline QPointF ClientPoint(double worldX, double worldY)
 }
 
 // Draws nothing; notes, for every paint that reaches the projection, the state
-// the drawing starts from, and counts the primitives it draws.
+// the drawing starts from, and counts the fractal's primitives (those drawn
+// after a projection, so not the panel's frame).
 class PaintSpy final : public GlApi {
 public:
     struct Paint {
@@ -85,15 +86,21 @@ public:
     std::vector<Paint> paints;
     int primitives = 0;
     int calls = 0;
+    bool projected = false;
 
     void Viewport(int, int, int, int) override { ++calls; }
     void ClearColor(float, float, float, float) override { ++calls; }
     void ClearColorBuffer() override { ++calls; }
-    void LoadIdentity() override { ++calls; }
+    void LoadIdentity() override
+    {
+        ++calls;
+        projected = false;
+    }
     void Ortho(double, double, double, double, double, double) override
     {
         ++calls;
         paints.push_back({DrawState.AngleOffset, DrawState.Depth, DrawState.FractalKind});
+        projected = true;
     }
     void PushMatrix() override { ++calls; }
     void PopMatrix() override { ++calls; }
@@ -103,7 +110,7 @@ public:
     void Begin(PrimitiveMode) override
     {
         ++calls;
-        ++primitives;
+        primitives += projected ? 1 : 0;
     }
     void Vertex2f(float, float) override { ++calls; }
     void End() override { ++calls; }
