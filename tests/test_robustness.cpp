@@ -1,0 +1,315 @@
+// Robustness of the window for real, on a virtual display: the depth limit
+// that keeps every drawing inside the matrix stack, a clean OpenGL error state
+// after every paint, and a long seeded run of random input, much of it
+// delivered in the middle of drawings.
+
+#include "app/about/aboutbox.h"
+#include "render/fractals.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <random>
+
+using test::PaintSpy;
+using test::StartMainWindow;
+
+namespace {
+
+QList<QAction*> MenuItems(TfrmGL& form)
+{
+    return form.menuBar()->actions().first()->menu()->actions();
+}
+
+void Choose(TfrmGL& form, int kind)
+{
+    for (QAction* item : MenuItems(form))
+        if (item->objectName() == QString::fromLatin1(FindFractal(kind)->ItemName))
+            item->trigger();
+}
+
+GLenum PaintAndReadError(TfrmGL& form)
+{
+    form.FormPaint();
+    return glGetError();
+}
+
+int ModelViewStackInUse()
+{
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    return depth;
+}
+
+} // namespace
+
+class RobustnessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- Depth within the matrix stack ------------------------------------------
+
+    void enterStopsWhereTheStackEnds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("limit"); // with the 32 entries OpenGL guarantees
+        const int limits[][2] = {{1, 29},  {2, 29},  {3, 29},  {4, 29},  {5, 29},  {6, 29},
+                                 {7, 29},  {8, 14},  {9, 29},  {10, 29}, {11, 29}, {12, 15},
+                                 {13, 29}, {14, 28}, {15, 15}, {16, 28}, {17, 28}, {18, 14},
+                                 {19, 29}, {20, 29}, {21, 29}};
+        for (const auto& [kind, limit] : limits)
+            QTest::newRow(FindFractal(kind)->Slug) << kind << limit;
+    }
+
+    void enterStopsWhereTheStackEnds()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, limit);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        if (form->ModelViewStackDepth() != 32)
+            QSKIP("this OpenGL has a model-view stack of another size");
+        PaintSpy spy;
+        BindGl(spy);
+        Choose(*form, kind);
+        QCOMPARE(DrawState.FractalKind, kind);
+        QCOMPARE(form->DepthLimit(), limit);
+        if (kind != 17 && kind != 18)
+            return; // the others would take far too long to draw that deep
+        DrawState.Depth = limit - 1;
+        spy.paints.clear();
+        QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
+        QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
+        QCOMPARE(DrawState.Depth, limit);
+        QCOMPARE(int(spy.paints.size()), 2); // Enter at the limit still paints
+        QCOMPARE(spy.paints[1].depth, limit);
+    }
+
+    // On the real stack: the deepest allowed drawing fits, one more does not.
+    void deepestAllowedDrawingFitsTheStack()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        glGetError();
+        for (const int kind : {17, 18}) {
+            Choose(*form, kind);
+            DrawState.Depth = form->DepthLimit();
+            QCOMPARE(PaintAndReadError(*form), GLenum(GL_NO_ERROR));
+        }
+        DrawState.Depth = form->DepthLimit() + 1; // past the limit: what Enter never allows
+        QCOMPARE(PaintAndReadError(*form), GLenum(GL_STACK_OVERFLOW));
+        glGetError();
+    }
+
+    // An Enter handled in the middle of a drawing may not take that drawing
+    // past the stack, even when a menu choice meanwhile selected a fractal
+    // that could go deeper.
+    void enterInsideADrawingRespectsTheRunningFractal()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        PaintSpy spy;
+        BindGl(spy);
+        Choose(*form, 8); // Sierpinski's napkin: 14 levels
+        DrawState.Depth = 13;
+        QAction* koch = MenuItems(*form).first(); // 29 levels
+        QMetaObject::invokeMethod(koch, "trigger", Qt::QueuedConnection);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::postEvent(form->ScrollBar1, new QKeyEvent(QEvent::KeyPress,
+                                                                        Qt::Key_Return,
+                                                                        Qt::NoModifier));
+        int depthInside = 0;
+        QTimer::singleShot(0, form.get(), [&] {
+            depthInside = DrawState.Depth;
+            DrawState.Depth = 1; // and let the napkin finish quickly
+        });
+        form->FormPaint();
+        QCOMPARE(depthInside, 14);
+        QCOMPARE(DrawState.FractalKind, 1);
+    }
+
+    // ---- OpenGL errors ------------------------------------------------------------
+
+    void everyKindPaintsWithoutAnOpenGLError()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        glGetError();
+        for (const FractalInfo& f : Fractals) {
+            Choose(*form, f.Kind);
+            for (int depth = 1; depth <= 4; ++depth) {
+                DrawState.Depth = depth;
+                DrawState.AngleOffset = depth * 17.0;
+                QVERIFY2(PaintAndReadError(*form) == GL_NO_ERROR,
+                         qPrintable(QStringLiteral("%1 at depth %2").arg(f.Slug).arg(depth)));
+                QCOMPARE(ModelViewStackInUse(), 1);
+            }
+        }
+    }
+
+    // ---- Random input ---------------------------------------------------------------
+
+    void randomInputKeepsTheStateSound()
+    {
+        const unsigned seed = qEnvironmentVariableIsSet("UZORGRAD_FUZZ_SEED")
+                                  ? qEnvironmentVariableIntValue("UZORGRAD_FUZZ_SEED")
+                                  : 20261215u;
+        const int events = qEnvironmentVariableIsSet("UZORGRAD_FUZZ_EVENTS")
+                               ? qEnvironmentVariableIntValue("UZORGRAD_FUZZ_EVENTS")
+                               : 3000;
+        qInfo("seed %u, %d events", seed, events);
+        std::mt19937 rng(seed);
+        const auto uniform = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(rng);
+        };
+
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        TAboutBox about;
+        form->SetAboutBox(&about);
+        int windows = 1;
+        int nestedBatches = 0;
+
+        // One random event, delivered at once or queued for the next pump.
+        const auto randomEvent = [&](bool queue) {
+            TfrmGL* f = form.get();
+            QObject* bar = f->ScrollBar1;
+            QWindow* surface = f->Surface();
+            const auto deliver = [queue](QObject* receiver, QEvent* event) {
+                if (queue) {
+                    QCoreApplication::postEvent(receiver, event);
+                } else {
+                    QCoreApplication::sendEvent(receiver, event);
+                    delete event;
+                }
+            };
+            const auto call = [queue, f](std::function<void()> action) {
+                if (queue)
+                    QTimer::singleShot(0, f, std::move(action));
+                else
+                    action();
+            };
+            const auto key = [&](Qt::Key k) {
+                deliver(bar, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
+            };
+            const auto mouse = [&](QEvent::Type type, QPointF at) {
+                deliver(surface, new QMouseEvent(type, at, surface->mapToGlobal(at),
+                                                 type == QEvent::MouseMove ? Qt::NoButton
+                                                                           : Qt::LeftButton,
+                                                 type == QEvent::MouseButtonRelease
+                                                     ? Qt::NoButton
+                                                     : Qt::LeftButton,
+                                                 Qt::NoModifier));
+            };
+            const QPointF at(uniform(-20, 620), uniform(-20, 500));
+            switch (uniform(0, 19)) {
+            case 0:
+            case 1:
+            case 2: key(DrawState.Depth < 4 ? Qt::Key_Return : Qt::Key_Backspace); break;
+            case 3:
+            case 4: key(Qt::Key_Backspace); break;
+            case 5: key(uniform(0, 9) == 0 ? Qt::Key_Escape : Qt::Key_Return); break;
+            case 6:
+            case 7: {
+                QAction* item = MenuItems(*f)[uniform(0, 20)];
+                call([item] { item->trigger(); });
+                break;
+            }
+            case 8:
+                key(std::array{Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown,
+                               Qt::Key_Home, Qt::Key_End}[uniform(0, 5)]);
+                break;
+            case 9: {
+                const int value = uniform(-10, 400);
+                call([f, value] { f->ScrollBar1->setValue(value); });
+                break;
+            }
+            case 10:
+            case 11: {
+                const int delta = std::array{-120, 120, 0, 960}[uniform(0, 3)];
+                deliver(surface, new QWheelEvent(at, surface->mapToGlobal(at), QPoint(),
+                                                 QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                                                 Qt::NoScrollPhase, false));
+                break;
+            }
+            case 12: mouse(QEvent::MouseButtonPress, at); break;
+            case 13:
+            case 14: mouse(QEvent::MouseMove, at); break;
+            case 15: mouse(QEvent::MouseButtonRelease, at); break;
+            case 16:
+            case 17: {
+                const bool tiny = uniform(0, 2) == 0;
+                const QSize size = tiny ? QSize(uniform(1, 60), uniform(1, 70))
+                                        : QSize(uniform(100, 700), uniform(80, 600));
+                call([f, size] { f->resize(size); });
+                break;
+            }
+            case 18:
+                call([f, wait = uniform(0, 1) * 5] {
+                    QTimer::singleShot(wait, [] {
+                        if (QWidget* modal = QApplication::activeModalWidget())
+                            modal->close();
+                    });
+                    f->N19Click();
+                });
+                break;
+            default: call([f] { f->FormPaint(); }); break;
+            }
+        };
+
+        for (int i = 0; i < events; ++i) {
+            if (uniform(0, 2) == 0) {
+                // A few events queued, then a drawing that lets them in.
+                ++nestedBatches;
+                if (!FindFractal(DrawState.FractalKind)->Pumps)
+                    MenuItems(*form)[uniform(0, 13)]->trigger(); // rows 1 to 14 all pump
+                const int n = uniform(1, 5);
+                for (int k = 0; k < n; ++k)
+                    randomEvent(true);
+                form->FormPaint();
+                i += n - 1;
+            } else {
+                randomEvent(false);
+            }
+            QCoreApplication::processEvents();
+
+            if (!form->isVisible()) { // Escape while idle: the program would end here
+                form.reset();
+                form = StartMainWindow();
+                QVERIFY(form);
+                form->SetAboutBox(&about);
+                ++windows;
+                continue;
+            }
+
+            const TDrawState& s = DrawState;
+            const QString at = QStringLiteral("after event %1").arg(i);
+            QVERIFY2(!s.Busy, qPrintable(at));
+            QVERIFY2(s.Depth >= 1 && s.Depth <= form->DepthLimit(), qPrintable(at));
+            QVERIFY2(s.FractalKind >= 1 && s.FractalKind <= 21, qPrintable(at));
+            QVERIFY2(std::isfinite(s.WorldLeft) && std::isfinite(s.WorldRight) &&
+                         std::isfinite(s.WorldTop) && s.WorldLeft < s.WorldRight,
+                     qPrintable(at));
+            if (!ViewIsEmpty())
+                QVERIFY2(std::isfinite(s.PixelSize) && std::isfinite(s.AspectRatio) &&
+                             std::isfinite(s.WorldBottom),
+                         qPrintable(at));
+            QVERIFY(form->Context()->makeCurrent(form->Surface()));
+            QVERIFY2(glGetError() == GL_NO_ERROR, qPrintable(at));
+            QVERIFY2(ModelViewStackInUse() == 1, qPrintable(at));
+        }
+        qInfo("%d windows, %d nested batches", windows, nestedBatches);
+    }
+};
+
+QTEST_MAIN(RobustnessTest)
+#include "test_robustness.moc"
