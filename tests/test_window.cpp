@@ -81,6 +81,8 @@ private slots:
         form->FormPaint();
 
         const QImage first = GrabSurface(*form);
+        // The same logical area at any scale, in as many device pixels as it has.
+        QCOMPARE(first.size(), QSize(300, 281) * form->Surface()->devicePixelRatio());
         QVERIFY(test::IsColor(test::PixelAt(first, *form, 5, 150), 230, 230, 230, 3));
         QVERIFY(test::IsColor(test::PixelAt(first, *form, 60, 100), 242, 242, 242, 3));
         QVERIFY(test::IsColor(test::PixelAt(first, *form, 10, 150), 0, 0, 0, 3));    // left border
@@ -119,7 +121,10 @@ private slots:
         const int swaps = form->SwapCount();
         form->FormPaint();
 
-        QCOMPARE(recorder.LastViewport(), (std::array<int, 4>{10, 10, 280, 231}));
+        // In device pixels: twice as many on a screen scaled by 2.
+        const int ratio = static_cast<int>(form->Surface()->devicePixelRatio());
+        QCOMPARE(recorder.LastViewport(),
+                 (std::array<int, 4>{10 * ratio, 10 * ratio, 280 * ratio, 231 * ratio}));
         QCOMPARE(recorder.LastClearColor(), (std::array<float, 4>{0.9f, 0.9f, 0.9f, 1.0f}));
         QCOMPARE(recorder.ClearCount(), 1);
         QCOMPARE(DrawState.WorldBottom, -1.3f);

@@ -1,0 +1,148 @@
+// The real program, run as a user would: Escape while idle ends it, and the
+// window's close command during a long drawing lets the drawing finish before
+// the program ends. Both exit with code 0 and no complaint from Qt or OpenGL.
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// The program's top-level window, once it is mapped; 0 if none appears.
+Window FindProgramWindow(Display* display, qint64 pid)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        Window found = 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &items, &after, &data) == Success &&
+                data) {
+                XWindowAttributes attributes{};
+                if (items == 1 && *reinterpret_cast<unsigned long*>(data) == quint64(pid) &&
+                    XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    found = children[i];
+                XFree(data);
+            }
+        }
+        if (children)
+            XFree(children);
+        if (found)
+            return found;
+        QTest::qWait(50);
+    }
+    return 0;
+}
+
+void SendKey(Display* display, Window window, KeySym key)
+{
+    XKeyEvent event{};
+    event.type = KeyPress;
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = XKeysymToKeycode(display, key);
+    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
+    event.type = KeyRelease;
+    XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+    XFlush(display);
+}
+
+// What a window manager sends when the user closes the window.
+void SendCloseCommand(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+} // namespace
+
+class ShutdownTest : public QObject {
+    Q_OBJECT
+
+    Display* display_ = nullptr;
+
+    void Start(QProcess& program, Window& window)
+    {
+        program.start(QStringLiteral(UZORGRAD_BINARY), {});
+        QVERIFY(program.waitForStarted());
+        window = FindProgramWindow(display_, program.processId());
+        QVERIFY2(window, "the window did not appear");
+        QTest::qWait(300); // let it settle and paint
+    }
+
+    static void ExpectCleanExit(QProcess& program)
+    {
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QByteArray complaints = program.readAllStandardError();
+        for (const char* word : {"QOpenGLContext", "swapBuffers", "GL error", "Segmentation"})
+            QVERIFY2(!complaints.contains(word), complaints.constData());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        display_ = XOpenDisplay(nullptr);
+        QVERIFY(display_);
+    }
+
+    void cleanupTestCase() { XCloseDisplay(display_); }
+
+    void escapeWhileIdleEndsTheProgram()
+    {
+        QProcess program;
+        Window window = 0;
+        Start(program, window);
+        SendKey(display_, window, XK_Escape);
+        ExpectCleanExit(program);
+    }
+
+    void closeDuringADrawingWaitsForIt()
+    {
+        QProcess program;
+        Window window = 0;
+        Start(program, window);
+        // The first Enter starts a drawing; the others arrive in it and take
+        // it to depth 10, a million segments: a few seconds of drawing.
+        for (int i = 0; i < 9; ++i)
+            SendKey(display_, window, XK_Return);
+        QTest::qWait(300);
+        QElapsedTimer sinceClose;
+        SendCloseCommand(display_, window);
+        sinceClose.start();
+        ExpectCleanExit(program);
+        QVERIFY2(sinceClose.elapsed() > 300,
+                 qPrintable(QStringLiteral("ended %1 ms after the close").arg(sinceClose.elapsed())));
+    }
+};
+
+QTEST_GUILESS_MAIN(ShutdownTest)
+#include "test_shutdown.moc"
