@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X display of its own, which it starts and ends.
+# Usage: with-virtual-display.sh COMMAND [ARGUMENTS...]
+# Xvfb picks a free display number itself (-displayfd), so any number of these
+# can start at the same time.
+set -euo pipefail
+
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+server=$!
+cleanup() {
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    rm -f "$number_file"
+}
+trap cleanup EXIT
+
+for _ in $(seq 200); do
+    [ -s "$number_file" ] && break
+    kill -0 "$server" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
+    sleep 0.05
+done
+[ -s "$number_file" ] || { echo "Xvfb did not report its display" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$number_file")"
+
+status=0
+"$@" || status=$?
+exit "$status"
