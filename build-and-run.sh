@@ -13,4 +13,6 @@ fi
 
 require_packages "${BUILD_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}"
 configure_and_build
-exec "$ROOT/scripts/screenshot.sh" "$BUILD_DIR/app/uzorgrad" "$BUILD_DIR/uzorgrad-screenshot.png"
+shot=$BUILD_DIR/uzorgrad-screenshot.png
+"$ROOT/scripts/with-virtual-display.sh" "$ROOT/scripts/screenshot.sh" "$BUILD_DIR/app/uzorgrad" "$shot"
+echo "No display here: ran Uzorgrad on a virtual one and saved a screenshot of its window to $shot"
