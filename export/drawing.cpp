@@ -1,0 +1,139 @@
+#include "drawing.h"
+
+#include "app/draw_state.h"
+#include "interrupt.h"
+#include "render/fractals.h"
+#include "render/recorder.h"
+#include "render/renderer.h"
+
+#include <utility>
+
+void SetUpDrawState(const ExportOptions& options)
+{
+    InitDrawState();
+    TDrawState& s = DrawState;
+    s.ViewWidth = options.width;
+    s.ViewHeight = options.height;
+    s.WorldLeft = options.left;
+    s.WorldRight = options.right;
+    s.WorldTop = options.top;
+    UpdateViewScale();
+    s.WorldBottom = DerivedWorldBottom();
+    s.FractalKind = options.fractal->Kind;
+    s.Depth = options.depth;
+    s.AngleOffset = options.angle;
+    if (options.fractal->IsDivisorRow())
+        s.AngleDivisor = options.fractal->AngleDivisor;
+    s.Busy = false;
+    s.FirstPaintDone = true; // the viewer's first paint shows no fractal
+}
+
+float DerivedWorldBottom()
+{
+    const TDrawState& s = DrawState;
+    return static_cast<float>(
+        s.WorldTop - (static_cast<double>(s.WorldRight) - s.WorldLeft) * s.ViewHeight / s.ViewWidth);
+}
+
+void DrawScene(bool project)
+{
+    TDrawState& s = DrawState;
+    GlApi& gl = Gl();
+    gl.LoadIdentity();
+    gl.PushMatrix();
+    s.WorldBottom = DerivedWorldBottom();
+    if (project)
+        gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
+    // The pump hook stops a drawing of the kinds that let events through
+    // between their calls; the tap stops any drawing at its next primitive.
+    struct PumpGuard {
+        PumpGuard() { SetPumpHook(ThrowIfInterrupted); }
+        ~PumpGuard() { SetPumpHook(nullptr); }
+    } pumpGuard;
+    DrawFractal();
+    gl.PopMatrix();
+}
+
+// ---- DrawingTap ------------------------------------------------------------------
+
+DrawingTap::DrawingTap(GlApi& target, std::uint64_t step,
+                       std::function<void(std::uint64_t)> onStep)
+    : target_(target), step_(step == 0 ? 1 : step), next_(step_), onStep_(std::move(onStep))
+{
+}
+
+void DrawingTap::Viewport(int x, int y, int w, int h) { target_.Viewport(x, y, w, h); }
+void DrawingTap::ClearColor(float r, float g, float b, float a) { target_.ClearColor(r, g, b, a); }
+void DrawingTap::ClearColorBuffer() { target_.ClearColorBuffer(); }
+void DrawingTap::LoadIdentity() { target_.LoadIdentity(); }
+
+void DrawingTap::Ortho(double l, double r, double b, double t, double n, double f)
+{
+    target_.Ortho(l, r, b, t, n, f);
+}
+
+void DrawingTap::PushMatrix() { target_.PushMatrix(); }
+void DrawingTap::PopMatrix() { target_.PopMatrix(); }
+void DrawingTap::Translatef(float x, float y, float z) { target_.Translatef(x, y, z); }
+void DrawingTap::Rotatef(float a, float x, float y, float z) { target_.Rotatef(a, x, y, z); }
+void DrawingTap::Scalef(float x, float y, float z) { target_.Scalef(x, y, z); }
+
+void DrawingTap::Begin(PrimitiveMode mode)
+{
+    ThrowIfInterrupted(); // between primitives, never inside one
+    target_.Begin(mode);
+}
+
+void DrawingTap::Vertex2f(float x, float y) { target_.Vertex2f(x, y); }
+
+void DrawingTap::End()
+{
+    target_.End();
+    if (++primitives_ == next_) {
+        next_ += step_;
+        if (onStep_)
+            onStep_(primitives_);
+    }
+}
+
+void DrawingTap::Color3f(float r, float g, float b) { target_.Color3f(r, g, b); }
+void DrawingTap::PolygonMode(FaceSet faces, PolygonFill mode) { target_.PolygonMode(faces, mode); }
+void DrawingTap::LineWidth(float width) { target_.LineWidth(width); }
+
+// ---- Counting ------------------------------------------------------------------------
+
+namespace {
+
+struct CountCapReached {};
+
+} // namespace
+
+DrawingCount CountDrawing(std::uint64_t cap)
+{
+    Recorder counter(32, false);
+    constexpr std::uint64_t Step = 1 << 16;
+    DrawingTap tap(counter, Step, [cap](std::uint64_t primitives) {
+        if (primitives > cap)
+            throw CountCapReached{};
+    });
+    ScopedGlBinding binding(tap);
+    const TDrawState saved = DrawState;
+    DrawingCount count;
+    try {
+        DrawScene(false);
+    } catch (const CountCapReached&) {
+        count.complete = false;
+    } catch (...) {
+        DrawState = saved;
+        throw;
+    }
+    DrawState = saved; // the drawing proper starts from the same state
+    count.primitives = counter.PrimitiveCount();
+    count.vertices = counter.VertexCount();
+    return count;
+}
+
+// ---- ScopedGlBinding -----------------------------------------------------------------
+
+ScopedGlBinding::ScopedGlBinding(GlApi& api) : previous_(BoundGl()) { BindGl(api); }
+ScopedGlBinding::~ScopedGlBinding() { BindGl(previous_); }

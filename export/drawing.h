@@ -1,0 +1,84 @@
+// What the exporter draws, the way the viewer's paint draws it: the drawing
+// state set up for the picture, the paint's sequence of matrix calls around
+// DrawFractal, and a tap on the drawing calls that counts primitives, reports
+// progress and stops the drawing when asked to.
+#pragma once
+
+#include "options.h"
+#include "render/gl_api.h"
+
+#include <cstdint>
+#include <functional>
+
+// The drawing state of a viewer whose drawing area has the picture's size and
+// shows the chosen fractal, depth, angle and world window, past its first
+// paint. The margins stay the viewer's own.
+void SetUpDrawState(const ExportOptions& options);
+
+// The paint's world window and fractal, into the bound GlApi: load identity,
+// push, the orthographic projection of the world window (when `project`),
+// DrawFractal, pop. Without the projection the primitives come out in world
+// coordinates. Viewport, clear and panel are the caller's.
+void DrawScene(bool project);
+
+// The world window's bottom edge, derived from the others and the view size
+// as at every paint of the viewer.
+float DerivedWorldBottom();
+
+// Forwards every call to the target. Counts the primitives, calls `onStep`
+// after every `step` of them, and throws DrawingInterrupted at the next
+// primitive once a stop has been asked for.
+class DrawingTap final : public GlApi {
+public:
+    DrawingTap(GlApi& target, std::uint64_t step, std::function<void(std::uint64_t)> onStep);
+
+    std::uint64_t Primitives() const { return primitives_; }
+
+    void Viewport(int x, int y, int width, int height) override;
+    void ClearColor(float r, float g, float b, float a) override;
+    void ClearColorBuffer() override;
+    void LoadIdentity() override;
+    void Ortho(double left, double right, double bottom, double top, double zNear,
+               double zFar) override;
+    void PushMatrix() override;
+    void PopMatrix() override;
+    void Translatef(float x, float y, float z) override;
+    void Rotatef(float angleDegrees, float x, float y, float z) override;
+    void Scalef(float x, float y, float z) override;
+    void Begin(PrimitiveMode mode) override;
+    void Vertex2f(float x, float y) override;
+    void End() override;
+    void Color3f(float r, float g, float b) override;
+    void PolygonMode(FaceSet faces, PolygonFill mode) override;
+    void LineWidth(float width) override;
+
+private:
+    GlApi& target_;
+    std::uint64_t step_;
+    std::uint64_t next_;
+    std::uint64_t primitives_ = 0;
+    std::function<void(std::uint64_t)> onStep_;
+};
+
+// Primitives and vertices of the drawing, counted on the counting Recorder.
+struct DrawingCount {
+    std::uint64_t primitives = 0;
+    std::uint64_t vertices = 0;
+    bool complete = true; // false: counting stopped at the cap
+};
+
+// Counts the drawing the options ask for; stops early, incomplete, once the
+// primitives pass `cap`. Throws DrawingInterrupted when stopped.
+DrawingCount CountDrawing(std::uint64_t cap = UINT64_MAX);
+
+// Binds `api` for as long as it lives, and the previous target again after.
+class ScopedGlBinding {
+public:
+    explicit ScopedGlBinding(GlApi& api);
+    ~ScopedGlBinding();
+    ScopedGlBinding(const ScopedGlBinding&) = delete;
+    ScopedGlBinding& operator=(const ScopedGlBinding&) = delete;
+
+private:
+    GlApi& previous_;
+};

@@ -1,0 +1,16 @@
+// Ctrl-C and termination: the first signal asks the drawing to stop at its
+// next primitive; a second one removes the unfinished output and ends the
+// program at once.
+#pragma once
+
+// Thrown from within a drawing once a stop has been asked for.
+struct DrawingInterrupted {};
+
+void InstallInterruptHandlers();
+bool InterruptRequested();
+// Throws DrawingInterrupted if a stop has been asked for.
+void ThrowIfInterrupted();
+
+// The unfinished file a second signal removes; nullptr for none. The text is
+// copied.
+void SetFileToRemoveOnSignal(const char* path);

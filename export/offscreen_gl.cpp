@@ -1,0 +1,334 @@
+#include "offscreen_gl.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#ifdef UZORGRAD_HAVE_EGL
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#endif
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+// ---- EGL, no display -------------------------------------------------------------
+
+#ifdef UZORGRAD_HAVE_EGL
+namespace {
+
+bool HasExtension(const char* list, std::string_view name)
+{
+    if (!list)
+        return false;
+    for (std::string_view rest(list); !rest.empty();) {
+        const std::size_t space = rest.find(' ');
+        if (rest.substr(0, space) == name)
+            return true;
+        if (space == std::string_view::npos)
+            break;
+        rest.remove_prefix(space + 1);
+    }
+    return false;
+}
+
+class EglGl final : public OffscreenGl {
+public:
+    static std::unique_ptr<EglGl> Create(std::string& error)
+    {
+        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        if (!HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+            error = "EGL has no surfaceless platform";
+            return nullptr;
+        }
+        const auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+            eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getPlatformDisplay) {
+            error = "EGL cannot open a platform display";
+            return nullptr;
+        }
+        EGLDisplay display =
+            getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+            error = "EGL's surfaceless display does not start";
+            return nullptr;
+        }
+        auto gl = std::unique_ptr<EglGl>(new EglGl(display));
+        const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+        if (!HasExtension(extensions, "EGL_KHR_surfaceless_context") ||
+            !eglBindAPI(EGL_OPENGL_API)) {
+            error = "EGL offers no desktop OpenGL without a surface";
+            return nullptr;
+        }
+
+        // With alpha, for pictures without the panel behind them.
+        const EGLint configAttributes[] = {
+            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+            EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
+            EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
+            EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint configs = 0;
+        if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1) {
+            if (!HasExtension(extensions, "EGL_KHR_no_config_context")) {
+                error = "EGL has no configuration for OpenGL";
+                return nullptr;
+            }
+            config = EGL_NO_CONFIG_KHR;
+        }
+        gl->config_ = config;
+        // The fixed-function pipeline lives in the compatibility profile.
+        const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+        const bool profiles = HasExtension(extensions, "EGL_KHR_create_context");
+        gl->context_ = eglCreateContext(display, config, EGL_NO_CONTEXT,
+                                        profiles ? compatibility : nullptr);
+        if (gl->context_ == EGL_NO_CONTEXT ||
+            !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, gl->context_)) {
+            error = "EGL cannot make an OpenGL context current";
+            return nullptr;
+        }
+        gl->description_ = "EGL, no display";
+        return gl;
+    }
+
+    ~EglGl() override
+    {
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (pbuffer_ != EGL_NO_SURFACE)
+            eglDestroySurface(display_, pbuffer_);
+        if (context_ != EGL_NO_CONTEXT)
+            eglDestroyContext(display_, context_);
+        eglTerminate(display_);
+    }
+
+    // A pixel buffer: EGL's window-like surface with no window.
+    bool UseWindowLikeSurface(int width, int height) override
+    {
+        if (config_ == EGL_NO_CONFIG_KHR)
+            return false;
+        const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+        EGLSurface pbuffer = eglCreatePbufferSurface(display_, config_, attributes);
+        if (pbuffer == EGL_NO_SURFACE)
+            return false;
+        if (!eglMakeCurrent(display_, pbuffer, pbuffer, context_)) {
+            eglDestroySurface(display_, pbuffer);
+            eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+            return false;
+        }
+        if (pbuffer_ != EGL_NO_SURFACE)
+            eglDestroySurface(display_, pbuffer_);
+        pbuffer_ = pbuffer;
+        return true;
+    }
+
+    void* ProcAddress(const char* name) override
+    {
+        return reinterpret_cast<void*>(eglGetProcAddress(name));
+    }
+
+private:
+    explicit EglGl(EGLDisplay display) : display_(display) {}
+    EGLDisplay display_;
+    EGLConfig config_ = EGL_NO_CONFIG_KHR;
+    EGLContext context_ = EGL_NO_CONTEXT;
+    EGLSurface pbuffer_ = EGL_NO_SURFACE;
+};
+
+} // namespace
+#endif
+
+// ---- Qt's offscreen surface ---------------------------------------------------------
+
+namespace {
+
+// Qt's chatter about its platform would only hide the program's own messages.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "uzorgrad-render: Qt: %s\n", qPrintable(message));
+}
+
+class QtGl final : public OffscreenGl {
+public:
+    static std::unique_ptr<QtGl> Create(std::string& error)
+    {
+        // Without a choice of the user's, the platform that needs no window;
+        // it draws through the display's OpenGL where there is one.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(QuietQtMessages);
+        auto gl = std::unique_ptr<QtGl>(new QtGl);
+
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGL);
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        format.setRedBufferSize(8);
+        format.setGreenBufferSize(8);
+        format.setBlueBufferSize(8);
+        gl->context_.setFormat(format);
+        if (!gl->context_.create()) {
+            error = "Qt's platform '" + QGuiApplication::platformName().toStdString() +
+                    "' gives no OpenGL context (is there a display?)";
+            return nullptr;
+        }
+        gl->surface_.setFormat(gl->context_.format());
+        gl->surface_.create();
+        if (!gl->surface_.isValid() || !gl->context_.makeCurrent(&gl->surface_)) {
+            error = "Qt cannot make an OpenGL context current";
+            return nullptr;
+        }
+        gl->description_ = "Qt, platform " + QGuiApplication::platformName().toStdString();
+        return gl;
+    }
+
+    ~QtGl() override { context_.doneCurrent(); }
+
+    // Qt's offscreen surface has no size of its own to draw on.
+    bool UseWindowLikeSurface(int, int) override { return false; }
+
+    void* ProcAddress(const char* name) override
+    {
+        return reinterpret_cast<void*>(context_.getProcAddress(name));
+    }
+
+private:
+    QtGl() : app_(argc_, argv_) {}
+
+    static inline int argc_ = 1;
+    static inline char name_[] = "uzorgrad-render";
+    static inline char* argv_[] = {name_, nullptr};
+    // In this order: the application before the context and the surface.
+    QGuiApplication app_;
+    QOpenGLContext context_;
+    QOffscreenSurface surface_;
+};
+
+} // namespace
+
+std::unique_ptr<OffscreenGl> OffscreenGl::Create(std::string& error)
+{
+    const char* choice = std::getenv("UZORGRAD_RENDER_GL");
+    const std::string_view only = choice ? choice : "";
+    std::string reasons;
+#ifdef UZORGRAD_HAVE_EGL
+    if (only.empty() || only == "egl") {
+        std::string why;
+        if (auto gl = EglGl::Create(why))
+            return gl;
+        reasons = why;
+    }
+#else
+    if (only == "egl")
+        reasons = "this build has no EGL";
+#endif
+    if (only.empty() || only == "qt") {
+        std::string why;
+        if (auto gl = QtGl::Create(why))
+            return gl;
+        reasons += (reasons.empty() ? "" : "; ") + why;
+    }
+    if (reasons.empty())
+        reasons = "UZORGRAD_RENDER_GL must be egl or qt";
+    error = "no OpenGL to draw the PNG with: " + reasons;
+    return nullptr;
+}
+
+// ---- Framebuffer ---------------------------------------------------------------------
+
+struct Framebuffer::Procs {
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
+
+    // OpenGL 3's names, or else those of the EXT extension, which take the
+    // same arguments.
+    bool Load(OffscreenGl& gl)
+    {
+        for (const char* suffix : {"", "EXT"}) {
+            const auto load = [&](auto& proc, const char* name) {
+                proc = reinterpret_cast<std::remove_reference_t<decltype(proc)>>(
+                    gl.ProcAddress((std::string(name) + suffix).c_str()));
+                return proc != nullptr;
+            };
+            if (load(genFramebuffers, "glGenFramebuffers") &&
+                load(deleteFramebuffers, "glDeleteFramebuffers") &&
+                load(bindFramebuffer, "glBindFramebuffer") &&
+                load(genRenderbuffers, "glGenRenderbuffers") &&
+                load(deleteRenderbuffers, "glDeleteRenderbuffers") &&
+                load(bindRenderbuffer, "glBindRenderbuffer") &&
+                load(renderbufferStorage, "glRenderbufferStorage") &&
+                load(framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+                load(checkFramebufferStatus, "glCheckFramebufferStatus"))
+                return true;
+        }
+        return false;
+    }
+};
+
+std::unique_ptr<Framebuffer> Framebuffer::Create(OffscreenGl& gl, int width, int height,
+                                                 std::string& error)
+{
+    auto procs = std::make_unique<Procs>();
+    if (!procs->Load(gl)) {
+        error = "this OpenGL has no framebuffer objects";
+        return nullptr;
+    }
+    GLuint framebuffer = 0;
+    GLuint renderbuffer = 0;
+    procs->genFramebuffers(1, &framebuffer);
+    procs->bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    procs->genRenderbuffers(1, &renderbuffer);
+    procs->bindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    procs->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    procs->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   renderbuffer);
+    const Procs& p = *procs;
+    auto framebufferObject =
+        std::unique_ptr<Framebuffer>(new Framebuffer(std::move(procs), framebuffer, renderbuffer));
+    if (glGetError() != GL_NO_ERROR ||
+        p.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "OpenGL cannot make a framebuffer of " + std::to_string(width) + "x" +
+                std::to_string(height) + " pixels";
+        return nullptr;
+    }
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    return framebufferObject;
+}
+
+Framebuffer::Framebuffer(std::unique_ptr<Procs> procs, unsigned framebuffer,
+                         unsigned renderbuffer)
+    : procs_(std::move(procs)), framebuffer_(framebuffer), renderbuffer_(renderbuffer)
+{
+}
+
+Framebuffer::~Framebuffer()
+{
+    procs_->bindFramebuffer(GL_FRAMEBUFFER, 0);
+    procs_->deleteRenderbuffers(1, &renderbuffer_);
+    procs_->deleteFramebuffers(1, &framebuffer_);
+}
+
+GlLimits QueryGlLimits()
+{
+    GlLimits limits;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &limits.renderbufferSide);
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    limits.viewportWidth = viewport[0];
+    limits.viewportHeight = viewport[1];
+    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &limits.modelViewStack);
+    return limits;
+}

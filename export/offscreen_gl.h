@@ -1,0 +1,57 @@
+// An OpenGL context current on this thread, with no window: through EGL on
+// no display at all (Mesa's surfaceless platform), or else through Qt's
+// offscreen surface, which needs a display (X11 or Xvfb). Drawing goes into a
+// framebuffer object of its own.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class OffscreenGl {
+public:
+    // The first context that can be had, in the order EGL, Qt; the variable
+    // UZORGRAD_RENDER_GL=egl or =qt allows only the one. On failure returns
+    // nullptr and says why in `error`.
+    static std::unique_ptr<OffscreenGl> Create(std::string& error);
+
+    virtual ~OffscreenGl() = default;
+    virtual void* ProcAddress(const char* name) = 0;
+
+    // Makes a surface of the size current, one that OpenGL treats as it
+    // treats a window (its rows flipped, as on a screen), so that a picture
+    // drawn on it has every pixel the viewer's window would have. False, with
+    // the context left as it was, where there is no such surface of the size.
+    virtual bool UseWindowLikeSurface(int width, int height) = 0;
+    const std::string& Description() const { return description_; }
+
+protected:
+    std::string description_;
+};
+
+// A framebuffer object with one RGBA colour buffer, bound for drawing and
+// reading while it lives.
+class Framebuffer {
+public:
+    // nullptr, with the reason in `error`, if OpenGL cannot make one.
+    static std::unique_ptr<Framebuffer> Create(OffscreenGl& gl, int width, int height,
+                                               std::string& error);
+    ~Framebuffer();
+    Framebuffer(const Framebuffer&) = delete;
+    Framebuffer& operator=(const Framebuffer&) = delete;
+
+private:
+    struct Procs;
+    Framebuffer(std::unique_ptr<Procs> procs, unsigned framebuffer, unsigned renderbuffer);
+    std::unique_ptr<Procs> procs_;
+    unsigned framebuffer_;
+    unsigned renderbuffer_;
+};
+
+// What the current context can draw into at most.
+struct GlLimits {
+    int renderbufferSide = 0;
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+    int modelViewStack = 0;
+};
+GlLimits QueryGlLimits();

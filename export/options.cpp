@@ -1,0 +1,314 @@
+#include "options.h"
+
+#include "render/fractals.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <iomanip>
+#include <limits>
+#include <ostream>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+// Model-view stack entries OpenGL guarantees, and the viewer counts with.
+constexpr int GuaranteedStackEntries = 32;
+
+struct Failure {
+    std::string message;
+};
+
+// The pieces written one after another, as a stream writes them.
+template <typename... Pieces>
+std::string Str(const Pieces&... pieces)
+{
+    std::ostringstream s;
+    (s << ... << pieces);
+    return s.str();
+}
+
+// Whole text as one number of the type, or nothing.
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text)
+{
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end)
+        return std::nullopt;
+    if constexpr (std::is_floating_point_v<Number>) {
+        if (!std::isfinite(value))
+            return std::nullopt;
+    }
+    return value;
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string s(text);
+    std::ranges::transform(s, s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+const FractalInfo& ParseKind(std::string_view text)
+{
+    const FractalInfo* fractal = nullptr;
+    if (const auto number = ParseNumber<int>(text))
+        fractal = FindFractal(*number);
+    else
+        fractal = FindFractal(text);
+    if (!fractal)
+        throw Failure{Str("--kind '", text, "' is no fractal; --list shows the 21 kinds")};
+    return *fractal;
+}
+
+double ParseAngle(std::string_view text)
+{
+    const auto angle = ParseNumber<double>(text);
+    if (!angle)
+        throw Failure{Str("--angle '", text, "' is not a number of degrees")};
+    return *angle;
+}
+
+// A finite value that stays finite as the single the viewer keeps it in.
+std::optional<float> ParseSingle(std::string_view text)
+{
+    const auto value = ParseNumber<double>(text);
+    if (!value || std::fabs(*value) > std::numeric_limits<float>::max())
+        return std::nullopt;
+    return static_cast<float>(*value);
+}
+
+void ParseView(std::string_view text, ExportOptions& o)
+{
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma - start));
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    std::optional<float> edges[3];
+    if (parts.size() == 3)
+        for (int i = 0; i < 3; ++i)
+            edges[i] = ParseSingle(parts[i]);
+    if (parts.size() != 3 || !edges[0] || !edges[1] || !edges[2])
+        throw Failure{
+            Str("--view '", text, "' is not LEFT,RIGHT,TOP: three numbers, e.g. -2,2,2")};
+    if (!(*edges[0] < *edges[1]))
+        throw Failure{Str("--view '", text, "': LEFT must be less than RIGHT")};
+    if (!std::isfinite(static_cast<float>(static_cast<double>(*edges[1]) - *edges[0])))
+        throw Failure{Str("--view '", text, "' is wider than a single-precision number holds")};
+    o.left = *edges[0];
+    o.right = *edges[1];
+    o.top = *edges[2];
+}
+
+void ParseSize(std::string_view text, ExportOptions& o)
+{
+    const std::size_t x = text.find_first_of("xX");
+    const auto width = x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(0, x));
+    const auto height = x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(x + 1));
+    if (!width || !height)
+        throw Failure{Str("--size '", text, "' is not WIDTHxHEIGHT, e.g. 280x231")};
+    if (*width < 1 || *height < 1 || *width > MaxImageSide || *height > MaxImageSide)
+        throw Failure{Str("--size '", text, "': width and height must be 1 to ", MaxImageSide)};
+    o.width = *width;
+    o.height = *height;
+}
+
+std::uint64_t ParseByteCount(std::string_view text)
+{
+    std::string_view digits = text;
+    std::uint64_t unit = 1;
+    if (!digits.empty()) {
+        switch (std::toupper(static_cast<unsigned char>(digits.back()))) {
+        case 'K': unit = std::uint64_t{1} << 10; break;
+        case 'M': unit = std::uint64_t{1} << 20; break;
+        case 'G': unit = std::uint64_t{1} << 30; break;
+        default: break;
+        }
+        if (unit != 1)
+            digits.remove_suffix(1);
+    }
+    const auto count = ParseNumber<std::uint64_t>(digits);
+    if (!count || *count == 0 || *count > std::numeric_limits<std::uint64_t>::max() / unit)
+        throw Failure{Str("--max-svg-bytes '", text, "' is not a positive number of bytes (K, M, G allowed)")};
+    return *count * unit;
+}
+
+void ParseOut(std::string_view text, ExportOptions& o)
+{
+    if (text.empty())
+        throw Failure{"--out needs a file name ending in .png or .svg"};
+    if (std::error_code ec; std::filesystem::is_directory(std::filesystem::path(text), ec))
+        throw Failure{Str("--out '", text, "' is a directory")};
+    const std::string lower = Lower(text);
+    if (lower.ends_with(".png"))
+        o.format = OutputFormat::Png;
+    else if (lower.ends_with(".svg"))
+        o.format = OutputFormat::Svg;
+    else
+        throw Failure{Str("--out '", text, "' must end in .png or .svg")};
+    o.out = std::string(text);
+}
+
+// Options that take a value, and the flags that do not.
+constexpr std::string_view ValueOptions[] = {"--kind", "--depth", "--angle",         "--view",
+                                             "--size", "--out",   "--max-svg-bytes"};
+constexpr std::string_view FlagOptions[] = {"--transparent", "--list", "--help", "-h"};
+
+ParsedCommandLine Parse(const std::vector<std::string>& args)
+{
+    ParsedCommandLine result;
+    ExportOptions& o = result.options;
+    std::optional<std::string> kind, depth, angle, view, size, out, maxSvg;
+    bool list = false;
+    bool help = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::optional<std::string_view> inlineValue;
+        if (const std::size_t eq = arg.find('='); arg.starts_with("--") && eq != arg.npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        if (std::ranges::find(FlagOptions, arg) != std::end(FlagOptions)) {
+            if (inlineValue)
+                throw Failure{Str(arg, " takes no value")};
+            if (arg == "--transparent")
+                o.transparent = true;
+            else if (arg == "--list")
+                list = true;
+            else
+                help = true;
+            continue;
+        }
+        if (std::ranges::find(ValueOptions, arg) == std::end(ValueOptions)) {
+            if (arg.starts_with("-"))
+                throw Failure{Str("unknown option '", arg, "'; --help lists the options")};
+            throw Failure{Str("unexpected argument '", arg, "'; --help lists the options")};
+        }
+        std::string value;
+        if (inlineValue)
+            value = std::string(*inlineValue);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        else
+            throw Failure{Str(arg, " needs a value")};
+
+        if (arg == "--kind") kind = value;
+        else if (arg == "--depth") depth = value;
+        else if (arg == "--angle") angle = value;
+        else if (arg == "--view") view = value;
+        else if (arg == "--size") size = value;
+        else if (arg == "--out") out = value;
+        else maxSvg = value;
+    }
+
+    if (help) {
+        result.action = ParsedCommandLine::Action::Help;
+        return result;
+    }
+    if (list) {
+        result.action = ParsedCommandLine::Action::List;
+        return result;
+    }
+    if (!kind)
+        throw Failure{"--kind is missing; --list shows the 21 kinds"};
+    if (!depth)
+        throw Failure{"--depth is missing"};
+    if (!out)
+        throw Failure{"--out is missing: a file name ending in .png or .svg"};
+
+    o.fractal = &ParseKind(*kind);
+    const int limit = ExportDepthLimit(*o.fractal);
+    const auto d = ParseNumber<int>(*depth);
+    if (!d)
+        throw Failure{Str("--depth '", *depth, "' is not a whole number")};
+    if (*d < 1 || *d > limit)
+        throw Failure{Str("--depth ", *d, " is out of range for ", o.fractal->Slug, ": 1 to ", limit)};
+    o.depth = *d;
+    if (angle)
+        o.angle = ParseAngle(*angle);
+    if (size)
+        ParseSize(*size, o);
+    if (view)
+        ParseView(*view, o);
+    if (maxSvg)
+        o.maxSvgBytes = ParseByteCount(*maxSvg);
+    ParseOut(*out, o);
+    result.action = ParsedCommandLine::Action::Render;
+    return result;
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
+{
+    try {
+        return Parse(args);
+    } catch (const Failure& failure) {
+        ParsedCommandLine result;
+        result.action = ParsedCommandLine::Action::Error;
+        result.error = failure.message;
+        return result;
+    }
+}
+
+int ExportDepthLimit(const FractalInfo& fractal)
+{
+    return MaxDrawableDepth(fractal.Kind, GuaranteedStackEntries);
+}
+
+AngleRange DefaultAngleRange(const FractalInfo& fractal)
+{
+    // At start-up the divisor is 1; a divisor row sets its own first.
+    const int divisor = fractal.IsDivisorRow() ? fractal.AngleDivisor : 1;
+    const int zero = fractal.BarMax / divisor; // the bar position of angle 0
+    return {-zero, fractal.BarMax - zero};
+}
+
+void PrintUsage(std::ostream& out)
+{
+    out << "Usage: uzorgrad-render --kind K --depth D [--angle A] [--view LEFT,RIGHT,TOP]\n"
+           "                       [--size WxH] [--transparent] [--max-svg-bytes N]\n"
+           "                       --out FILE.png|FILE.svg\n"
+           "       uzorgrad-render --list\n"
+           "\n"
+           "Draws one of Uzorgrad's fractals, as the viewer shows it, into a PNG picture\n"
+           "(through OpenGL, off screen) or an SVG drawing.\n"
+           "\n"
+           "  --kind K           the fractal: its number or its name, as --list shows them\n"
+           "  --depth D          recursion depth, from 1 to the fractal's limit (--list)\n"
+           "  --angle A          the angle of the viewer's scroll bar, degrees (default 0)\n"
+           "  --view L,R,T       world x at the left and right edges, y at the top edge\n"
+           "                     (default -2,2,2); the bottom follows from the size\n"
+           "  --size WxH         pixels, each side 1 to 16384 (default 280x231, the viewer's\n"
+           "                     drawing area)\n"
+           "  --transparent      no light grey panel behind the fractal\n"
+           "  --max-svg-bytes N  largest SVG file to write (default 64M; K, M, G allowed)\n"
+           "  --out FILE         where to write; the ending chooses PNG or SVG\n"
+           "  --list             the fractals, their names, depth limits and angle ranges\n"
+           "\n"
+           "The file appears only when it is complete. Exit status: 0 written, 1 failed,\n"
+           "2 refused (bad input), 130 interrupted.\n"
+           "PNG needs OpenGL: EGL without any display, or else a display (X11, Xvfb).\n";
+}
+
+void PrintFractalList(std::ostream& out)
+{
+    out << "kind  name             depth  angle  default range  caption\n";
+    for (const FractalInfo& f : Fractals) {
+        const AngleRange range = DefaultAngleRange(f);
+        out << std::right << std::setw(4) << f.Kind << "  " << std::left << std::setw(15) << f.Slug
+            << "  " << std::setw(5) << Str("1-", ExportDepthLimit(f)) << "  " << std::setw(5)
+            << (f.UsesAngle ? "yes" : "no") << "  " << std::setw(13)
+            << Str(range.low, "..", range.high) << "  " << f.Caption << '\n';
+    }
+}

@@ -1,0 +1,60 @@
+// The command line of uzorgrad-render: what to draw, how large, and where to.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct FractalInfo;
+
+enum class OutputFormat { Png, Svg };
+
+// The largest picture, in pixels on each side.
+inline constexpr int MaxImageSide = 16384;
+// The SVG writer stops at this size unless --max-svg-bytes says otherwise.
+inline constexpr std::uint64_t DefaultMaxSvgBytes = std::uint64_t{64} << 20;
+
+struct ExportOptions {
+    const FractalInfo* fractal = nullptr;
+    int depth = 1;
+    double angle = 0.0; // AngleOffset, degrees
+    // The world window as the viewer keeps it; the bottom edge follows from
+    // the size, as at every paint of the viewer.
+    float left = -2.0f;
+    float right = 2.0f;
+    float top = 2.0f;
+    // The viewer's drawing area at start-up.
+    int width = 280;
+    int height = 231;
+    bool transparent = false;
+    std::uint64_t maxSvgBytes = DefaultMaxSvgBytes;
+    std::string out;
+    OutputFormat format = OutputFormat::Png;
+};
+
+// What the command line asks for: a drawing, the list, the help, or nothing
+// but a complaint (one line, without the program's name).
+struct ParsedCommandLine {
+    enum class Action { Render, List, Help, Error } action = Action::Error;
+    ExportOptions options;
+    std::string error;
+};
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The deepest depth the exporter draws the fractal at: the viewer's limit for
+// OpenGL's guaranteed 32 model-view stack entries.
+int ExportDepthLimit(const FractalInfo& fractal);
+
+// The range the viewer's angle bar covers right after the fractal is chosen
+// from the menu at start-up, in degrees.
+struct AngleRange {
+    int low;
+    int high;
+};
+AngleRange DefaultAngleRange(const FractalInfo& fractal);
+
+void PrintUsage(std::ostream& out);
+void PrintFractalList(std::ostream& out);

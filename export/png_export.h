@@ -1,0 +1,13 @@
+// PNG through OpenGL off screen, with the viewer's own drawing code: the
+// paint's sequence of calls into a framebuffer object, read back and written
+// as a PNG at 96 dpi. Pictures larger than the framebuffer OpenGL allows are
+// drawn in tiles, each a full drawing through a viewport shifted by the
+// tile's place, so that every pixel comes out as in one drawing.
+#pragma once
+
+#include "options.h"
+
+class OutputFile;
+
+// Throws ExportFailure or DrawingInterrupted.
+void ExportPng(const ExportOptions& options, OutputFile& out);

@@ -1,0 +1,51 @@
+#include "progress.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+ProgressBar::ProgressBar(std::uint64_t total, bool enabled)
+    : total_(std::max<std::uint64_t>(total, 1)), enabled_(enabled)
+{
+}
+
+ProgressBar::~ProgressBar()
+{
+    if (drawn_)
+        std::fputc('\n', stderr);
+}
+
+bool ProgressBar::StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void ProgressBar::Update(std::uint64_t done)
+{
+    if (!enabled_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - last_ < std::chrono::milliseconds(100))
+        return;
+    last_ = now;
+    Draw(done);
+}
+
+void ProgressBar::Finish()
+{
+    if (enabled_)
+        Draw(total_);
+}
+
+void ProgressBar::Draw(std::uint64_t done)
+{
+    constexpr int Width = 40;
+    done = std::min(done, total_);
+    const double fraction = static_cast<double>(done) / static_cast<double>(total_);
+    const auto filled = static_cast<int>(fraction * Width);
+    const auto percent = static_cast<int>(fraction * 100);
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(Width, '.');
+    std::fprintf(stderr, "\r[%s] %3d%%  %llu/%llu", bar.c_str(), percent,
+                 static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_));
+    std::fflush(stderr);
+    drawn_ = true;
+}

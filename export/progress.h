@@ -1,0 +1,26 @@
+// A progress bar on standard error, shown only when that is a terminal.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+class ProgressBar {
+public:
+    // total: the primitives the drawing will draw, all tiles together.
+    ProgressBar(std::uint64_t total, bool enabled);
+    ~ProgressBar(); // ends the bar's line
+
+    // Primitives drawn so far; redraws the bar a few times a second at most.
+    void Update(std::uint64_t done);
+    void Finish();
+
+    static bool StderrIsTerminal();
+
+private:
+    void Draw(std::uint64_t done);
+
+    std::uint64_t total_;
+    bool enabled_;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point last_;
+};

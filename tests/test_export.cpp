@@ -1,0 +1,964 @@
+// uzorgrad-render, the real program, run as a user would:
+//   bad input        a table of refusals: one line naming the problem, exit 2,
+//                    no file created or changed
+//   --list           the 21 kinds with their names, limits and angle ranges
+//   SVG              parsed back and compared, primitive by primitive, with
+//                    the Recorder's drawing of the same picture
+//   PNG              compared pixel for pixel with the viewer's panel, read
+//                    back from a real main window; tiles; transparency
+//   interruption     SIGINT during a long drawing leaves nothing behind
+//   terminal         the count before a long drawing; the progress bar only
+//                    on a terminal
+
+#include "render/fractals.h"
+#include "render/recorder.h"
+#include "render/renderer.h"
+#include "window_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+const QString Program = QStringLiteral(UZORGRAD_RENDER_EXE);
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The environment of a run: OpenGL through `backend` ("" for the program's
+// own choice); "egl" runs with no display at all.
+QProcessEnvironment Environment(const QString& backend)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("UZORGRAD_RENDER_TILE"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks its own
+    if (backend.isEmpty()) {
+        env.remove(QStringLiteral("UZORGRAD_RENDER_GL"));
+    } else {
+        env.insert(QStringLiteral("UZORGRAD_RENDER_GL"), backend);
+        if (backend == QLatin1String("egl")) {
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }
+    }
+    return env;
+}
+
+Run RunProgram(const QStringList& args, const QString& dir,
+               const QProcessEnvironment& env = Environment({}))
+{
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.setProcessEnvironment(env);
+    process.start(Program, args);
+    Run run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Every file in the directory with its contents, hidden ones included.
+QMap<QString, QByteArray> Snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& info :
+         QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile file(info.filePath());
+        files.insert(info.fileName(), info.isDir() || !file.open(QIODevice::ReadOnly)
+                                          ? QByteArray("<dir>")
+                                          : file.readAll());
+    }
+    return files;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// ---- The picture the options describe, as the Recorder draws it ----------------------
+
+struct View {
+    float left = -2.0f;
+    float right = 2.0f;
+    float top = 2.0f;
+    int width = 280;
+    int height = 231;
+    float Bottom() const
+    {
+        return static_cast<float>(top - (static_cast<double>(right) - left) * height / width);
+    }
+};
+
+struct Picture {
+    int kind;
+    int depth;
+    double angle;
+    View view;
+};
+
+QStringList Arguments(const Picture& p, const QString& out)
+{
+    const View& v = p.view;
+    return {QStringLiteral("--kind"),  QString::number(p.kind),
+            QStringLiteral("--depth"), QString::number(p.depth),
+            QStringLiteral("--angle"), QString::number(p.angle, 'g', 17),
+            QStringLiteral("--view"),
+            QStringLiteral("%1,%2,%3")
+                .arg(double(v.left), 0, 'g', 9)
+                .arg(double(v.right), 0, 'g', 9)
+                .arg(double(v.top), 0, 'g', 9),
+            QStringLiteral("--size"),  QStringLiteral("%1x%2").arg(v.width).arg(v.height),
+            QStringLiteral("--out"),   out};
+}
+
+// The fractal drawn into a Recorder in world coordinates, from the state a
+// viewer of that size and world window would have.
+std::vector<RecordedPrimitive> RecordPicture(const Picture& p)
+{
+    InitDrawState();
+    DrawState.FractalKind = p.kind;
+    DrawState.Depth = p.depth;
+    DrawState.AngleOffset = p.angle;
+    DrawState.WorldLeft = p.view.left;
+    DrawState.WorldRight = p.view.right;
+    DrawState.WorldTop = p.view.top;
+    DrawState.ViewWidth = p.view.width;
+    DrawState.ViewHeight = p.view.height;
+    UpdateViewScale();
+    DrawState.FirstPaintDone = true;
+    Recorder recorder;
+    GlApi& previous = BoundGl();
+    BindGl(recorder);
+    SetPumpHook(nullptr);
+    recorder.PushMatrix();
+    DrawFractal();
+    recorder.PopMatrix();
+    BindGl(previous);
+    return recorder.Primitives();
+}
+
+// ---- SVG read back ---------------------------------------------------------------------
+
+struct Point {
+    double x;
+    double y;
+};
+
+// What one drawn thing looks like on paper: a stroked segment or a filled polygon.
+struct Item {
+    bool fill;
+    QString colour; // #rrggbb
+    double width;   // world units, strokes only
+    std::vector<Point> points; // 2 for a segment
+};
+
+struct SvgDocument {
+    int width = 0;
+    int height = 0;
+    QString viewBox;
+    QString title;
+    std::optional<QString> background;
+    double matrix[6]{};
+    int pathElements = 0;
+    int subpaths = 0;
+    std::vector<Item> items;
+};
+
+// Subpaths of path data made of M, m, l and z with implicit repetition.
+std::vector<std::pair<std::vector<Point>, bool>> ParsePathData(const QString& d, bool& ok)
+{
+    std::vector<std::pair<std::vector<Point>, bool>> subpaths;
+    ok = true;
+    int i = 0;
+    const auto skipSpace = [&] {
+        while (i < d.size() && (d[i] == ' ' || d[i] == ','))
+            ++i;
+    };
+    const auto number = [&](double& value) {
+        skipSpace();
+        const int start = i;
+        if (i < d.size() && (d[i] == '-' || d[i] == '+'))
+            ++i;
+        bool dot = false;
+        while (i < d.size() && (d[i].isDigit() || (d[i] == '.' && !dot))) {
+            dot = dot || d[i] == '.';
+            ++i;
+        }
+        value = d.mid(start, i - start).toDouble(&ok);
+        return ok;
+    };
+    QChar command;
+    Point pen{0, 0};
+    Point start{0, 0};
+    while (ok) {
+        skipSpace();
+        if (i >= d.size())
+            break;
+        if (d[i].isLetter()) {
+            command = d[i++];
+            if (command == 'z') {
+                if (subpaths.empty())
+                    return ok = false, subpaths;
+                subpaths.back().second = true;
+                pen = start;
+                continue;
+            }
+        } else if (command == 'M') {
+            command = 'L'; // pairs after a move are lines
+        } else if (command == 'm') {
+            command = 'l';
+        } else if (command != 'l' && command != 'L') {
+            return ok = false, subpaths;
+        }
+        double x = 0;
+        double y = 0;
+        if (!number(x) || !number(y))
+            return ok = false, subpaths;
+        const bool relative = command == 'm' || command == 'l';
+        const Point p = relative ? Point{pen.x + x, pen.y + y} : Point{x, y};
+        if (command == 'M' || command == 'm') {
+            subpaths.push_back({{p}, false});
+            start = p;
+        } else {
+            if (subpaths.empty() || subpaths.back().second)
+                return ok = false, subpaths; // we never draw from a closed subpath
+            subpaths.back().first.push_back(p);
+        }
+        pen = p;
+    }
+    return subpaths;
+}
+
+bool ReadSvg(const QString& path, SvgDocument& doc, QString& why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return why = QStringLiteral("cannot open"), false;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const QStringView name = xml.name();
+        if (name == QLatin1String("svg")) {
+            doc.width = a.value("width").toInt();
+            doc.height = a.value("height").toInt();
+            doc.viewBox = a.value("viewBox").toString();
+        } else if (name == QLatin1String("title")) {
+            doc.title = xml.readElementText();
+        } else if (name == QLatin1String("rect")) {
+            doc.background = a.value("fill").toString();
+        } else if (name == QLatin1String("g")) {
+            static const QRegularExpression matrix(QStringLiteral(R"(^matrix\(([^)]*)\)$)"));
+            const auto m = matrix.match(a.value("transform").toString());
+            const QStringList values = m.captured(1).split(' ');
+            if (!m.hasMatch() || values.size() != 6)
+                return why = QStringLiteral("no matrix transform"), false;
+            for (int k = 0; k < 6; ++k)
+                doc.matrix[k] = values[k].toDouble();
+        } else if (name == QLatin1String("path")) {
+            ++doc.pathElements;
+            const bool fill = a.hasAttribute("fill");
+            const QString colour = (fill ? a.value("fill") : a.value("stroke")).toString();
+            const double width = a.value("stroke-width").toDouble();
+            bool ok = false;
+            const auto subpaths = ParsePathData(a.value("d").toString(), ok);
+            if (!ok)
+                return why = QStringLiteral("unreadable path data"), false;
+            for (const auto& [points, closed] : subpaths) {
+                ++doc.subpaths;
+                if (fill) {
+                    doc.items.push_back({true, colour, 0.0, points});
+                    continue;
+                }
+                std::vector<Point> line = points;
+                if (closed)
+                    line.push_back(points.front());
+                for (std::size_t k = 1; k < line.size(); ++k)
+                    doc.items.push_back({false, colour, width, {line[k - 1], line[k]}});
+            }
+        }
+    }
+    if (xml.hasError())
+        return why = xml.errorString(), false;
+    return true;
+}
+
+QString Hex(const Rgb& c)
+{
+    const auto channel = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return QStringLiteral("#%1%2%3")
+        .arg(channel(c.r), 2, 16, QLatin1Char('0'))
+        .arg(channel(c.g), 2, 16, QLatin1Char('0'))
+        .arg(channel(c.b), 2, 16, QLatin1Char('0'));
+}
+
+// What the recorded primitives look like at the given coordinate step: the
+// segments of strips and outlines, the polygons of fills (counter-clockwise),
+// with what has no length at that precision left out.
+std::vector<Item> ExpectedItems(const std::vector<RecordedPrimitive>& primitives, double step,
+                                double worldScale)
+{
+    const auto same = [step](const Point& a, const Point& b) {
+        return std::llround(a.x / step) == std::llround(b.x / step) &&
+               std::llround(a.y / step) == std::llround(b.y / step);
+    };
+    std::vector<Item> items;
+    for (const RecordedPrimitive& p : primitives) {
+        std::vector<Point> v;
+        for (const Vec2& vertex : p.vertices)
+            v.push_back({vertex.x, vertex.y});
+        const QString colour = Hex(p.color);
+        const double width = p.lineWidth / worldScale;
+        const auto addLine = [&](std::vector<Point> line) {
+            for (std::size_t k = 1; k < line.size(); ++k)
+                if (!same(line[k - 1], line[k]))
+                    items.push_back({false, colour, width, {line[k - 1], line[k]}});
+        };
+        if (p.mode == PrimitiveMode::LineStrip) {
+            addLine(v);
+            continue;
+        }
+        const std::size_t group = p.mode == PrimitiveMode::Triangles ? 3
+                                  : p.mode == PrimitiveMode::Quads   ? 4
+                                                                     : v.size();
+        for (std::size_t first = 0; first + group <= v.size(); first += group) {
+            std::vector<Point> polygon(v.begin() + first, v.begin() + first + group);
+            double area = 0;
+            for (std::size_t k = 0; k < group; ++k) {
+                const Point& a = polygon[k];
+                const Point& b = polygon[(k + 1) % group];
+                area += a.x * b.y - b.x * a.y;
+            }
+            const PolygonFill mode = area >= 0 ? p.frontMode : p.backMode;
+            if (mode == PolygonFill::Fill) {
+                if (area == 0)
+                    continue;
+                if (area < 0)
+                    std::reverse(polygon.begin(), polygon.end());
+                std::vector<Point> kept{polygon.front()};
+                for (std::size_t k = 1; k < polygon.size(); ++k)
+                    if (!same(kept.back(), polygon[k]))
+                        kept.push_back(polygon[k]);
+                items.push_back({true, colour, 0.0, kept});
+            } else {
+                polygon.push_back(polygon.front());
+                addLine(polygon);
+            }
+        }
+    }
+    return items;
+}
+
+// ---- PNG ------------------------------------------------------------------------------
+
+bool Near(QRgb p, QRgb q, int tolerance)
+{
+    return std::abs(qRed(p) - qRed(q)) <= tolerance &&
+           std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
+           std::abs(qBlue(p) - qBlue(q)) <= tolerance &&
+           std::abs(qAlpha(p) - qAlpha(q)) <= tolerance;
+}
+
+// Pixels whose colours differ by more than `tolerance` in a channel, leaving
+// out a border of `margin` pixels.
+int DifferingPixels(const QImage& a, const QImage& b, int margin, int tolerance, QPoint* first)
+{
+    int count = 0;
+    for (int y = margin; y < a.height() - margin; ++y)
+        for (int x = margin; x < a.width() - margin; ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (!Near(p, q, tolerance)) {
+                if (count++ == 0 && first)
+                    *first = {x, y};
+            }
+        }
+    return count;
+}
+
+// Whether the colour is within a pixel of (x, y) in the image.
+bool ColourAround(const QImage& image, int x, int y, QRgb colour, int tolerance)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.valid(x + dx, y + dy) && Near(image.pixel(x + dx, y + dy), colour, tolerance))
+                return true;
+    return false;
+}
+
+// Differing pixels that a shift by one pixel does not explain: neither colour
+// is found within a pixel of the same place in the other picture.
+int UnexplainedPixels(const QImage& a, const QImage& b, int margin, int tolerance)
+{
+    int count = 0;
+    for (int y = margin; y < a.height() - margin; ++y)
+        for (int x = margin; x < a.width() - margin; ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (!Near(p, q, tolerance) &&
+                !(ColourAround(b, x, y, p, tolerance) && ColourAround(a, x, y, q, tolerance)))
+                ++count;
+        }
+    return count;
+}
+
+int CountColour(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+// Whether the program's OpenGL of this kind can be had here.
+bool BackendAvailable(const QString& backend, const QString& dir)
+{
+    const Run run = RunProgram({"--kind", "1", "--depth", "1", "--out", "probe.png"}, dir,
+                               Environment(backend));
+    QFile::remove(dir + "/probe.png");
+    return run.exitCode == 0;
+}
+
+} // namespace
+
+class ExportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- Bad input -----------------------------------------------------------------------
+
+    void badInput_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char* name, const QString& args, const QString& message) {
+            QTest::newRow(name) << args.split(' ', Qt::SkipEmptyParts) << message;
+        };
+        const QString out = QStringLiteral(" --out existing.png");
+        row("kind number unknown", "--kind 22 --depth 1" + out,
+            "--kind '22' is no fractal; --list shows the 21 kinds");
+        row("kind 0", "--kind 0 --depth 1" + out, "--kind '0' is no fractal");
+        row("kind name unknown", "--kind koch5 --depth 1" + out, "--kind 'koch5' is no fractal");
+        row("depth 0", "--kind koch1 --depth 0" + out,
+            "--depth 0 is out of range for koch1: 1 to 29");
+        row("depth negative", "--kind 1 --depth -3" + out,
+            "--depth -3 is out of range for koch1: 1 to 29");
+        row("depth above the stack", "--kind sierpinski --depth 15" + out,
+            "--depth 15 is out of range for sierpinski: 1 to 14");
+        row("depth above, two per level", "--kind binary-tree --depth 15" + out,
+            "--depth 15 is out of range for binary-tree: 1 to 14");
+        row("depth not whole", "--kind koch1 --depth 2.5" + out,
+            "--depth '2.5' is not a whole number");
+        row("angle not a number", "--kind koch1 --depth 1 --angle ten" + out,
+            "--angle 'ten' is not a number of degrees");
+        row("angle infinite", "--kind koch1 --depth 1 --angle inf" + out,
+            "--angle 'inf' is not a number of degrees");
+        row("view of two numbers", "--kind koch1 --depth 1 --view -2,2" + out,
+            "--view '-2,2' is not LEFT,RIGHT,TOP: three numbers, e.g. -2,2,2");
+        row("view of words", "--kind koch1 --depth 1 --view a,b,c" + out,
+            "--view 'a,b,c' is not LEFT,RIGHT,TOP");
+        row("view of four", "--kind koch1 --depth 1 --view 1,2,3,4" + out,
+            "--view '1,2,3,4' is not LEFT,RIGHT,TOP");
+        row("view reversed", "--kind koch1 --depth 1 --view 2,-2,2" + out,
+            "--view '2,-2,2': LEFT must be less than RIGHT");
+        row("view empty", "--kind koch1 --depth 1 --view 1,1,0" + out,
+            "--view '1,1,0': LEFT must be less than RIGHT");
+        row("view beyond single", "--kind koch1 --depth 1 --view -1e39,1,0" + out,
+            "--view '-1e39,1,0' is not LEFT,RIGHT,TOP");
+        row("size zero", "--kind koch1 --depth 1 --size 0x10" + out,
+            "--size '0x10': width and height must be 1 to 16384");
+        row("size too large", "--kind koch1 --depth 1 --size 16385x10" + out,
+            "--size '16385x10': width and height must be 1 to 16384");
+        row("size one number", "--kind koch1 --depth 1 --size 100" + out,
+            "--size '100' is not WIDTHxHEIGHT, e.g. 280x231");
+        row("size negative", "--kind koch1 --depth 1 --size 10x-5" + out,
+            "--size '10x-5': width and height must be 1 to 16384");
+        row("directory missing", "--kind koch1 --depth 1 --out missing/x.png",
+            "cannot write 'missing/x.png': directory 'missing': No such file or directory");
+        row("directory is a file", "--kind koch1 --depth 1 --out existing.png/x.png",
+            "cannot write 'existing.png/x.png': 'existing.png' is not a directory");
+        row("out is a directory", "--kind koch1 --depth 1 --out folder.png",
+            "--out 'folder.png' is a directory");
+        row("out of another type", "--kind koch1 --depth 1 --out picture.jpg",
+            "--out 'picture.jpg' must end in .png or .svg");
+        row("out missing", "--kind koch1 --depth 1",
+            "--out is missing: a file name ending in .png or .svg");
+        row("kind missing", "--depth 1" + out, "--kind is missing; --list shows the 21 kinds");
+        row("depth missing", "--kind 1" + out, "--depth is missing");
+        row("value missing", "--kind 1 --out existing.png --depth", "--depth needs a value");
+        row("unknown option", "--kind 1 --depth 1 --colour red" + out,
+            "unknown option '--colour'; --help lists the options");
+        row("stray argument", "--kind 1 --depth 1 red" + out,
+            "unexpected argument 'red'; --help lists the options");
+        row("flag with a value", "--kind 1 --depth 1 --transparent=yes" + out,
+            "--transparent takes no value");
+        row("svg limit zero", "--kind 1 --depth 1 --max-svg-bytes 0 --out existing.svg",
+            "--max-svg-bytes '0' is not a positive number of bytes (K, M, G allowed)");
+        row("svg beyond its limit",
+            "--kind dragon-out --depth 12 --max-svg-bytes 4K --out existing.svg",
+            "the SVG of dragon-out at depth 12 would exceed 4 KiB; --max-svg-bytes raises the "
+            "limit");
+        row("svg beyond the default limit", "--kind koch1 --depth 14 --out existing.svg",
+            "the SVG of koch1 at depth 14 would exceed 64 MiB");
+    }
+
+    void badInput()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const char* name : {"existing.png", "existing.svg"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the old contents");
+        }
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+        const auto before = Snapshot(dir.path());
+
+        const Run run = RunProgram(args, dir.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.startsWith("uzorgrad-render: " + message), qPrintable(run.err));
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY(run.err.endsWith('\n'));
+        QCOMPARE(Snapshot(dir.path()), before);
+    }
+
+    // ---- The list ----------------------------------------------------------------------
+
+    void listShowsEveryKind()
+    {
+        const Run run = RunProgram({"--list"}, QDir::tempPath());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.err.isEmpty());
+        QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 22);
+        QVERIFY(lines.takeFirst().startsWith("kind  name"));
+        const QHash<QString, QString> ranges{{"koch1", "-360..0"},       {"h-fractal", "-180..180"},
+                                             {"tree", "-180..180"},      {"binary-tree", "-25..25"},
+                                             {"snowflake", "-360..0"},   {"snowflake2", "-45..135"},
+                                             {"fern", "-180..180"},      {"solar3", "-360..0"}};
+        for (int i = 0; i < 21; ++i) {
+            const FractalInfo& f = Fractals[i];
+            const QStringList cells = lines[i].split(' ', Qt::SkipEmptyParts);
+            QVERIFY(cells.size() >= 6); // the caption may have spaces
+            QCOMPARE(cells[0], QString::number(f.Kind));
+            QCOMPARE(cells[1], QString::fromLatin1(f.Slug));
+            QCOMPARE(cells[2], QStringLiteral("1-%1").arg(MaxDrawableDepth(f.Kind, 32)));
+            QCOMPARE(cells[3], f.UsesAngle ? QStringLiteral("yes") : QStringLiteral("no"));
+            if (ranges.contains(f.Slug))
+                QCOMPARE(cells[4], ranges[f.Slug]);
+            QVERIFY(lines[i].endsWith(QString::fromUtf8(f.Caption)));
+        }
+    }
+
+    // A kind's number and its name give the same file, byte for byte.
+    void kindByNumberOrName()
+    {
+        QTemporaryDir dir;
+        for (const FractalInfo& f : Fractals) {
+            const QStringList common{"--depth", "3", "--angle", "7", "--out"};
+            QCOMPARE(RunProgram(QStringList{"--kind", QString::number(f.Kind)} << common
+                                                                                << "a.svg",
+                                dir.path())
+                         .exitCode,
+                     0);
+            QCOMPARE(RunProgram(QStringList{"--kind", f.Slug} << common << "b.svg", dir.path())
+                         .exitCode,
+                     0);
+            QCOMPARE(ReadFile(dir.filePath("a.svg")), ReadFile(dir.filePath("b.svg")));
+        }
+    }
+
+    // ---- SVG -----------------------------------------------------------------------------
+
+    void svgMatchesRecorder_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QString>("view"); // left,right,top,width,height
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<int>("subpaths"); // -1: not checked
+        const QString start = QStringLiteral("-2,2,2,280,231");
+        QTest::newRow("koch1, one line") << 1 << 4 << 0.0 << start << false << 1;
+        QTest::newRow("koch1 bent, apart") << 1 << 3 << 30.0 << start << false << 16;
+        QTest::newRow("sierpinski, fills") << 8 << 4 << 0.0 << start << true << 81;
+        QTest::newRow("spiral, outline and arcs") << 17 << 6 << 0.0 << start << false << -1;
+        QTest::newRow("binary tree, outlined squares") << 18 << 5 << 10.0 << start << false << -1;
+        QTest::newRow("star of david") << 12 << 3 << 0.0 << start << false << -1;
+        QTest::newRow("tree, green") << 4 << 6 << 15.0 << start << false << -1;
+        QTest::newRow("fern") << 16 << 4 << 0.0 << start << false << -1;
+        QTest::newRow("kremlin, red") << 7 << 3 << 0.0 << start << false << -1;
+        QTest::newRow("dragon, zoomed in") << 9 << 9 << 0.0 << QStringLiteral("-0.5,0.5,0.6,400,300")
+                                           << false << -1;
+        QTest::newRow("solar sign 2, wide") << 20 << 3 << 5.0 << QStringLiteral("-3,3,1.5,900,200")
+                                            << true << -1;
+    }
+
+    void svgMatchesRecorder()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, depth);
+        QFETCH(double, angle);
+        QFETCH(QString, view);
+        QFETCH(bool, transparent);
+        QFETCH(int, subpaths);
+        const QStringList v = view.split(',');
+        const Picture picture{kind, depth, angle,
+                              View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), v[3].toInt(),
+                                   v[4].toInt()}};
+        QTemporaryDir dir;
+        QStringList args = Arguments(picture, "out.svg");
+        if (transparent)
+            args << "--transparent";
+        const Run run = RunProgram(args, dir.path());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+
+        SvgDocument doc;
+        QString why;
+        QVERIFY2(ReadSvg(dir.filePath("out.svg"), doc, why), qPrintable(why));
+        const View& w = picture.view;
+        QCOMPARE(doc.width, w.width);
+        QCOMPARE(doc.height, w.height);
+        QCOMPARE(doc.viewBox, QStringLiteral("0 0 %1 %2").arg(w.width).arg(w.height));
+        QVERIFY(doc.title.contains(QString::fromUtf8(FindFractal(kind)->Caption)));
+        if (transparent)
+            QVERIFY(!doc.background);
+        else
+            QVERIFY(doc.background && *doc.background == QLatin1String("#f2f2f2"));
+
+        // One transform takes the world window onto the picture's pixels.
+        const double* m = doc.matrix;
+        QCOMPARE(m[1], 0.0);
+        QCOMPARE(m[2], 0.0);
+        const auto pixel = [m](double x, double y) {
+            return Point{m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]};
+        };
+        const Point topLeft = pixel(w.left, w.top);
+        const Point bottomRight = pixel(w.right, w.Bottom());
+        QVERIFY(std::fabs(topLeft.x) < 1e-4 && std::fabs(topLeft.y) < 1e-4);
+        QVERIFY(std::fabs(bottomRight.x - w.width) < 1e-4);
+        QVERIFY(std::fabs(bottomRight.y - w.height) < 1e-4);
+
+        // Coordinates to a hundredth of a pixel: the step is the largest power
+        // of ten no longer than that.
+        const double scale = m[0];
+        const double step = std::pow(10.0, -std::ceil(std::log10(100.0 * std::max(m[0], -m[3]))));
+        const std::vector<Item> expected = ExpectedItems(RecordPicture(picture), step, scale);
+        QVERIFY(!expected.empty());
+        QCOMPARE(doc.items.size(), expected.size());
+        const double tolerance = step * 0.51 + 1e-6;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const Item& got = doc.items[i];
+            const Item& want = expected[i];
+            const QString where = QStringLiteral("item %1").arg(i);
+            QVERIFY2(got.fill == want.fill, qPrintable(where));
+            QVERIFY2(got.colour == want.colour, qPrintable(where + ": " + got.colour));
+            if (!want.fill)
+                QVERIFY2(std::fabs(got.width - want.width) <= 1e-5 * want.width,
+                         qPrintable(where));
+            QVERIFY2(got.points.size() == want.points.size(), qPrintable(where));
+            for (std::size_t k = 0; k < want.points.size(); ++k)
+                QVERIFY2(std::fabs(got.points[k].x - want.points[k].x) <= tolerance &&
+                             std::fabs(got.points[k].y - want.points[k].y) <= tolerance,
+                         qPrintable(QStringLiteral("%1, point %2: (%3, %4), want (%5, %6)")
+                                        .arg(where)
+                                        .arg(k)
+                                        .arg(got.points[k].x)
+                                        .arg(got.points[k].y)
+                                        .arg(want.points[k].x)
+                                        .arg(want.points[k].y)));
+        }
+        if (subpaths >= 0)
+            QCOMPARE(doc.subpaths, subpaths);
+    }
+
+    // The dragon is one line: a path element for each chunk of it, one move
+    // each, and a few bytes for each segment.
+    void svgStaysSmall()
+    {
+        QTemporaryDir dir;
+        const Run run = RunProgram({"--kind", "heighway-dragon", "--depth", "14", "--size",
+                                    "1000x800", "--out", "dragon.svg"},
+                                   dir.path());
+        QCOMPARE(run.exitCode, 0);
+        const qint64 bytes = QFileInfo(dir.filePath("dragon.svg")).size();
+        const qint64 segments = 1 << 14;
+        QVERIFY2(bytes < segments * 10, qPrintable(QString::number(bytes)));
+        SvgDocument doc;
+        QString why;
+        QVERIFY2(ReadSvg(dir.filePath("dragon.svg"), doc, why), qPrintable(why));
+        QCOMPARE(doc.subpaths, doc.pathElements);
+        QVERIFY(doc.pathElements > 1);
+        QCOMPARE(doc.items.size(), std::size_t(segments));
+    }
+
+    // ---- PNG ---------------------------------------------------------------------------
+
+    void pngMatchesViewer_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QString>("view"); // left,right,top
+        for (const char* backend : {"egl", "qt"}) {
+            const auto row = [backend](const char* name, int kind, int depth, double angle,
+                                       const char* view) {
+                QTest::addRow("%s, %s", backend, name)
+                    << QString::fromLatin1(backend) << kind << depth << angle
+                    << QString::fromLatin1(view);
+            };
+            row("koch1 at start", 1, 1, 0.0, "-2,2,2");
+            row("koch2 bent", 2, 4, 25.0, "-2,2,2");
+            row("tree", 4, 7, 0.0, "-1.5,1.5,1.8");
+            row("sierpinski filled", 8, 5, 0.0, "-2,2,2");
+            row("snowflake", 5, 3, 0.0, "-2,2,2");
+            row("binary tree", 18, 6, -10.0, "-2,2,2");
+            row("spiral", 17, 6, 0.0, "-1,1.5,1");
+            row("dragon in", 11, 9, 0.0, "-2,2,2");
+            row("solar sign 1", 19, 3, 0.0, "-0.3,0.7,0.9");
+        }
+    }
+
+    void pngMatchesViewer()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, kind);
+        QFETCH(int, depth);
+        QFETCH(double, angle);
+        QFETCH(QString, view);
+        QTemporaryDir dir;
+        if (!BackendAvailable(backend, dir.path()))
+            QSKIP("this OpenGL is not to be had here");
+
+        auto form = test::StartMainWindow();
+        QVERIFY(form);
+        if (form->Surface()->devicePixelRatio() != 1.0)
+            QSKIP("the viewer's panel is scaled on this screen");
+        const QStringList v = view.split(',');
+        DrawState.FractalKind = kind;
+        DrawState.Depth = depth;
+        DrawState.AngleOffset = angle;
+        DrawState.WorldLeft = v[0].toFloat();
+        DrawState.WorldRight = v[1].toFloat();
+        DrawState.WorldTop = v[2].toFloat();
+        UpdateViewScale();
+        QCOMPARE(DrawState.ViewWidth, 280);
+        QCOMPARE(DrawState.ViewHeight, 231);
+        form->FormPaint();
+        const QImage panel = test::GrabSurface(*form).copy(
+            DrawState.MarginLeft, DrawState.MarginTop, DrawState.ViewWidth, DrawState.ViewHeight);
+
+        const Picture picture{kind, depth, angle,
+                              View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), 280, 231}};
+        const Run run =
+            RunProgram(Arguments(picture, "out.png"), dir.path(), Environment(backend));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        QImage png(dir.filePath("out.png"));
+        QCOMPARE(png.size(), QSize(280, 231));
+        QVERIFY(!png.hasAlphaChannel());
+        QCOMPARE(png.dotsPerMeterX(), 3780); // 96 dpi
+        png = png.convertToFormat(QImage::Format_RGB32);
+
+        // The viewer's frame, 3 pixels wide, is drawn over the panel's edge.
+        // Through EGL the picture is drawn on a surface OpenGL treats as a
+        // window: every pixel is the viewer's. Through Qt it is drawn into a
+        // framebuffer object, whose rows OpenGL does not flip; a vertex on the
+        // edge of a pixel may then land on the neighbouring one.
+        QPoint first;
+        const int differing = DifferingPixels(panel, png, 3, 2, &first);
+        const QString report = QStringLiteral("%1 pixels differ, the first at (%2, %3)")
+                                   .arg(differing)
+                                   .arg(first.x())
+                                   .arg(first.y());
+        if (backend == QLatin1String("egl")) {
+            QVERIFY2(differing == 0, qPrintable(report));
+        } else {
+            QVERIFY2(differing <= 280 * 231 / 1000, qPrintable(report));
+            QCOMPARE(UnexplainedPixels(panel, png, 3, 2), 0);
+        }
+        QVERIFY(CountColour(png, qRgb(242, 242, 242)) < 280 * 231); // something is drawn
+    }
+
+    // A picture drawn in tiles is the picture drawn at once, but for the odd
+    // pixel where a vertex falls on a pixel's edge and lands on the
+    // neighbouring one; without the panel the background is transparent and
+    // the lines stay as they were.
+    void pngTilesAndTransparency()
+    {
+        QTemporaryDir dir;
+        if (!BackendAvailable({}, dir.path()))
+            QSKIP("no OpenGL here");
+        const Picture picture{9, 10, 0.0, View{-1.3f, 1.1f, 1.0f, 301, 207}};
+        QCOMPARE(RunProgram(Arguments(picture, "whole.png"), dir.path()).exitCode, 0);
+        QProcessEnvironment tiled = Environment({});
+        tiled.insert(QStringLiteral("UZORGRAD_RENDER_TILE"), QStringLiteral("64"));
+        const Run run = RunProgram(Arguments(picture, "tiled.png"), dir.path(), tiled);
+        QCOMPARE(run.exitCode, 0);
+        const QImage whole = QImage(dir.filePath("whole.png")).convertToFormat(QImage::Format_ARGB32);
+        const QImage tiles = QImage(dir.filePath("tiled.png")).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(tiles.size(), QSize(301, 207));
+        const int differing = DifferingPixels(whole, tiles, 0, 0, nullptr);
+        QVERIFY2(differing <= 301 * 207 / 1000, qPrintable(QString::number(differing)));
+        QCOMPARE(UnexplainedPixels(whole, tiles, 0, 0), 0);
+        QVERIFY(CountColour(tiles, qRgb(0, 0, 255)) > 1000);
+
+        QCOMPARE(RunProgram(Arguments(picture, "clear.png") << "--transparent", dir.path())
+                     .exitCode,
+                 0);
+        const QImage clear = QImage(dir.filePath("clear.png")).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(clear.hasAlphaChannel());
+        int lines = 0;
+        for (int y = 0; y < clear.height(); ++y)
+            for (int x = 0; x < clear.width(); ++x) {
+                const QRgb c = clear.pixel(x, y);
+                const QRgb w = whole.pixel(x, y);
+                if (qAlpha(c) == 0) {
+                    QCOMPARE(w, qRgb(242, 242, 242));
+                } else {
+                    QCOMPARE(qAlpha(c), 255);
+                    QCOMPARE(c, w);
+                    ++lines;
+                }
+            }
+        QVERIFY(lines > 500);
+    }
+
+    // ---- Interruption ------------------------------------------------------------------
+
+    void interruptedLeavesNothing_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("png, a pumping kind")
+            << QStringList{"--kind", "koch1", "--depth", "12", "--out", "existing.png"} << SIGINT;
+        QTest::newRow("png, a kind that never pumps")
+            << QStringList{"--kind", "solar1", "--depth", "15", "--out", "existing.png"} << SIGINT;
+        QTest::newRow("png, terminated")
+            << QStringList{"--kind", "dragon-in", "--depth", "22", "--out", "new.png"} << SIGTERM;
+        QTest::newRow("svg")
+            << QStringList{"--kind", "koch1", "--depth", "13", "--max-svg-bytes", "1G", "--out",
+                           "existing.svg"}
+            << SIGINT;
+    }
+
+    void interruptedLeavesNothing()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        for (const char* name : {"existing.png", "existing.svg"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the old contents");
+        }
+        const auto before = Snapshot(dir.path());
+
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.setProcessEnvironment(Environment({}));
+        process.start(Program, args);
+        QVERIFY(process.waitForStarted());
+        // The count comes before the drawing; then it draws for a while.
+        QByteArray err;
+        QElapsedTimer timer;
+        timer.start();
+        while (!err.contains("primitives") && timer.elapsed() < 60000 &&
+               process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            err += process.readAllStandardError();
+        }
+        QVERIFY2(err.contains("primitives"), err.constData());
+        QTest::qWait(300);
+        QCOMPARE(process.state(), QProcess::Running);
+        QCOMPARE(Snapshot(dir.path()).size(), before.size() + 1); // the unfinished file
+
+        timer.restart();
+        QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+        QVERIFY(process.waitForFinished(10000));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 130);
+        err += process.readAllStandardError();
+        QVERIFY2(err.endsWith("uzorgrad-render: interrupted; nothing written\n"), err.constData());
+        QCOMPARE(Snapshot(dir.path()), before);
+    }
+
+    // ---- Messages on standard error ----------------------------------------------------------
+
+    // Piped: the count before a long drawing and nothing else.
+    void countBeforeLongDrawing()
+    {
+        QTemporaryDir dir;
+        Run run = RunProgram({"--kind", "koch1", "--depth", "9", "--out", "k.svg"}, dir.path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QStringLiteral("uzorgrad-render: drawing 262144 primitives\n"));
+        run = RunProgram({"--kind", "koch1", "--depth", "8", "--out", "k.svg"}, dir.path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString()); // 65536: not long
+    }
+
+    // On a terminal, a progress bar follows the drawing to its end.
+    void progressBarOnTerminal()
+    {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+        const QByteArray slaveName = ptsname(master);
+        QTemporaryDir dir;
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.setProcessEnvironment(Environment({}));
+        process.setChildProcessModifier([slaveName] {
+            const int slave = ::open(slaveName.constData(), O_RDWR);
+            if (slave >= 0)
+                ::dup2(slave, STDERR_FILENO);
+        });
+        process.start(Program, {"--kind", "koch1", "--depth", "10", "--out", "k.svg"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QByteArray terminal;
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            terminal.append(buffer, n);
+        ::close(master);
+        QVERIFY2(terminal.contains("drawing 1048576 primitives"), terminal.constData());
+        QVERIFY2(terminal.contains("\r[########################################] 100%  "
+                                   "1048576/1048576"),
+                 terminal.constData());
+    }
+};
+
+QTEST_MAIN(ExportTest)
+#include "test_export.moc"
