@@ -11,6 +11,7 @@
 #include "app/draw_state.h"
 #include "app/pan_zoom.h"
 #include "glsurface.h"
+#include "pump.h"
 #include "render/fractals.h"
 #include "render/renderer.h"
 
@@ -33,8 +34,6 @@ namespace {
 // Size of the client area below the menu bar at start, in logical pixels.
 constexpr int StartClientWidth = 300;
 constexpr int StartClientHeight = 281;
-
-void DispatchPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 std::uint16_t VirtualKey(int qtKey)
 {

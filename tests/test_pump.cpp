@@ -1,0 +1,134 @@
+// The pump asks the event loop whether anything is pending before it
+// dispatches. Nothing pending may be passed over: a timer that falls due, a
+// key that comes through the X server and a descriptor that becomes readable,
+// each while a drawing runs, are handled inside that drawing, at the pumps
+// that follow. (Posted events at a drawing's first pump: test_controls.)
+
+#include "app/draw_state.h"
+#include "window_fixture.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QtTest>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+// After Qt: Xlib's macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+using test::PaintSpy;
+using test::StartMainWindow;
+
+namespace {
+
+constexpr int LongDepth = 11;               // Koch 1: 4 194 304 segments if left alone
+constexpr int LongDrawingSegments = 4194304;
+
+// Runs `act` on another thread once the drawing has been under way for a while.
+std::thread ActDuringTheDrawing(std::function<void()> act)
+{
+    return std::thread([act = std::move(act)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        act();
+    });
+}
+
+void SendEscapeThroughTheServer(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XKeyEvent event{};
+    event.type = KeyPress;
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = XKeysymToKeycode(display, XK_Escape);
+    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
+    event.type = KeyRelease;
+    XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+    XCloseDisplay(display);
+}
+
+} // namespace
+
+class PumpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void timerFallingDueInADrawingFiresInIt()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        PaintSpy spy;
+        BindGl(spy);
+        DrawState.Depth = LongDepth;
+        bool firedInTheDrawing = false;
+        QTimer::singleShot(20, [&] {
+            firedInTheDrawing = DrawState.Busy;
+            DrawState.Depth = 1; // the rest of the drawing is coarse and quick
+        });
+        form->FormPaint();
+        QVERIFY(firedInTheDrawing);
+        QVERIFY(spy.primitives < LongDrawingSegments);
+    }
+
+    void keyFromTheXServerIsHandledInTheDrawing()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        PaintSpy spy;
+        BindGl(spy);
+        DrawState.Depth = LongDepth;
+        const auto window = static_cast<unsigned long>(form->winId());
+        std::thread sender = ActDuringTheDrawing([window] { SendEscapeThroughTheServer(window); });
+        form->FormPaint();
+        sender.join();
+        QCOMPARE(DrawState.Depth, 1);                // Escape cut the drawing short
+        QVERIFY(spy.primitives < LongDrawingSegments);
+        QVERIFY(form->isVisible());                  // and did not close the window
+    }
+
+    // A source that waits on a descriptor of its own can only be seen by
+    // polling: the pump then dispatches at every call.
+    void readableDescriptorIsNoticedInTheDrawing()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        int fds[2];
+        QCOMPARE(pipe(fds), 0);
+        QSocketNotifier notifier(fds[0], QSocketNotifier::Read);
+        bool readInTheDrawing = false;
+        connect(&notifier, &QSocketNotifier::activated, this, [&] {
+            char byte = 0;
+            if (read(fds[0], &byte, 1) != 1)
+                return;
+            readInTheDrawing = DrawState.Busy;
+            DrawState.Depth = 1;
+        });
+        PaintSpy spy;
+        BindGl(spy);
+        DrawState.Depth = LongDepth;
+        bool written = false;
+        std::thread writer = ActDuringTheDrawing([fd = fds[1], &written] {
+            const char byte = 1;
+            written = write(fd, &byte, 1) == 1;
+        });
+        form->FormPaint();
+        writer.join();
+        QVERIFY(written);
+        QVERIFY(readInTheDrawing);
+        QVERIFY(spy.primitives < LongDrawingSegments);
+        close(fds[0]);
+        close(fds[1]);
+    }
+};
+
+QTEST_MAIN(PumpTest)
+#include "test_pump.moc"
