@@ -12,10 +12,31 @@
 
 namespace {
 
-// The program's top-level window, once it is mapped; 0 if none appears.
+// A window property as bytes; empty if the window has none (or is gone).
+QByteArray Property(Display* display, Window window, Atom property, Atom type)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    QByteArray value;
+    if (XGetWindowProperty(display, window, property, 0, 256, False, type, &actualType, &format,
+                           &items, &after, &data) == Success &&
+        data) {
+        value = QByteArray(reinterpret_cast<const char*>(data),
+                           static_cast<qsizetype>(items * (format == 32 ? sizeof(long) : format / 8)));
+        XFree(data);
+    }
+    return value;
+}
+
+// The program's main window, once it is mapped; 0 if none appears.
 Window FindProgramWindow(Display* display, qint64 pid)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 10000) {
@@ -26,21 +47,14 @@ Window FindProgramWindow(Display* display, qint64 pid)
         XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
         Window found = 0;
         for (unsigned i = 0; i < count && !found; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                                   &format, &items, &after, &data) == Success &&
-                data) {
-                XWindowAttributes attributes{};
-                if (items == 1 && *reinterpret_cast<unsigned long*>(data) == quint64(pid) &&
-                    XGetWindowAttributes(display, children[i], &attributes) &&
-                    attributes.map_state == IsViewable)
-                    found = children[i];
-                XFree(data);
-            }
+            const QByteArray owner = Property(display, children[i], pidAtom, XA_CARDINAL);
+            XWindowAttributes attributes{};
+            if (owner.size() == sizeof(long) &&
+                *reinterpret_cast<const unsigned long*>(owner.constData()) == quint64(pid) &&
+                Property(display, children[i], nameAtom, utf8) == QStringLiteral("Узорград").toUtf8() &&
+                XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                found = children[i];
         }
         if (children)
             XFree(children);
@@ -110,6 +124,8 @@ class ShutdownTest : public QObject {
 private slots:
     void initTestCase()
     {
+        // A window may vanish between finding it and asking about it: not fatal.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         display_ = XOpenDisplay(nullptr);
         QVERIFY(display_);
     }
@@ -131,8 +147,9 @@ private slots:
         Window window = 0;
         Start(program, window);
         // The first Enter starts a drawing; the others arrive in it and take
-        // it to depth 10, a million segments: a few seconds of drawing.
-        for (int i = 0; i < 9; ++i)
+        // it to depth 11, four million segments: seconds of drawing, and still
+        // most of a second once the closed window no longer shows it.
+        for (int i = 0; i < 10; ++i)
             SendKey(display_, window, XK_Return);
         QTest::qWait(300);
         QElapsedTimer sinceClose;
