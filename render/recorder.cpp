@@ -75,6 +75,7 @@ void Recorder::Ortho(double left, double right, double bottom, double top, doubl
 void Recorder::PushMatrix()
 {
     ++callCount_;
+    ++pushCount_;
     if (static_cast<int>(stack_.size()) >= stackLimit_) {
         overflow_ = true; // GL_STACK_OVERFLOW: the call is ignored
         return;
@@ -208,6 +209,7 @@ void Recorder::ClearRecording()
     primitiveCount_ = 0;
     vertexCount_ = 0;
     callCount_ = 0;
+    pushCount_ = 0;
     maxStackDepth_ = StackDepth();
     overflow_ = underflow_ = beginEndError_ = false;
     clears_ = 0;

@@ -66,6 +66,7 @@ public:
     std::size_t PrimitiveCount() const { return primitiveCount_; }
     std::size_t VertexCount() const { return vertexCount_; }
     std::size_t CallCount() const { return callCount_; } // every GlApi call
+    std::size_t PushCount() const { return pushCount_; } // matrix pushes, refused ones too
     int StackDepth() const { return static_cast<int>(stack_.size()); }
     int MaxStackDepth() const { return maxStackDepth_; }
     bool StackOverflowed() const { return overflow_; }
@@ -98,6 +99,7 @@ private:
     std::size_t primitiveCount_ = 0;
     std::size_t vertexCount_ = 0;
     std::size_t callCount_ = 0;
+    std::size_t pushCount_ = 0;
 
     Rgb color_{1.0f, 1.0f, 1.0f};
     PolygonFill front_ = PolygonFill::Fill;

@@ -1,6 +1,5 @@
 // Snowflake, Snowflake2, SierpinskiNapkin and StarOfDavid on the Recorder.
 
-#include "push_counter.h"
 #include "render_fixture.h"
 
 #include <cmath>
@@ -232,12 +231,8 @@ TEST_F(SnowflakeTest, CountsAndNesting)
                 if (n == 1)
                     callsBeforeFirstPump = recorder.CallCount();
             };
-            long pushes = 0;
-            {
-                test::PushCounter counter(recorder);
-                DrawUnit(c.draw, depth);
-                pushes = counter.Pushes();
-            }
+            DrawUnit(c.draw, depth);
+            const auto pushes = static_cast<long>(recorder.PushCount());
             EXPECT_EQ(static_cast<long>(recorder.PrimitiveCount()), c.primitives(depth));
             EXPECT_EQ(test::PumpCount, c.pumps ? c.calls(depth) : 0);
             EXPECT_EQ(callsBeforeFirstPump, 0u); // pumping comes before the push

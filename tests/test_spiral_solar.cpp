@@ -1,6 +1,5 @@
 // DrawArc, ArchimedesSpiral and the three solar signs on the Recorder.
 
-#include "push_counter.h"
 #include "render_fixture.h"
 
 #include <cmath>
@@ -318,12 +317,8 @@ TEST_F(SpiralSolarTest, CountsAndNestingWithoutPumping)
         for (int depth = 1; depth <= 6; ++depth) {
             SCOPED_TRACE(std::string(c.name) + " depth " + std::to_string(depth));
             test::PumpCount = 0;
-            long pushes = 0;
-            {
-                test::PushCounter counter(recorder);
-                DrawUnit(c.draw, depth);
-                pushes = counter.Pushes();
-            }
+            DrawUnit(c.draw, depth);
+            const auto pushes = static_cast<long>(recorder.PushCount());
             EXPECT_EQ(static_cast<long>(recorder.PrimitiveCount()), c.primitives(depth));
             EXPECT_EQ(pushes, c.calls(depth));
             EXPECT_EQ(test::PumpCount, 0);

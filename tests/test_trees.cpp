@@ -28,46 +28,6 @@ void ExpectPrimitives(const std::vector<RecordedPrimitive>& prims, PrimitiveMode
     }
 }
 
-// Passes every call on to the Recorder and counts the pushes: the generators
-// that never pump leave no other trace of how often they were called.
-class CountingGl final : public GlApi {
-public:
-    explicit CountingGl(Recorder& recorder) : r_(recorder) { BindGl(*this); }
-    ~CountingGl() override { BindGl(r_); }
-    CountingGl(const CountingGl&) = delete;
-    CountingGl& operator=(const CountingGl&) = delete;
-
-    std::size_t Pushes() const { return pushes_; }
-
-    void PushMatrix() override
-    {
-        ++pushes_;
-        r_.PushMatrix();
-    }
-    void Viewport(int x, int y, int w, int h) override { r_.Viewport(x, y, w, h); }
-    void ClearColor(float r, float g, float b, float a) override { r_.ClearColor(r, g, b, a); }
-    void ClearColorBuffer() override { r_.ClearColorBuffer(); }
-    void LoadIdentity() override { r_.LoadIdentity(); }
-    void Ortho(double l, double r, double b, double t, double n, double f) override
-    {
-        r_.Ortho(l, r, b, t, n, f);
-    }
-    void PopMatrix() override { r_.PopMatrix(); }
-    void Translatef(float x, float y, float z) override { r_.Translatef(x, y, z); }
-    void Rotatef(float a, float x, float y, float z) override { r_.Rotatef(a, x, y, z); }
-    void Scalef(float x, float y, float z) override { r_.Scalef(x, y, z); }
-    void Begin(PrimitiveMode mode) override { r_.Begin(mode); }
-    void Vertex2f(float x, float y) override { r_.Vertex2f(x, y); }
-    void End() override { r_.End(); }
-    void Color3f(float r, float g, float b) override { r_.Color3f(r, g, b); }
-    void PolygonMode(FaceSet f, PolygonFill m) override { r_.PolygonMode(f, m); }
-    void LineWidth(float width) override { r_.LineWidth(width); }
-
-private:
-    Recorder& r_;
-    std::size_t pushes_ = 0;
-};
-
 std::size_t Power(std::size_t base, int exponent)
 {
     std::size_t r = 1;
@@ -285,12 +245,8 @@ TEST_F(RenderTest, TreesCountPrimitivesCallsPumpsAndNesting)
         for (int depth = 1; depth <= 6; ++depth) {
             SCOPED_TRACE(std::string(c.name) + " depth " + std::to_string(depth));
             test::PumpCount = 0;
-            std::size_t pushes = 0;
-            {
-                CountingGl counting(recorder);
-                DrawUnit([&] { c.draw(1); }, depth);
-                pushes = counting.Pushes();
-            }
+            DrawUnit([&] { c.draw(1); }, depth);
+            const std::size_t pushes = recorder.PushCount();
             const std::size_t prims = recorder.PrimitiveCount();
             EXPECT_EQ(prims, c.primitives(depth));
             const std::size_t calls = pushes - c.innerPushes(prims);
