@@ -16,6 +16,27 @@
 
 #include <cmath>
 
+namespace {
+
+// How every fold starts: the pump, the push, at the top level the move to the
+// middle half of the base, and the scale to the length of a leg, 1/sqrt(2) of
+// the segment. The caller turns, draws the two legs and pops.
+GlApi& BeginFold(int level)
+{
+    PumpMessages();
+    GlApi& gl = Gl();
+    gl.PushMatrix();
+    if (level == 1) {
+        gl.Translatef(0.25f, 0.0f, 0.0f);
+        gl.Scalef(0.5f, 0.5f, 1.0f);
+    }
+    const auto leg = static_cast<float>(std::sqrt(2.0) / 2.0);
+    gl.Scalef(leg, leg, 1.0f);
+    return gl;
+}
+
+} // namespace
+
 // ---- HeighwayDragon (kind 9) -------------------------------------------------------
 
 // The fold bends right for sign +1 and left for sign -1; the first half of every
@@ -23,15 +44,7 @@
 // caller's sign, so no segment is ever drawn twice.
 void HeighwayDragon(int level, int foldSign)
 {
-    PumpMessages();
-    GlApi& gl = Gl();
-    gl.PushMatrix();
-    if (level == 1) { // the top level draws on the middle half of the base
-        gl.Translatef(0.25f, 0.0f, 0.0f);
-        gl.Scalef(0.5f, 0.5f, 1.0f);
-    }
-    const auto leg = static_cast<float>(std::sqrt(2.0) / 2.0); // 1/sqrt(2) of the segment
-    gl.Scalef(leg, leg, 1.0f);
+    GlApi& gl = BeginFold(level);
     RotateZ(foldSign * -45.0);
     if (level < DrawState.Depth)
         HeighwayDragon(level + 1, +1);
@@ -52,15 +65,7 @@ void HeighwayDragon(int level, int foldSign)
 // above it.
 void DragonOut(int level)
 {
-    PumpMessages();
-    GlApi& gl = Gl();
-    gl.PushMatrix();
-    if (level == 1) { // the top level draws on the middle half of the base
-        gl.Translatef(0.25f, 0.0f, 0.0f);
-        gl.Scalef(0.5f, 0.5f, 1.0f);
-    }
-    const auto leg = static_cast<float>(std::sqrt(2.0) / 2.0); // 1/sqrt(2) of the segment
-    gl.Scalef(leg, leg, 1.0f);
+    GlApi& gl = BeginFold(level);
     RotateZ(45.0);
     ChildStep<DragonOut>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);
@@ -75,15 +80,7 @@ void DragonOut(int level)
 // the bumps of the next level point into the first fold's triangle.
 void DragonIn(int level)
 {
-    PumpMessages();
-    GlApi& gl = Gl();
-    gl.PushMatrix();
-    if (level == 1) { // the top level draws on the middle half of the base
-        gl.Translatef(0.25f, 0.0f, 0.0f);
-        gl.Scalef(0.5f, 0.5f, 1.0f);
-    }
-    const auto leg = static_cast<float>(std::sqrt(2.0) / 2.0); // 1/sqrt(2) of the segment
-    gl.Scalef(leg, leg, 1.0f);
+    GlApi& gl = BeginFold(level);
     RotateZ(-45.0);
     ChildStep<DragonOut>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);
