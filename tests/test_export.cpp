@@ -435,13 +435,17 @@ int CountColour(const QImage& image, QRgb colour)
     return count;
 }
 
-// Whether the program's OpenGL of this kind can be had here.
-bool BackendAvailable(const QString& backend, const QString& dir)
+// Whether the program's OpenGL of this kind can be had here: nothing if it
+// can, else what the program says, and whether that is that there is none.
+std::optional<QString> BackendMissing(const QString& backend, const QString& dir, bool& none)
 {
     const Run run = RunProgram({"--kind", "1", "--depth", "1", "--out", "probe.png"}, dir,
                                Environment(backend));
     QFile::remove(dir + "/probe.png");
-    return run.exitCode == 0;
+    none = run.exitCode == 1 && run.err.startsWith("uzorgrad-render: no OpenGL to draw the PNG with");
+    if (run.exitCode == 0)
+        return std::nullopt;
+    return run.err;
 }
 
 } // namespace
@@ -757,8 +761,12 @@ private slots:
         QFETCH(double, angle);
         QFETCH(QString, view);
         QTemporaryDir dir;
-        if (!BackendAvailable(backend, dir.path()))
-            QSKIP("this OpenGL is not to be had here");
+        bool none = false;
+        if (const auto missing = BackendMissing(backend, dir.path(), none)) {
+            if (none) // a build without EGL, say
+                QSKIP(qPrintable(*missing));
+            QFAIL(qPrintable(*missing));
+        }
 
         auto form = test::StartMainWindow();
         QVERIFY(form);
@@ -817,8 +825,6 @@ private slots:
     void pngTilesAndTransparency()
     {
         QTemporaryDir dir;
-        if (!BackendAvailable({}, dir.path()))
-            QSKIP("no OpenGL here");
         const Picture picture{9, 10, 0.0, View{-1.3f, 1.1f, 1.0f, 301, 207}};
         QCOMPARE(RunProgram(Arguments(picture, "whole.png"), dir.path()).exitCode, 0);
         QProcessEnvironment tiled = Environment({});
@@ -867,8 +873,8 @@ private slots:
         QTest::newRow("png, terminated")
             << QStringList{"--kind", "dragon-in", "--depth", "22", "--out", "new.png"} << SIGTERM;
         QTest::newRow("svg")
-            << QStringList{"--kind", "koch1", "--depth", "13", "--max-svg-bytes", "1G", "--out",
-                           "existing.svg"}
+            << QStringList{"--kind",          "koch1", "--depth", "11", "--size", "16000x13200",
+                           "--max-svg-bytes", "1G",    "--out",   "existing.svg"}
             << SIGINT;
     }
 
