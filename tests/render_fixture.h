@@ -70,6 +70,10 @@ protected:
         InitDrawState();
         DrawState.FirstPaintDone = true; // draw from the first call on
         BindGl(recorder);
+        // What DrawFractal sets before every drawing.
+        recorder.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Fill);
+        recorder.LineWidth(2.0f);
+        recorder.Color3f(0.0f, 0.0f, 1.0f);
         PumpCount = 0;
         OnPump = nullptr;
         SetPumpHook(CountingPump);

@@ -29,14 +29,6 @@ const Generator Dragons[] = {
 // Every drawing starts from what DrawFractal sets: fill, line width 2, blue.
 class DragonTest : public test::RenderTest {
 protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        recorder.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Fill);
-        recorder.LineWidth(2.0f);
-        recorder.Color3f(0.0f, 0.0f, 1.0f);
-    }
-
     // True when some segment is drawn twice, in either direction. Up to depth
     // 12 every vertex lies on the grid of 1/256, so rounding to 1/1024 names it
     // exactly.

@@ -73,6 +73,9 @@ TEST_F(RenderTest, PrimitivesHaveTheirFixedVertices)
 TEST_F(RenderTest, FirstCallDrawsNothingAndLaterCallsDraw)
 {
     DrawState.FirstPaintDone = false;
+    recorder.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
+    recorder.LineWidth(5.0f);
+    recorder.Color3f(1.0f, 1.0f, 1.0f);
     DrawFractal();
     EXPECT_TRUE(DrawState.FirstPaintDone);
     EXPECT_EQ(recorder.PrimitiveCount(), 0u);

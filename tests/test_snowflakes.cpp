@@ -30,17 +30,7 @@ long Pow(long base, int exponent)
     return result;
 }
 
-// Every drawing starts from what DrawFractal sets: fill, line width 2, blue.
-class SnowflakeTest : public test::RenderTest {
-protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        recorder.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Fill);
-        recorder.LineWidth(2.0f);
-        recorder.Color3f(0.0f, 0.0f, 1.0f);
-    }
-};
+using SnowflakeTest = test::RenderTest;
 
 } // namespace
 

@@ -34,17 +34,7 @@ long Pow(long base, int exponent)
 
 float Distance(const Vec2& a, const Vec2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// Every drawing starts from what DrawFractal sets: fill, line width 2, blue.
-class SpiralSolarTest : public test::RenderTest {
-protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        recorder.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Fill);
-        recorder.LineWidth(2.0f);
-        recorder.Color3f(0.0f, 0.0f, 1.0f);
-    }
-};
+using SpiralSolarTest = test::RenderTest;
 
 } // namespace
 
