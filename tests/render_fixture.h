@@ -101,6 +101,21 @@ protected:
         return recorder.Primitives();
     }
 
+    // Draws one level-1 call at the depth, with Depth set to newDepth at the
+    // pump numbered atPump: Enter, Backspace or Escape handled in the middle
+    // of the drawing. The pumps are counted from 1 for this drawing.
+    template <typename Generator>
+    const std::vector<RecordedPrimitive>& DrawWithDepthChange(Generator generator, int depth,
+                                                              int atPump, int newDepth)
+    {
+        PumpCount = 0;
+        OnPump = [atPump, newDepth](int n) {
+            if (n == atPump)
+                DrawState.Depth = newDepth;
+        };
+        return DrawUnit(generator, depth);
+    }
+
     Recorder recorder;
 };
 

@@ -188,12 +188,7 @@ TEST_F(DragonTest, DepthChangedInTheMiddleActsOnTheRestOfTheDrawing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::PumpCount = 0;
-        test::OnPump = [&c](int n) {
-            if (n == c.atPump)
-                DrawState.Depth = c.newDepth;
-        };
-        DrawUnit(c.draw, c.depth);
+        DrawWithDepthChange(c.draw, c.depth, c.atPump, c.newDepth);
         EXPECT_EQ(recorder.PrimitiveCount(), c.segments);
         EXPECT_EQ(test::PumpCount, c.pumps);
     }

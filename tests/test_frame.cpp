@@ -218,12 +218,7 @@ TEST_F(RenderTest, MatrixIsUnchangedAfterEveryKind)
 
 TEST_F(RenderTest, EscapeInTheMiddleEndsTheDrawingCoarsely)
 {
-    DrawState.Depth = 8; // 65536 segments if left alone
-    test::OnPump = [](int n) {
-        if (n == 5)
-            DrawState.Depth = 1;
-    };
-    DrawUnit([] { Koch1(1); }, 8);
+    DrawWithDepthChange([] { Koch1(1); }, 8, 5, 1); // 65536 segments if left alone
     EXPECT_EQ(DrawState.Depth, 1);
     EXPECT_LT(recorder.PrimitiveCount(), 64u);
     EXPECT_LE(test::PumpCount, 8);

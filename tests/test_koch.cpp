@@ -294,12 +294,7 @@ TEST_F(RenderTest, KochFamilyDepthChangedByAPumpActsOnTheRest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::PumpCount = 0;
-        test::OnPump = [&](int n) {
-            if (n == c.atPump)
-                DrawState.Depth = c.newDepth;
-        };
-        DrawUnit([&] { c.draw(1); }, c.depth);
+        DrawWithDepthChange([&] { c.draw(1); }, c.depth, c.atPump, c.newDepth);
         EXPECT_EQ(recorder.PrimitiveCount(), c.segments);
         EXPECT_EQ(test::PumpCount, c.pumps);
         EXPECT_EQ(DrawState.Depth, c.newDepth);

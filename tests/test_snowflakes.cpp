@@ -278,12 +278,7 @@ TEST_F(SnowflakeTest, EscapeInTheMiddleEndsTheDrawingQuickly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::PumpCount = 0;
-        test::OnPump = [](int n) {
-            if (n == 3)
-                DrawState.Depth = 1;
-        };
-        DrawUnit(c.draw, 8);
+        DrawWithDepthChange(c.draw, 8, 3, 1); // Escape at the third pump
         EXPECT_EQ(DrawState.Depth, 1);
         EXPECT_EQ(recorder.PrimitiveCount(), c.primitives);
         EXPECT_EQ(test::PumpCount, c.pumps);
