@@ -44,6 +44,13 @@ void UpdateViewScale()
     s.AspectRatio = static_cast<float>(static_cast<double>(s.ViewWidth) / s.ViewHeight);
 }
 
+void UpdateWorldBottom()
+{
+    TDrawState& s = DrawState;
+    s.WorldBottom = static_cast<float>(
+        s.WorldTop - (static_cast<double>(s.WorldRight) - s.WorldLeft) * s.ViewHeight / s.ViewWidth);
+}
+
 void SetClientSize(int clientWidth, int clientHeight)
 {
     TDrawState& s = DrawState;

@@ -55,6 +55,10 @@ void InitDrawState();
 // With an empty view they become infinite or NaN, as IEEE arithmetic gives.
 void UpdateViewScale();
 
+// Derives WorldBottom from the other three edges and the view size, so that a
+// pixel covers the same world distance on both axes. Every paint does it.
+void UpdateWorldBottom();
+
 // Takes the drawing area from a client area of the given size, then rescales.
 void SetClientSize(int clientWidth, int clientHeight);
 

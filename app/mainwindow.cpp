@@ -199,9 +199,7 @@ void TfrmGL::FormPaint()
         gl.PopMatrix();
 
         gl.PushMatrix();
-        s.WorldBottom = static_cast<float>(
-            s.WorldTop - (static_cast<double>(s.WorldRight) - s.WorldLeft) * s.ViewHeight /
-                             s.ViewWidth);
+        UpdateWorldBottom();
         gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
         DrawFractal();
         gl.PopMatrix();

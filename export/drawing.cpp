@@ -18,7 +18,7 @@ void SetUpDrawState(const ExportOptions& options)
     s.WorldRight = options.right;
     s.WorldTop = options.top;
     UpdateViewScale();
-    s.WorldBottom = DerivedWorldBottom();
+    UpdateWorldBottom();
     s.FractalKind = options.fractal->Kind;
     s.Depth = options.depth;
     s.AngleOffset = options.angle;
@@ -28,20 +28,13 @@ void SetUpDrawState(const ExportOptions& options)
     s.FirstPaintDone = true; // the viewer's first paint shows no fractal
 }
 
-float DerivedWorldBottom()
-{
-    const TDrawState& s = DrawState;
-    return static_cast<float>(
-        s.WorldTop - (static_cast<double>(s.WorldRight) - s.WorldLeft) * s.ViewHeight / s.ViewWidth);
-}
-
 void DrawScene(bool project)
 {
     TDrawState& s = DrawState;
     GlApi& gl = Gl();
     gl.LoadIdentity();
     gl.PushMatrix();
-    s.WorldBottom = DerivedWorldBottom();
+    UpdateWorldBottom();
     if (project)
         gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
     // The pump hook stops a drawing of the kinds that let events through

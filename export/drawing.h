@@ -21,10 +21,6 @@ void SetUpDrawState(const ExportOptions& options);
 // coordinates. Viewport, clear and panel are the caller's.
 void DrawScene(bool project);
 
-// The world window's bottom edge, derived from the others and the view size
-// as at every paint of the viewer.
-float DerivedWorldBottom();
-
 // Forwards every call to the target. Counts the primitives, calls `onStep`
 // after every `step` of them, and throws DrawingInterrupted at the next
 // primitive once a stop has been asked for.

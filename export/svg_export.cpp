@@ -347,7 +347,7 @@ void ExportSvg(const ExportOptions& o, OutputFile& out)
                            s.WorldLeft,
                            s.WorldRight,
                            s.WorldTop,
-                           DerivedWorldBottom(),
+                           s.WorldBottom,
                            !o.transparent,
                            std::string(o.fractal->Caption) + " (" + o.fractal->Slug +
                                "), depth " + std::to_string(o.depth) + ", angle " +
