@@ -17,7 +17,8 @@
 #include <unistd.h>
 
 // After Qt: Xlib's macros clash with Qt's names.
-#include <X11/Xlib.h>
+#include "x_keys.h"
+
 #include <X11/keysym.h>
 
 using test::PaintSpy;
@@ -42,17 +43,7 @@ void SendEscapeThroughTheServer(unsigned long window)
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return;
-    XKeyEvent event{};
-    event.type = KeyPress;
-    event.display = display;
-    event.window = window;
-    event.root = DefaultRootWindow(display);
-    event.time = CurrentTime;
-    event.same_screen = True;
-    event.keycode = XKeysymToKeycode(display, XK_Escape);
-    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
-    event.type = KeyRelease;
-    XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+    test::SendKeyThroughTheServer(display, window, XK_Escape);
     XCloseDisplay(display);
 }
 

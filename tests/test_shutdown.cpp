@@ -10,6 +10,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "x_keys.h"
+
 namespace {
 
 // A window property as bytes; empty if the window has none (or is gone).
@@ -63,22 +65,6 @@ Window FindProgramWindow(Display* display, qint64 pid)
         QTest::qWait(50);
     }
     return 0;
-}
-
-void SendKey(Display* display, Window window, KeySym key)
-{
-    XKeyEvent event{};
-    event.type = KeyPress;
-    event.display = display;
-    event.window = window;
-    event.root = DefaultRootWindow(display);
-    event.time = CurrentTime;
-    event.same_screen = True;
-    event.keycode = XKeysymToKeycode(display, key);
-    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
-    event.type = KeyRelease;
-    XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
-    XFlush(display);
 }
 
 // What a window manager sends when the user closes the window.
@@ -137,7 +123,7 @@ private slots:
         QProcess program;
         Window window = 0;
         Start(program, window);
-        SendKey(display_, window, XK_Escape);
+        test::SendKeyThroughTheServer(display_, window, XK_Escape);
         ExpectCleanExit(program);
     }
 
@@ -150,7 +136,7 @@ private slots:
         // it to depth 11, four million segments: seconds of drawing, and still
         // most of a second once the closed window no longer shows it.
         for (int i = 0; i < 10; ++i)
-            SendKey(display_, window, XK_Return);
+            test::SendKeyThroughTheServer(display_, window, XK_Return);
         QTest::qWait(300);
         QElapsedTimer sinceClose;
         SendCloseCommand(display_, window);
