@@ -90,6 +90,17 @@ class ShutdownTest : public QObject {
 
     void Start(QProcess& program, Window& window)
     {
+        // Built with the sanitizers, the program is checked for leaks by the
+        // in-process window tests. Here, at the exit of a whole process, the
+        // leak checker's stop of all threads now and again crashes on a Qt or
+        // Mesa thread that is just ending ("Tracer caught signal 11"), so it
+        // is left out; memory errors and undefined behaviour are still fatal.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (environment.contains(QStringLiteral("LSAN_OPTIONS")))
+            environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                               environment.value(QStringLiteral("LSAN_OPTIONS")) +
+                                   QStringLiteral(":detect_leaks=0"));
+        program.setProcessEnvironment(environment);
         program.start(QStringLiteral(UZORGRAD_BINARY), {});
         QVERIFY(program.waitForStarted());
         window = FindProgramWindow(display_, program.processId());
@@ -100,9 +111,9 @@ class ShutdownTest : public QObject {
     static void ExpectCleanExit(QProcess& program)
     {
         QVERIFY(program.waitForFinished(30000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
         const QByteArray complaints = program.readAllStandardError();
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 complaints.constData());
         for (const char* word : {"QOpenGLContext", "swapBuffers", "GL error", "Segmentation"})
             QVERIFY2(!complaints.contains(word), complaints.constData());
     }
