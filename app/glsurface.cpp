@@ -1,17 +1,15 @@
 #include "glsurface.h"
 
-#include "mainwindow.h"
-
-#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-GlSurface::GlSurface(TfrmGL& form) : form_(form) { setSurfaceType(QSurface::OpenGLSurface); }
+GlSurface::GlSurface() { setSurfaceType(QSurface::OpenGLSurface); }
 
 bool GlSurface::event(QEvent* event)
 {
     if (event->type() == QEvent::UpdateRequest) {
-        form_.FormPaint();
+        emit paintRequested();
         return true;
     }
     return QWindow::event(event);
@@ -20,26 +18,23 @@ bool GlSurface::event(QEvent* event)
 void GlSurface::exposeEvent(QExposeEvent*)
 {
     if (isExposed())
-        form_.FormPaint();
+        emit paintRequested();
 }
 
 void GlSurface::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    form_.FormMouseDown(p.x(), p.y());
+    emit mousePressed(p.x(), p.y());
 }
 
-void GlSurface::mouseReleaseEvent(QMouseEvent*) { form_.FormMouseUp(); }
+void GlSurface::mouseReleaseEvent(QMouseEvent*) { emit mouseReleased(); }
 
 void GlSurface::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    form_.FormMouseMove(p.x(), p.y());
+    emit mouseMoved(p.x(), p.y());
 }
 
-void GlSurface::wheelEvent(QWheelEvent* event) { form_.FormMouseWheel(event->angleDelta().y()); }
+void GlSurface::wheelEvent(QWheelEvent* event) { emit wheelTurned(event->angleDelta().y()); }
 
-// Enter, Backspace and Escape are taken by the main form's key filter before
-// they get here. Whatever else is typed while the surface has the focus goes
-// to the angle scroll bar, which keeps its own keys.
-void GlSurface::keyPressEvent(QKeyEvent* event) { form_.ForwardKeyToScrollBar(event); }
+void GlSurface::keyPressEvent(QKeyEvent* event) { emit keyTyped(event->key()); }

@@ -1,15 +1,24 @@
 // The OpenGL drawing surface: a native window with a real buffer swap,
-// embedded over the main window's whole client area below the menu bar. It
-// hands its paint, mouse, wheel and key events to the main form.
+// embedded over the main window's client area below the menu bar. It knows
+// nothing of the window around it: it tells of its paints and its input by
+// signals, which the main form connects to its handlers.
 #pragma once
 
 #include <QWindow>
 
-class TfrmGL;
-
 class GlSurface final : public QWindow {
+    Q_OBJECT
+
 public:
-    explicit GlSurface(TfrmGL& form);
+    GlSurface();
+
+signals:
+    void paintRequested(); // exposed, or an update asked for with requestUpdate()
+    void mousePressed(int x, int y);
+    void mouseReleased();
+    void mouseMoved(int x, int y);
+    void wheelTurned(int angleDelta);
+    void keyTyped(int qtKey); // a key the window's key filter left to the surface
 
 protected:
     bool event(QEvent* event) override;
@@ -19,7 +28,4 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    TfrmGL& form_;
 };

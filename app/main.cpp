@@ -1,7 +1,7 @@
 // Uzorgrad: an interactive viewer of recursive line fractals.
 
 #include "about/aboutbox.h"
-#include "assets/icons/program_icon.h"
+#include "app/program_icon.h"
 #include "mainwindow.h"
 
 #include <QApplication>

@@ -8,11 +8,12 @@
 
 #include "mainwindow.h"
 
-#include "app/draw_state.h"
-#include "app/pan_zoom.h"
+#include "core/draw_state.h"
+#include "core/pan_zoom.h"
 #include "glsurface.h"
 #include "pump.h"
 #include "render/fractals.h"
+#include "render/paint.h"
 #include "render/renderer.h"
 
 #include <QApplication>
@@ -24,8 +25,6 @@
 #include <QScrollBar>
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
-
-#include <GL/gl.h>
 
 #include <algorithm>
 
@@ -63,7 +62,8 @@ TfrmGL::TfrmGL()
     setCentralWidget(client);
     client->installEventFilter(this); // its resizes are the form's
 
-    surface_ = new GlSurface(*this);
+    surface_ = new GlSurface;
+    ConnectSurface();
     QWidget* container = QWidget::createWindowContainer(surface_, client);
     container->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(client);
@@ -111,6 +111,19 @@ void TfrmGL::BuildMenu()
     connect(n19, &QAction::triggered, this, [this] { N19Click(); });
 }
 
+void TfrmGL::ConnectSurface()
+{
+    connect(surface_, &GlSurface::paintRequested, this, &TfrmGL::FormPaint);
+    connect(surface_, &GlSurface::mousePressed, this, &TfrmGL::FormMouseDown);
+    connect(surface_, &GlSurface::mouseReleased, this, &TfrmGL::FormMouseUp);
+    connect(surface_, &GlSurface::mouseMoved, this, &TfrmGL::FormMouseMove);
+    connect(surface_, &GlSurface::wheelTurned, this, &TfrmGL::FormMouseWheel);
+    // Enter, Backspace and Escape are taken by the key filter before they
+    // reach the surface. Whatever else is typed while the surface has the
+    // focus goes to the angle scroll bar, which keeps its own keys.
+    connect(surface_, &GlSurface::keyTyped, this, &TfrmGL::ScrollBarKey);
+}
+
 void TfrmGL::FormCreate()
 {
     InitDrawState();
@@ -129,9 +142,7 @@ void TfrmGL::FormCreate()
     RenderContext->setFormat(format);
     RenderContext->create();
     if (RenderContext->makeCurrent(surface_)) {
-        GLint depth = 0;
-        glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &depth);
-        if (depth > 0)
+        if (const int depth = OpenGlApi::MaxModelViewStackDepth(); depth > 0)
             modelViewStackDepth_ = depth;
     }
 
@@ -160,8 +171,7 @@ void TfrmGL::RequestRepaint() { surface_->requestUpdate(); }
 
 void TfrmGL::FormPaint()
 {
-    TDrawState& s = DrawState;
-    if (s.Busy)
+    if (DrawState.Busy)
         return; // a drawing is running: this paint is lost
     if (!RenderContext || !RenderContext->makeCurrent(surface_))
         return;
@@ -170,40 +180,7 @@ void TfrmGL::FormPaint()
 
     const qreal ratio = surface_->devicePixelRatio();
     gl_.SetLineScale(static_cast<float>(ratio));
-    GlApi& gl = Gl();
-    const auto device = [ratio](int logical) { return static_cast<int>(logical * ratio + 0.5); };
-
-    gl.ClearColor(0.9f, 0.9f, 0.9f, 1.0f);
-    if (ViewIsEmpty()) {
-        // No drawing area: only the background, and the world window untouched.
-        gl.ClearColorBuffer();
-    } else {
-        gl.Viewport(device(s.MarginLeft), device(s.MarginBottom), device(s.ViewWidth),
-                    device(s.ViewHeight));
-        gl.ClearColorBuffer();
-        gl.LoadIdentity();
-
-        // The panel: light grey, framed in black. The frame square is wound
-        // clockwise, a back face, so filling back faces fills it.
-        gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
-        gl.Color3f(0.0f, 0.0f, 0.0f);
-        gl.LineWidth(3.0f);
-        gl.PushMatrix();
-        gl.Scalef(0.999f, 0.999f, 0.999f);
-        gl.PolygonMode(FaceSet::Back, PolygonFill::Fill);
-        gl.Color3f(0.95f, 0.95f, 0.95f);
-        DrawFrameSquare();
-        gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
-        gl.Color3f(0.0f, 0.0f, 0.0f);
-        DrawFrameSquare();
-        gl.PopMatrix();
-
-        gl.PushMatrix();
-        UpdateWorldBottom();
-        gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
-        DrawFractal();
-        gl.PopMatrix();
-    }
+    PaintView({.viewport = DrawingAreaInDevicePixels(ratio)});
 
     if (surface_->isExposed()) {
         RenderContext->swapBuffers(surface_);
@@ -298,8 +275,6 @@ void TfrmGL::N19Click()
     if (AboutBox)
         AboutBox->exec();
 }
-
-void TfrmGL::ForwardKeyToScrollBar(QKeyEvent* event) { ScrollBarKey(event->key()); }
 
 // The bar's own keys, as a desktop scroll bar has them: Right and Down one
 // step on, Left and Up one back, Page Down and Page Up ten, Home and End to

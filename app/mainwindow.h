@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "render/opengl_api.h"
+#include "gl/opengl_api.h"
 
 class GlSurface;
-class QKeyEvent;
 class QOpenGLContext;
 class QScrollBar;
 class QDialog;
@@ -50,7 +49,8 @@ public:
     void ScrollBar1Change();
     void N19Click();
 
-    void ForwardKeyToScrollBar(QKeyEvent* event);
+    // The angle bar's own keys, wherever they were typed: true if it took the key.
+    bool ScrollBarKey(int qtKey);
 
     // The deepest Depth that Enter may reach now: the selected fractal, and
     // the one being drawn if a drawing is running, must fit the matrix stack.
@@ -69,8 +69,8 @@ private:
     void FormCreate();
     void FormDestroy();
     void BuildMenu();
+    void ConnectSurface();
     bool OwnsKeyReceiver(const QObject* receiver) const;
-    bool ScrollBarKey(int qtKey);
 
     GlSurface* surface_ = nullptr; // owned by its window container
     std::unique_ptr<QOpenGLContext> RenderContext;

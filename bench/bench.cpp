@@ -23,7 +23,7 @@
 #include "gl_stream.h"
 #include "x_link.h"
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "app/glsurface.h"
 #include "app/mainwindow.h"
 #include "app/pump.h"

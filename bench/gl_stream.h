@@ -62,6 +62,7 @@ public:
     void Color3f(float r, float g, float b) override;
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
+    int ModelViewStackDepth() override { return 1; } // nothing is drawn, nothing to unwind
 
 private:
     GlStream& s_;

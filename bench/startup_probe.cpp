@@ -14,8 +14,8 @@
 #include "gl_stream.h"
 
 #include "about/aboutbox.h"
-#include "app/draw_state.h"
-#include "assets/icons/program_icon.h"
+#include "core/draw_state.h"
+#include "app/program_icon.h"
 #include "glsurface.h"
 #include "mainwindow.h"
 #include "render/renderer.h"

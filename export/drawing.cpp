@@ -1,9 +1,10 @@
 #include "drawing.h"
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "interrupt.h"
 #include "render/fractals.h"
 #include "render/recorder.h"
+#include "render/paint.h"
 #include "render/renderer.h"
 
 #include <utility>
@@ -28,23 +29,23 @@ void SetUpDrawState(const ExportOptions& options)
     s.FirstPaintDone = true; // the viewer's first paint shows no fractal
 }
 
-void DrawScene(bool project)
+ViewPaint PictureView(const ExportOptions& options, PixelRect viewport, bool project)
 {
-    TDrawState& s = DrawState;
-    GlApi& gl = Gl();
-    gl.LoadIdentity();
-    gl.PushMatrix();
-    UpdateWorldBottom();
-    if (project)
-        gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
+    return {.viewport = viewport,
+            .clear = options.transparent ? Transparent : PanelGrey,
+            .panel = false,
+            .project = project};
+}
+
+void PaintPicture(const ViewPaint& view)
+{
     // The pump hook stops a drawing of the kinds that let events through
     // between their calls; the tap stops any drawing at its next primitive.
     struct PumpGuard {
         PumpGuard() { SetPumpHook(ThrowIfInterrupted); }
         ~PumpGuard() { SetPumpHook(nullptr); }
     } pumpGuard;
-    DrawFractal();
-    gl.PopMatrix();
+    PaintView(view);
 }
 
 // ---- DrawingTap ------------------------------------------------------------------
@@ -101,7 +102,7 @@ struct CountCapReached {};
 
 } // namespace
 
-DrawingCount CountDrawing(std::uint64_t cap)
+DrawingCount CountDrawing(const ExportOptions& options, std::uint64_t cap)
 {
     Recorder counter(32, false);
     constexpr std::uint64_t Step = 1 << 16;
@@ -110,17 +111,12 @@ DrawingCount CountDrawing(std::uint64_t cap)
             throw CountCapReached{};
     });
     ScopedGlBinding binding(tap);
-    const TDrawState saved = DrawState;
     DrawingCount count;
     try {
-        DrawScene(false);
+        PaintPicture(PictureView(options, {0, 0, options.width, options.height}, false));
     } catch (const CountCapReached&) {
         count.complete = false;
-    } catch (...) {
-        DrawState = saved;
-        throw;
     }
-    DrawState = saved; // the drawing proper starts from the same state
     count.primitives = counter.PrimitiveCount();
     count.vertices = counter.VertexCount();
     return count;

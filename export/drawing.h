@@ -6,6 +6,7 @@
 
 #include "options.h"
 #include "render/gl_api.h"
+#include "render/paint.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,15 +16,18 @@
 // paint. The margins stay the viewer's own.
 void SetUpDrawState(const ExportOptions& options);
 
-// The paint's world window and fractal, into the bound GlApi: load identity,
-// push, the orthographic projection of the world window (when `project`),
-// DrawFractal, pop. Without the projection the primitives come out in world
-// coordinates. Viewport, clear and panel are the caller's.
-void DrawScene(bool project);
+// The picture's view: the drawing area at `viewport`, cleared to the panel's
+// grey (or to transparent), without the viewer's frame. Without the
+// projection the primitives come out in world coordinates.
+ViewPaint PictureView(const ExportOptions& options, PixelRect viewport, bool project);
+
+// The viewer's paint of the view into the bound GlApi, stopped by the export's
+// failure "interrupted" once a stop has been asked for.
+void PaintPicture(const ViewPaint& view);
 
 // Forwards every call to the target. Counts the primitives, calls `onStep`
-// after every `step` of them, and throws DrawingInterrupted at the next
-// primitive once a stop has been asked for.
+// after every `step` of them, and stops the drawing at the next primitive
+// once a stop has been asked for.
 class DrawingTap final : public GlApi {
 public:
     DrawingTap(GlApi& target, std::uint64_t step, std::function<void(std::uint64_t)> onStep);
@@ -47,6 +51,7 @@ public:
     void Color3f(float r, float g, float b) override;
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
+    int ModelViewStackDepth() override { return target_.ModelViewStackDepth(); }
 
 private:
     GlApi& target_;
@@ -64,8 +69,8 @@ struct DrawingCount {
 };
 
 // Counts the drawing the options ask for; stops early, incomplete, once the
-// primitives pass `cap`. Throws DrawingInterrupted when stopped.
-DrawingCount CountDrawing(std::uint64_t cap = UINT64_MAX);
+// primitives pass `cap`.
+DrawingCount CountDrawing(const ExportOptions& options, std::uint64_t cap = UINT64_MAX);
 
 // Binds `api` for as long as it lives, and the previous target again after.
 class ScopedGlBinding {

@@ -10,11 +10,14 @@ enum ExitStatus : int {
     ExitInterrupted = 130,
 };
 
-// Thrown by an exporter that gives up; the message is one line.
+// How every failure of an export is reported: thrown, and caught in main,
+// which says the message (one line) and exits with the status.
 struct ExportFailure {
     ExitStatus status;
     std::string message;
 };
+
+inline ExportFailure Interrupted() { return {ExitInterrupted, "interrupted; nothing written"}; }
 
 // Primitives from which a drawing counts as long: its count is announced
 // before it is drawn, and a progress bar follows it on a terminal.

@@ -1,5 +1,7 @@
 #include "interrupt.h"
 
+#include "export_status.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -41,7 +43,7 @@ bool InterruptRequested() { return Signals.load(std::memory_order_relaxed) != 0;
 void ThrowIfInterrupted()
 {
     if (InterruptRequested())
-        throw DrawingInterrupted{};
+        throw Interrupted();
 }
 
 void SetFileToRemoveOnSignal(const char* path)

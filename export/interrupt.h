@@ -3,12 +3,9 @@
 // program at once.
 #pragma once
 
-// Thrown from within a drawing once a stop has been asked for.
-struct DrawingInterrupted {};
-
 void InstallInterruptHandlers();
 bool InterruptRequested();
-// Throws DrawingInterrupted if a stop has been asked for.
+// Throws the export's failure "interrupted" if a stop has been asked for.
 void ThrowIfInterrupted();
 
 // The unfinished file a second signal removes; nullptr for none. The text is

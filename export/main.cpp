@@ -10,7 +10,6 @@
 #include "svg_export.h"
 
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,25 +35,17 @@ int main(int argc, char* argv[])
     }
     const ExportOptions& options = command.options;
 
-    std::string error;
-    std::optional<OutputFile> out = OutputFile::Create(options.out, error);
-    if (!out)
-        return Complain(ExitRefused, error);
-
+    // Every failure ends here; the unfinished file goes with `out`.
     try {
+        OutputFile out = OutputFile::Create(options.out);
         SetUpDrawState(options);
         if (options.format == OutputFormat::Png)
-            ExportPng(options, *out);
+            ExportPng(options, out);
         else
-            ExportSvg(options, *out);
-    } catch (const DrawingInterrupted&) {
-        out->Discard();
-        return Complain(ExitInterrupted, "interrupted; nothing written");
+            ExportSvg(options, out);
     } catch (const ExportFailure& failure) {
-        out->Discard();
         return Complain(failure.status, failure.message);
     } catch (const std::bad_alloc&) {
-        out->Discard();
         return Complain(ExitFailed, "out of memory");
     }
     return ExitWritten;

@@ -1,5 +1,7 @@
 #include "offscreen_gl.h"
 
+#include "export_status.h"
+
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -211,7 +213,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<OffscreenGl> OffscreenGl::Create(std::string& error)
+std::unique_ptr<OffscreenGl> OffscreenGl::Create()
 {
     const char* choice = std::getenv("UZORGRAD_RENDER_GL");
     const std::string_view only = choice ? choice : "";
@@ -235,8 +237,7 @@ std::unique_ptr<OffscreenGl> OffscreenGl::Create(std::string& error)
     }
     if (reasons.empty())
         reasons = "UZORGRAD_RENDER_GL must be egl or qt";
-    error = "no OpenGL to draw the PNG with: " + reasons;
-    return nullptr;
+    throw ExportFailure{ExitFailed, "no OpenGL to draw the PNG with: " + reasons};
 }
 
 // ---- Framebuffer ---------------------------------------------------------------------
@@ -277,13 +278,11 @@ struct Framebuffer::Procs {
     }
 };
 
-std::unique_ptr<Framebuffer> Framebuffer::Create(OffscreenGl& gl, int width, int height,
-                                                 std::string& error)
+std::unique_ptr<Framebuffer> Framebuffer::Create(OffscreenGl& gl, int width, int height)
 {
     auto procs = std::make_unique<Procs>();
     if (!procs->Load(gl)) {
-        error = "this OpenGL has no framebuffer objects";
-        return nullptr;
+        throw ExportFailure{ExitFailed, "this OpenGL has no framebuffer objects"};
     }
     GLuint framebuffer = 0;
     GLuint renderbuffer = 0;
@@ -299,9 +298,9 @@ std::unique_ptr<Framebuffer> Framebuffer::Create(OffscreenGl& gl, int width, int
         std::unique_ptr<Framebuffer>(new Framebuffer(std::move(procs), framebuffer, renderbuffer));
     if (glGetError() != GL_NO_ERROR ||
         p.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "OpenGL cannot make a framebuffer of " + std::to_string(width) + "x" +
-                std::to_string(height) + " pixels";
-        return nullptr;
+        throw ExportFailure{ExitFailed, "OpenGL cannot make a framebuffer of " +
+                                            std::to_string(width) + "x" + std::to_string(height) +
+                                            " pixels"};
     }
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);

@@ -10,9 +10,9 @@
 class OffscreenGl {
 public:
     // The first context that can be had, in the order EGL, Qt; the variable
-    // UZORGRAD_RENDER_GL=egl or =qt allows only the one. On failure returns
-    // nullptr and says why in `error`.
-    static std::unique_ptr<OffscreenGl> Create(std::string& error);
+    // UZORGRAD_RENDER_GL=egl or =qt allows only the one. Throws ExportFailure
+    // with the reasons if there is none.
+    static std::unique_ptr<OffscreenGl> Create();
 
     virtual ~OffscreenGl() = default;
     virtual void* ProcAddress(const char* name) = 0;
@@ -32,9 +32,8 @@ protected:
 // reading while it lives.
 class Framebuffer {
 public:
-    // nullptr, with the reason in `error`, if OpenGL cannot make one.
-    static std::unique_ptr<Framebuffer> Create(OffscreenGl& gl, int width, int height,
-                                               std::string& error);
+    // Throws ExportFailure if OpenGL cannot make one.
+    static std::unique_ptr<Framebuffer> Create(OffscreenGl& gl, int width, int height);
     ~Framebuffer();
     Framebuffer(const Framebuffer&) = delete;
     Framebuffer& operator=(const Framebuffer&) = delete;

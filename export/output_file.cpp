@@ -1,5 +1,6 @@
 #include "output_file.h"
 
+#include "export_status.h"
 #include "interrupt.h"
 
 #include <cerrno>
@@ -17,9 +18,14 @@ namespace {
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
+ExportFailure WriteFailure(const std::string& path)
+{
+    return {ExitFailed, "cannot write " + Quote(path) + ": " + std::strerror(errno)};
+}
+
 } // namespace
 
-std::optional<OutputFile> OutputFile::Create(const std::string& requested, std::string& error)
+OutputFile OutputFile::Create(const std::string& requested)
 {
     std::error_code ec;
     fs::path target(requested);
@@ -30,29 +36,24 @@ std::optional<OutputFile> OutputFile::Create(const std::string& requested, std::
     struct stat existing{};
     const bool exists = stat(target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
-        error = Quote(requested) + " is a directory";
-        return std::nullopt;
+        throw ExportFailure{ExitRefused, Quote(requested) + " is a directory"};
     }
     if (exists && !S_ISREG(existing.st_mode)) {
-        error = Quote(requested) + " exists and is not a regular file";
-        return std::nullopt;
+        throw ExportFailure{ExitRefused, Quote(requested) + " exists and is not a regular file"};
     }
     if (exists && access(target.c_str(), W_OK) != 0) {
-        error = Quote(requested) + " is not writable: " + std::strerror(errno);
-        return std::nullopt;
+        throw ExportFailure{ExitRefused, Quote(requested) + " is not writable: " + std::strerror(errno)};
     }
 
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     struct stat dirStat{};
     if (stat(dir.c_str(), &dirStat) != 0) {
-        error = "cannot write " + Quote(requested) + ": directory " + Quote(dir.string()) + ": " +
-                std::strerror(errno);
-        return std::nullopt;
+        throw ExportFailure{ExitRefused, "cannot write " + Quote(requested) + ": directory " + Quote(dir.string()) + ": " +
+                std::strerror(errno)};
     }
     if (!S_ISDIR(dirStat.st_mode)) {
-        error = "cannot write " + Quote(requested) + ": " + Quote(dir.string()) +
-                " is not a directory";
-        return std::nullopt;
+        throw ExportFailure{ExitRefused, "cannot write " + Quote(requested) + ": " + Quote(dir.string()) +
+                " is not a directory"};
     }
 
     // A hidden name beside the target, so that the rename stays on one file system.
@@ -61,8 +62,7 @@ std::optional<OutputFile> OutputFile::Create(const std::string& requested, std::
     name.push_back('\0');
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot write " + Quote(requested) + ": " + std::strerror(errno);
-        return std::nullopt;
+        throw ExportFailure{ExitRefused, "cannot write " + Quote(requested) + ": " + std::strerror(errno)};
     }
     // The finished file gets the old one's permissions, or those a new file gets.
     mode_t mode = 0;
@@ -95,7 +95,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 
 OutputFile::~OutputFile() { Discard(); }
 
-bool OutputFile::Write(const void* data, std::size_t size)
+void OutputFile::Write(const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
@@ -103,34 +103,32 @@ bool OutputFile::Write(const void* data, std::size_t size)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            throw WriteFailure(target_);
         }
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
-    return true;
 }
 
-bool OutputFile::Commit(std::string& error)
+void OutputFile::Commit()
 {
     if (fsync(fd_) != 0 || close(std::exchange(fd_, -1)) != 0) {
-        error = "cannot write " + Quote(target_) + ": " + std::strerror(errno);
+        const ExportFailure failure = WriteFailure(target_);
         Discard();
-        return false;
+        throw failure;
     }
     // The last moment a stop can still leave the target as it was.
     if (InterruptRequested()) {
         Discard();
-        throw DrawingInterrupted{};
+        throw Interrupted();
     }
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
-        error = "cannot write " + Quote(target_) + ": " + std::strerror(errno);
+        const ExportFailure failure = WriteFailure(target_);
         Discard();
-        return false;
+        throw failure;
     }
     SetFileToRemoveOnSignal(nullptr);
     temp_.clear();
-    return true;
 }
 
 void OutputFile::Discard()

@@ -4,14 +4,13 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
 class OutputFile {
 public:
-    // Checks the target and creates the temporary file beside it. On failure
-    // returns nothing and says why in `error` (one line, naming the path).
-    static std::optional<OutputFile> Create(const std::string& target, std::string& error);
+    // Checks the target and creates the temporary file beside it. Throws
+    // ExportFailure, naming the path, if it cannot.
+    static OutputFile Create(const std::string& target);
 
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&&) = delete;
@@ -20,13 +19,12 @@ public:
     ~OutputFile(); // removes the temporary file unless committed
 
     int Descriptor() const { return fd_; }
-    const std::string& TemporaryPath() const { return temp_; }
     const std::string& TargetPath() const { return target_; }
 
-    // Writes all of the bytes; false, with errno set, on failure.
-    bool Write(const void* data, std::size_t size);
-    // Flushes, closes and renames the file into place.
-    bool Commit(std::string& error);
+    // Writes all of the bytes. Throws ExportFailure with the system's reason.
+    void Write(const void* data, std::size_t size);
+    // Flushes, closes and renames the file into place. Throws ExportFailure.
+    void Commit();
     // Removes the temporary file now.
     void Discard();
 

@@ -1,14 +1,14 @@
 #include "png_export.h"
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "drawing.h"
 #include "export_status.h"
 #include "interrupt.h"
 #include "offscreen_gl.h"
 #include "output_file.h"
 #include "progress.h"
+#include "gl/opengl_api.h"
 #include "render/fractals.h"
-#include "render/opengl_api.h"
 
 #include <QFile>
 #include <QImage>
@@ -54,16 +54,10 @@ void ReadTile(QImage& image, int x0, int y0, int tileX, int tileY, int tileWidth
     }
 }
 
-} // namespace
-
-void ExportPng(const ExportOptions& o, OutputFile& out)
+// Refuses a picture larger than the context draws, or a depth deeper than its
+// matrix stack holds.
+void CheckLimits(const ExportOptions& o, const GlLimits& limits)
 {
-    std::string error;
-    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create(error);
-    if (!context)
-        throw ExportFailure{ExitFailed, error};
-
-    const GlLimits limits = QueryGlLimits();
     if (o.width > limits.viewportWidth || o.height > limits.viewportHeight)
         throw ExportFailure{ExitRefused, "--size " + std::to_string(o.width) + "x" +
                                              std::to_string(o.height) +
@@ -76,90 +70,78 @@ void ExportPng(const ExportOptions& o, OutputFile& out)
                                              " is more than this OpenGL's matrix stack holds for " +
                                              o.fractal->Slug + ": 1 to " +
                                              std::to_string(stackLimit)};
-    // Best, a surface that OpenGL treats as a window, as large as the viewer's
-    // client area would be: the picture sits on it where the viewer's drawing
-    // area sits, and comes out pixel for pixel as the viewer shows it. Else a
-    // framebuffer object, in tiles if the picture is larger than one may be.
+}
+
+// Where the picture is drawn: at (x0, y0) of the current surface, in tiles of
+// the given size.
+struct DrawingTarget {
+    int x0;
+    int y0;
+    int tileWidth;
+    int tileHeight;
+    std::unique_ptr<Framebuffer> framebuffer; // none on a window-like surface
+    std::string description;
+
+    int TilesAcross(int width) const { return (width + tileWidth - 1) / tileWidth; }
+    int TilesDown(int height) const { return (height + tileHeight - 1) / tileHeight; }
+};
+
+// Best, a surface that OpenGL treats as a window, as large as the viewer's
+// client area would be: the picture sits on it where the viewer's drawing
+// area sits, and comes out pixel for pixel as the viewer shows it. Else a
+// framebuffer object, in tiles if the picture is larger than one may be.
+DrawingTarget ChooseTarget(const ExportOptions& o, OffscreenGl& context, const GlLimits& limits)
+{
     const TDrawState& s = DrawState;
-    int x0 = s.MarginLeft;
-    int y0 = s.MarginBottom;
-    int tileWidth = o.width;
-    int tileHeight = o.height;
-    std::unique_ptr<Framebuffer> framebuffer;
-    std::string target = "window-like surface";
     const int askedTile = AskedTileSide();
-    if (askedTile > 0 ||
-        !context->UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
-                                       o.height + s.MarginTop + s.MarginBottom)) {
-        const int side =
-            askedTile > 0 ? std::min(askedTile, limits.renderbufferSide) : limits.renderbufferSide;
-        if (side < 1)
-            throw ExportFailure{ExitFailed, "this OpenGL gives no framebuffer to draw in"};
-        tileWidth = std::min(o.width, side);
-        tileHeight = std::min(o.height, side);
-        if (o.width + x0 > side || o.height + y0 > side)
-            x0 = y0 = 0;
-        framebuffer = Framebuffer::Create(*context, x0 + tileWidth, y0 + tileHeight, error);
-        if (!framebuffer)
-            throw ExportFailure{ExitFailed, error};
-        target = "framebuffer object";
-    }
-    const int tilesAcross = (o.width + tileWidth - 1) / tileWidth;
-    const int tilesDown = (o.height + tileHeight - 1) / tileHeight;
-    const auto tiles = static_cast<std::uint64_t>(tilesAcross) * tilesDown;
+    if (askedTile == 0 &&
+        context.UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
+                                     o.height + s.MarginTop + s.MarginBottom))
+        return {s.MarginLeft, s.MarginBottom, o.width, o.height, nullptr, "window-like surface"};
 
-    const DrawingCount count = CountDrawing();
-    const std::uint64_t total = count.primitives * tiles;
-    if (total >= LongDrawing) {
-        std::cerr << "uzorgrad-render: drawing " << count.primitives << " primitives";
-        if (tiles > 1)
-            std::cerr << " in each of " << tiles << " tiles";
-        std::cerr << " (OpenGL: " << context->Description() << ", " << target << ")\n";
-    }
+    const int side =
+        askedTile > 0 ? std::min(askedTile, limits.renderbufferSide) : limits.renderbufferSide;
+    if (side < 1)
+        throw ExportFailure{ExitFailed, "this OpenGL gives no framebuffer to draw in"};
+    DrawingTarget target{s.MarginLeft,        s.MarginBottom, std::min(o.width, side),
+                         std::min(o.height, side), nullptr,  "framebuffer object"};
+    if (o.width + target.x0 > side || o.height + target.y0 > side)
+        target.x0 = target.y0 = 0;
+    target.framebuffer = Framebuffer::Create(context, target.x0 + target.tileWidth,
+                                             target.y0 + target.tileHeight);
+    return target;
+}
 
-    QImage image(o.width, o.height,
-                 o.transparent ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-    if (image.isNull())
-        throw ExportFailure{ExitFailed, "not enough memory for a picture of " +
-                                            std::to_string(o.width) + "x" +
-                                            std::to_string(o.height) + " pixels"};
-
-    ProgressBar progress(total, ProgressBar::StderrIsTerminal() && total >= LongDrawing);
+// Draws every tile of the picture and reads it into the image.
+void DrawTiles(const ExportOptions& o, const DrawingTarget& target, QImage& image,
+               ProgressBar& progress)
+{
     OpenGlApi opengl;
     std::uint64_t drawnBefore = 0;
     DrawingTap tap(opengl, 4096,
                    [&](std::uint64_t drawn) { progress.Update(drawnBefore + drawn); });
-    {
-        ScopedGlBinding binding(tap);
-        GlApi& gl = Gl();
-        for (int ty = 0; ty < o.height; ty += tileHeight)
-            for (int tx = 0; tx < o.width; tx += tileWidth) {
-                // The whole picture's viewport, shifted to put this tile on the framebuffer.
-                gl.Viewport(x0 - tx, y0 - ty, o.width, o.height);
-                if (o.transparent)
-                    gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-                else
-                    gl.ClearColor(0.95f, 0.95f, 0.95f, 1.0f); // the viewer's panel
-                gl.ClearColorBuffer();
-                SetUpDrawState(o);
-                DrawScene(true);
-                ReadTile(image, x0, y0, tx, ty, std::min(tileWidth, o.width - tx),
-                         std::min(tileHeight, o.height - ty));
-                drawnBefore = tap.Primitives();
-            }
+    ScopedGlBinding binding(tap);
+    for (int ty = 0; ty < o.height; ty += target.tileHeight)
+        for (int tx = 0; tx < o.width; tx += target.tileWidth) {
+            // The whole picture's viewport, shifted to put this tile on the framebuffer.
+            SetUpDrawState(o);
+            PaintPicture(PictureView(o, {target.x0 - tx, target.y0 - ty, o.width, o.height}, true));
+            ReadTile(image, target.x0, target.y0, tx, ty, std::min(target.tileWidth, o.width - tx),
+                     std::min(target.tileHeight, o.height - ty));
+            drawnBefore = tap.Primitives();
+        }
+    if (const GLenum glError = glGetError(); glError != GL_NO_ERROR) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%04x", glError);
+        throw ExportFailure{ExitFailed,
+                            "OpenGL failed while drawing (error 0x" + std::string(hex) + ")"};
     }
-    if (const GLenum glError = glGetError(); glError != GL_NO_ERROR)
-        throw ExportFailure{ExitFailed, "OpenGL failed while drawing (error 0x" +
-                                            [&] {
-                                                char hex[16];
-                                                std::snprintf(hex, sizeof hex, "%04x", glError);
-                                                return std::string(hex);
-                                            }() +
-                                            ")"};
-    progress.Finish();
-    ThrowIfInterrupted();
+}
 
-    // The picture at 96 dpi, the scale its line widths are given in.
+// Writes the picture as a PNG at 96 dpi, the scale its line widths are given
+// in, and puts the file in place.
+void WritePng(const ExportOptions& o, QImage& image, OutputFile& out)
+{
     image.setDotsPerMeterX(static_cast<int>(DotsPerMeterAt96Dpi + 0.5));
     image.setDotsPerMeterY(static_cast<int>(DotsPerMeterAt96Dpi + 0.5));
     image.setText(QStringLiteral("Software"), QStringLiteral("uzorgrad-render"));
@@ -172,6 +154,40 @@ void ExportPng(const ExportOptions& o, OutputFile& out)
         throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() +
                                             "': " + writer.errorString().toStdString()};
     file.close();
-    if (!out.Commit(error))
-        throw ExportFailure{ExitFailed, error};
+    out.Commit();
+}
+
+} // namespace
+
+void ExportPng(const ExportOptions& o, OutputFile& out)
+{
+    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create();
+    const GlLimits limits = QueryGlLimits();
+    CheckLimits(o, limits);
+    const DrawingTarget target = ChooseTarget(o, *context, limits);
+    const auto tiles = static_cast<std::uint64_t>(target.TilesAcross(o.width)) *
+                       static_cast<std::uint64_t>(target.TilesDown(o.height));
+
+    const DrawingCount count = CountDrawing(o);
+    const std::uint64_t total = count.primitives * tiles;
+    if (total >= LongDrawing) {
+        std::cerr << "uzorgrad-render: drawing " << count.primitives << " primitives";
+        if (tiles > 1)
+            std::cerr << " in each of " << tiles << " tiles";
+        std::cerr << " (OpenGL: " << context->Description() << ", " << target.description
+                  << ")\n";
+    }
+
+    QImage image(o.width, o.height,
+                 o.transparent ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    if (image.isNull())
+        throw ExportFailure{ExitFailed, "not enough memory for a picture of " +
+                                            std::to_string(o.width) + "x" +
+                                            std::to_string(o.height) + " pixels"};
+
+    ProgressBar progress(total, ProgressBar::StderrIsTerminal() && total >= LongDrawing);
+    DrawTiles(o, target, image, progress);
+    progress.Finish();
+    ThrowIfInterrupted();
+    WritePng(o, image, out);
 }

@@ -9,5 +9,5 @@
 
 class OutputFile;
 
-// Throws ExportFailure or DrawingInterrupted.
+// Throws ExportFailure.
 void ExportPng(const ExportOptions& options, OutputFile& out);

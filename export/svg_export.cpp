@@ -1,6 +1,6 @@
 #include "svg_export.h"
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "drawing.h"
 #include "export_status.h"
 #include "interrupt.h"
@@ -74,8 +74,9 @@ double TwiceArea(const Vec2* v, std::size_t n)
 
 } // namespace
 
-SvgWriter::SvgWriter(OutputFile& out, const Frame& frame, std::uint64_t maxBytes)
-    : out_(out), maxBytes_(maxBytes)
+SvgWriter::SvgWriter(OutputFile& out, const Frame& frame, std::uint64_t maxBytes,
+                     ExportFailure tooLarge)
+    : out_(out), maxBytes_(maxBytes), tooLarge_(std::move(tooLarge))
 {
     const double scaleX = frame.width / (frame.right - frame.left);
     const double scaleY = frame.height / (frame.top - frame.bottom);
@@ -296,7 +297,7 @@ void SvgWriter::Emit(const std::string& text)
 {
     total_ += text.size();
     if (total_ > maxBytes_)
-        throw SvgTooLarge{};
+        throw tooLarge_;
     buffer_ += text;
     if (buffer_.size() >= WriteChunk)
         FlushBuffer();
@@ -304,9 +305,7 @@ void SvgWriter::Emit(const std::string& text)
 
 void SvgWriter::FlushBuffer()
 {
-    if (!out_.Write(buffer_.data(), buffer_.size()))
-        throw ExportFailure{ExitFailed, "cannot write '" + out_.TargetPath() +
-                                            "': " + std::strerror(errno)};
+    out_.Write(buffer_.data(), buffer_.size());
     buffer_.clear();
 }
 
@@ -335,7 +334,7 @@ ExportFailure TooLarge(const ExportOptions& o)
 void ExportSvg(const ExportOptions& o, OutputFile& out)
 {
     // Too large for certain, before anything is written?
-    const DrawingCount count = CountDrawing(o.maxSvgBytes / MinBytesPerPrimitive);
+    const DrawingCount count = CountDrawing(o, o.maxSvgBytes / MinBytesPerPrimitive);
     if (!count.complete || count.primitives * MinBytesPerPrimitive > o.maxSvgBytes)
         throw TooLarge(o);
     if (count.primitives >= LongDrawing)
@@ -354,29 +353,23 @@ void ExportSvg(const ExportOptions& o, OutputFile& out)
                                Number(o.angle)};
     ProgressBar progress(count.primitives,
                          ProgressBar::StderrIsTerminal() && count.primitives >= LongDrawing);
-    try {
-        SvgWriter writer(out, frame, o.maxSvgBytes);
-        Recorder recorder(32, true);
-        const auto drain = [&] {
-            for (const RecordedPrimitive& p : recorder.Primitives())
-                writer.Add(p);
-            recorder.ClearRecording();
-        };
-        DrawingTap tap(recorder, 4096, [&](std::uint64_t drawn) {
-            drain();
-            progress.Update(drawn);
-        });
-        {
-            ScopedGlBinding binding(tap);
-            DrawScene(false);
-        }
+    SvgWriter writer(out, frame, o.maxSvgBytes, TooLarge(o));
+    Recorder recorder(32, true);
+    const auto drain = [&] {
+        for (const RecordedPrimitive& p : recorder.Primitives())
+            writer.Add(p);
+        recorder.ClearRecording();
+    };
+    DrawingTap tap(recorder, 4096, [&](std::uint64_t drawn) {
         drain();
-        writer.Finish();
-        progress.Finish();
-    } catch (const SvgTooLarge&) {
-        throw TooLarge(o);
+        progress.Update(drawn);
+    });
+    {
+        ScopedGlBinding binding(tap);
+        PaintPicture(PictureView(o, {0, 0, o.width, o.height}, false));
     }
-    std::string error;
-    if (!out.Commit(error))
-        throw ExportFailure{ExitFailed, error};
+    drain();
+    writer.Finish();
+    progress.Finish();
+    out.Commit();
 }

@@ -4,6 +4,7 @@
 // end to start become one path, so that files stay small.
 #pragma once
 
+#include "export_status.h"
 #include "options.h"
 #include "render/recorder.h"
 
@@ -11,9 +12,6 @@
 #include <string>
 
 class OutputFile;
-
-// Thrown once the file would grow past its limit.
-struct SvgTooLarge {};
 
 class SvgWriter {
 public:
@@ -29,12 +27,11 @@ public:
         std::string title;
     };
 
-    SvgWriter(OutputFile& out, const Frame& frame, std::uint64_t maxBytes);
+    // Throws `tooLarge` once the file would grow past maxBytes.
+    SvgWriter(OutputFile& out, const Frame& frame, std::uint64_t maxBytes, ExportFailure tooLarge);
 
     void Add(const RecordedPrimitive& primitive);
     void Finish(); // ends the document and writes what is left
-    std::uint64_t BytesWritten() const { return total_; }
-    int Decimals() const { return decimals_; }
 
 private:
     struct Style {
@@ -64,6 +61,7 @@ private:
 
     OutputFile& out_;
     std::uint64_t maxBytes_;
+    ExportFailure tooLarge_;
     std::uint64_t total_ = 0;
     std::string buffer_;
 
@@ -79,6 +77,5 @@ private:
     bool inLine_ = false; // relative pairs may follow as further line segments
 };
 
-// Draws the fractal of the options into the SVG file. Throws ExportFailure or
-// DrawingInterrupted.
+// Draws the fractal of the options into the SVG file. Throws ExportFailure.
 void ExportSvg(const ExportOptions& options, OutputFile& out);

@@ -9,7 +9,7 @@
 //   DragonOut       kind 10  every fold bends left (the Levy C curve)
 //   DragonIn        kind 11  its own fold bends right, the rest as DragonOut
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "generator_util.h"
 #include "gl_api.h"
 #include "renderer.h"

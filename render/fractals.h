@@ -1,23 +1,38 @@
 // The 21 fractals, in the order of the menu "Фрактал": the one table that the
-// menu, its handlers, the command-line exporter and the depth limit read.
+// menu and its handlers, the dispatcher, the command-line exporter, the depth
+// limit and the tests read.
 #pragma once
 
 #include <array>
 #include <string_view>
+
+// Where DrawFractal lays a generator's base segment, (0,0)-(1,0) in the
+// generator's frame, in the world before the projection.
+enum class BasePlacement {
+    Lying,   // from (-1,0) to (1,0)
+    Upright, // from (0,-1) to (0,1): the snowflake stands on its base
+};
 
 struct FractalInfo {
     const char* ItemName; // the menu item's object name, "N2" … "N32"
     const char* Caption;  // the menu caption, UTF-8
     const char* Slug;     // a short ASCII name, for the command line
     int Kind;             // DrawState.FractalKind
-    int AngleDivisor;     // set by the row's handler; 0 for a plain row, which keeps it
-    int BarMax;           // ScrollBar1's maximum after the choice
-    bool UsesAngle;       // the generator reads AngleOffset
-    bool Pumps;           // the generator lets window events through while it draws
+    void (*Generator)(int level); // draws the whole fractal when called with level 1
+    BasePlacement Base = BasePlacement::Lying;
+
+    // The angle bar: a divisor row sets AngleDivisor and puts the bar at the
+    // position of angle 0; a plain row (divisor 0) keeps the divisor and
+    // leaves the bar at its left end.
+    int AngleDivisor = 0;
+    int BarMax = 360;       // ScrollBar1's maximum after the choice
+    bool UsesAngle = false; // the generator reads AngleOffset
+
+    bool Pumps = true; // the generator lets window events through while it draws
     // Model-view stack entries the generator nests at depth D, counted from its
     // own first push: StackPerLevel × D + StackExtra.
-    int StackPerLevel;
-    int StackExtra;
+    int StackPerLevel = 1;
+    int StackExtra = 0;
 
     bool IsDivisorRow() const { return AngleDivisor != 0; }
     // Where the row's handler leaves the bar: the position of angle 0 for a

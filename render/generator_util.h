@@ -2,7 +2,7 @@
 // inline into the drawing path.
 #pragma once
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "gl_api.h"
 #include "renderer.h"
 

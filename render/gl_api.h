@@ -1,6 +1,6 @@
 // The OpenGL 1.1 calls that the paint cycle and the fractal generators make,
 // behind one small interface. The viewer binds it to real OpenGL
-// (render/opengl_api.h); tests and the vector exporter bind it to the Recorder
+// (gl/opengl_api.h); tests and the vector exporter bind it to the Recorder
 // (render/recorder.h), which does the same matrix arithmetic and writes down
 // every primitive.
 #pragma once
@@ -49,6 +49,10 @@ public:
     virtual void Color3f(float r, float g, float b) = 0;
     virtual void PolygonMode(FaceSet faces, PolygonFill mode) = 0;
     virtual void LineWidth(float width) = 0;
+
+    // Model-view entries in use, the base entry counted. Read where a drawing
+    // is left by an exception, to pop what it had pushed.
+    virtual int ModelViewStackDepth() = 0;
 };
 
 // Where all drawing goes. There is always a target: until something is bound,

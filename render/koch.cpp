@@ -2,13 +2,36 @@
 // its base segment by a fixed chain of smaller segments, one push per call,
 // DrawUnitSegment at the leaves, and pumps window events first thing.
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "generator_util.h"
 #include "gl_api.h"
 #include "renderer.h"
 
 #include <cmath>
 #include <numbers>
+
+// ---- Koch1 (kind 1) --------------------------------------------------------------
+
+// Each segment becomes four of a third of its length, the middle two forming a
+// 60-degree peak on the left; AngleOffset is added to each of the three turns.
+void Koch1(int level)
+{
+    PumpMessages();
+    GlApi& gl = Gl();
+    gl.PushMatrix();
+    gl.Scalef(0.33333334f, 0.33333334f, 1.0f);
+    ChildStep<Koch1>(level);
+    gl.Translatef(1.0f, 0.0f, 0.0f);
+    RotateZ(60.0 + DrawState.AngleOffset);
+    ChildStep<Koch1>(level);
+    gl.Translatef(1.0f, 0.0f, 0.0f);
+    RotateZ(-120.0 + DrawState.AngleOffset);
+    ChildStep<Koch1>(level);
+    gl.Translatef(1.0f, 0.0f, 0.0f);
+    RotateZ(60.0 + DrawState.AngleOffset);
+    ChildStep<Koch1>(level);
+    gl.PopMatrix();
+}
 
 // ---- Koch2 (kind 2) --------------------------------------------------------------
 

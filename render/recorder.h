@@ -58,6 +58,7 @@ public:
     void Color3f(float r, float g, float b) override;
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
+    int ModelViewStackDepth() override { return StackDepth(); }
 
     // Forget the primitives and counters; the matrix and state stay.
     void ClearRecording();

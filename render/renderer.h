@@ -4,20 +4,23 @@
 // AngleOffset of the drawing state afresh at every test and turn, and leaves
 // the matrix stack as it found it.
 //
-//   frame.cpp         DrawFractal, PumpMessages, the primitives, Koch1
-//   koch.cpp          Koch2, Koch3, Koch4, CantorDust, Kremlin
+//   draw_fractal.cpp  the bound GlApi, PumpMessages, DrawFractal
+//   primitives.cpp    the unit primitives and the frame square
+//   koch.cpp          Koch1, Koch2, Koch3, Koch4, CantorDust, Kremlin
 //   trees.cpp         Tree, HFractal, Fern, BinaryTree
 //   snowflakes.cpp    Snowflake, Snowflake2, SierpinskiNapkin, StarOfDavid
 //   dragons.cpp       HeighwayDragon, DragonOut, DragonIn
 //   spiral_solar.cpp  DrawArc, ArchimedesSpiral, SolarSign1..3
 //   fractals.cpp      the table of the 21 fractals and their depth limits
+//   paint.cpp         the paint of a view: panel, projection, fractal
 #pragma once
 
 // ---- Entry -------------------------------------------------------------------
 
 // Draws the fractal of DrawState.FractalKind at DrawState.Depth into the bound
 // GlApi, with Busy set while the generator runs. The very first call after
-// start-up draws nothing (the first paint shows only the frame).
+// start-up draws nothing (the first paint shows only the frame). A drawing
+// left by an exception leaves Busy false and the matrix stack as it found it.
 void DrawFractal();
 
 // The kind of the drawing in progress, or 0 while none is.

@@ -6,7 +6,7 @@
 //   SierpinskiNapkin  kind 8   Sierpinski's triangle, filled triangles
 //   StarOfDavid       kind 12  hexagrams on the points of hexagrams
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "generator_util.h"
 #include "gl_api.h"
 #include "renderer.h"

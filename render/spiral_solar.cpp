@@ -8,7 +8,7 @@
 //   SolarSign2        kind 20  the same, the second and third corners mirrored
 //   SolarSign3        kind 21  SolarSign1's mirror image
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "generator_util.h"
 #include "gl_api.h"
 #include "renderer.h"

@@ -2,7 +2,7 @@
 // tree of squares. Tree and HFractal pump window events first thing in every
 // call; Fern and BinaryTree never do.
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "generator_util.h"
 #include "gl_api.h"
 #include "renderer.h"

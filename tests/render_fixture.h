@@ -3,7 +3,7 @@
 // run a test's own action in the middle of a drawing.
 #pragma once
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "render/recorder.h"
 #include "render/renderer.h"
 

@@ -3,7 +3,7 @@
 // leaves the main window as it was.
 
 #include "app/about/aboutbox.h"
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "app/mainwindow.h"
 #include "render/fractals.h"
 

@@ -4,7 +4,7 @@
 // each while a drawing runs, are handled inside that drawing, at the pumps
 // that follow. (Posted events at a drawing's first pump: test_controls.)
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "window_fixture.h"
 
 #include <QSocketNotifier>

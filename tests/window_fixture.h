@@ -3,7 +3,7 @@
 // drew with.
 #pragma once
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "app/glsurface.h"
 #include "app/mainwindow.h"
 #include "render/gl_api.h"
@@ -117,6 +117,7 @@ public:
     void Color3f(float, float, float) override { ++calls; }
     void PolygonMode(FaceSet, PolygonFill) override { ++calls; }
     void LineWidth(float) override { ++calls; }
+    int ModelViewStackDepth() override { return 1; }
 
     std::vector<double> Angles() const
     {

@@ -4,12 +4,12 @@
 // picture is committed; after a change here, regenerate it from the source
 // directory with
 //
-//   cmake --build build --target uzorgrad_about_picture && build/assets/uzorgrad_about_picture
+//   cmake --build build --target uzorgrad_about_picture && build/tools/uzorgrad_about_picture
 //   assets/about.jpg
 //
 // The output is a 300 by 213 baseline colour JPEG.
 
-#include "app/draw_state.h"
+#include "core/draw_state.h"
 #include "render/recorder.h"
 #include "render/renderer.h"
 

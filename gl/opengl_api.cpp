@@ -29,3 +29,17 @@ void OpenGlApi::PolygonMode(FaceSet faces, PolygonFill mode)
 }
 
 void OpenGlApi::LineWidth(float width) { glLineWidth(width * lineScale_); }
+
+int OpenGlApi::ModelViewStackDepth()
+{
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    return depth;
+}
+
+int OpenGlApi::MaxModelViewStackDepth()
+{
+    GLint depth = 0;
+    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &depth);
+    return depth;
+}

@@ -1,13 +1,16 @@
 // The GlApi bound to the OpenGL context current on this thread.
 #pragma once
 
-#include "gl_api.h"
+#include "render/gl_api.h"
 
 class OpenGlApi final : public GlApi {
 public:
     // Line widths are given in logical pixels; on a high-density screen they
     // are widened by the device pixel ratio so the picture keeps its look.
     void SetLineScale(float scale) { lineScale_ = scale; }
+
+    // Entries of the model-view stack of the current context (at least 32).
+    static int MaxModelViewStackDepth();
 
     void Viewport(int x, int y, int width, int height) override;
     void ClearColor(float r, float g, float b, float a) override;
@@ -26,6 +29,7 @@ public:
     void Color3f(float r, float g, float b) override;
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
+    int ModelViewStackDepth() override;
 
 private:
     float lineScale_ = 1.0f;

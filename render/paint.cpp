@@ -1,0 +1,60 @@
+#include "paint.h"
+
+#include "core/draw_state.h"
+#include "gl_api.h"
+#include "renderer.h"
+
+PixelRect DrawingAreaInDevicePixels(double devicePixelRatio)
+{
+    const TDrawState& s = DrawState;
+    const auto device = [devicePixelRatio](int logical) {
+        return static_cast<int>(logical * devicePixelRatio + 0.5);
+    };
+    return {device(s.MarginLeft), device(s.MarginBottom), device(s.ViewWidth),
+            device(s.ViewHeight)};
+}
+
+namespace {
+
+// The panel: light grey, framed in black. The frame square is wound
+// clockwise, a back face, so filling back faces fills it.
+void DrawPanel(GlApi& gl)
+{
+    gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
+    gl.Color3f(FrameBlack.r, FrameBlack.g, FrameBlack.b);
+    gl.LineWidth(3.0f);
+    gl.PushMatrix();
+    gl.Scalef(0.999f, 0.999f, 0.999f);
+    gl.PolygonMode(FaceSet::Back, PolygonFill::Fill);
+    gl.Color3f(PanelGrey.r, PanelGrey.g, PanelGrey.b);
+    DrawFrameSquare();
+    gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
+    gl.Color3f(FrameBlack.r, FrameBlack.g, FrameBlack.b);
+    DrawFrameSquare();
+    gl.PopMatrix();
+}
+
+} // namespace
+
+void PaintView(const ViewPaint& view)
+{
+    TDrawState& s = DrawState;
+    GlApi& gl = Gl();
+    gl.ClearColor(view.clear.r, view.clear.g, view.clear.b, view.clear.a);
+    if (ViewIsEmpty()) {
+        gl.ClearColorBuffer();
+        return;
+    }
+    gl.Viewport(view.viewport.x, view.viewport.y, view.viewport.width, view.viewport.height);
+    gl.ClearColorBuffer();
+    gl.LoadIdentity();
+    if (view.panel)
+        DrawPanel(gl);
+
+    gl.PushMatrix();
+    UpdateWorldBottom();
+    if (view.project)
+        gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
+    DrawFractal();
+    gl.PopMatrix();
+}
