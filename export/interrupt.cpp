@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -12,16 +13,18 @@ namespace {
 std::atomic<int> Signals{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Read by the signal handler: a whole path, or an empty string.
-char PendingFile[4096];
+// Read by the signal handler: a name in the directory open as PendingDir.
+char PendingFile[256];
+std::atomic<int> PendingDir{-1};
 std::atomic<bool> PendingFileSet{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void OnSignal(int)
 {
     if (Signals.fetch_add(1) == 0)
         return; // the drawing sees it at its next primitive
     if (PendingFileSet.load())
-        unlink(PendingFile);
+        unlinkat(PendingDir.load(), PendingFile, 0);
     _exit(130);
 }
 
@@ -36,6 +39,9 @@ void InstallInterruptHandlers()
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    // Past a file size limit a write then fails with its reason, and the
+    // unfinished file is removed, rather than the program being killed.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 bool InterruptRequested() { return Signals.load(std::memory_order_relaxed) != 0; }
@@ -46,11 +52,12 @@ void ThrowIfInterrupted()
         throw Interrupted();
 }
 
-void SetFileToRemoveOnSignal(const char* path)
+void SetFileToRemoveOnSignal(int directory, const char* name)
 {
     PendingFileSet.store(false);
-    if (!path || std::strlen(path) >= sizeof PendingFile)
+    if (!name || std::strlen(name) >= sizeof PendingFile)
         return;
-    std::strcpy(PendingFile, path);
+    std::strcpy(PendingFile, name);
+    PendingDir.store(directory);
     PendingFileSet.store(true);
 }

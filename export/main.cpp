@@ -9,6 +9,9 @@
 #include "png_export.h"
 #include "svg_export.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,6 +24,18 @@ int Complain(ExitStatus status, const std::string& message)
     return status;
 }
 
+// The help or the list, written out whole, or the reason it could not be.
+int FinishStandardOutput()
+{
+    errno = 0;
+    std::cout.flush();
+    const int error = errno;
+    if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return ExitWritten;
+    return Complain(ExitFailed, std::string("cannot write to standard output: ") +
+                                    std::strerror(error != 0 ? error : errno != 0 ? errno : EIO));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -28,8 +43,8 @@ int main(int argc, char* argv[])
     InstallInterruptHandlers();
     const ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (command.action) {
-    case ParsedCommandLine::Action::Help: PrintUsage(std::cout); return ExitWritten;
-    case ParsedCommandLine::Action::List: PrintFractalList(std::cout); return ExitWritten;
+    case ParsedCommandLine::Action::Help: PrintUsage(std::cout); return FinishStandardOutput();
+    case ParsedCommandLine::Action::List: PrintFractalList(std::cout); return FinishStandardOutput();
     case ParsedCommandLine::Action::Error: return Complain(ExitRefused, command.error);
     case ParsedCommandLine::Action::Render: break;
     }

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "message_text.h"
 #include "render/fractals.h"
 
 #include <algorithm>
@@ -62,16 +63,22 @@ const FractalInfo& ParseKind(std::string_view text)
     else
         fractal = FindFractal(text);
     if (!fractal)
-        throw Failure{Str("--kind '", text, "' is no fractal; --list shows the 21 kinds")};
+        throw Failure{Str("--kind ", Quoted(text), " is no fractal; --list shows the 21 kinds")};
     return *fractal;
 }
 
 double ParseAngle(std::string_view text)
 {
-    const auto angle = ParseNumber<double>(text);
-    if (!angle)
-        throw Failure{Str("--angle '", text, "' is not a number of degrees")};
-    return *angle;
+    double angle = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, angle);
+    if (text.empty() || ptr != end || (ec != std::errc{} && ec != std::errc::result_out_of_range) ||
+        !std::isfinite(angle))
+        throw Failure{Str("--angle ", Quoted(text), " is not a number of degrees")};
+    if (ec == std::errc::result_out_of_range || !(std::fabs(angle) <= MaxAngleDegrees))
+        throw Failure{Str("--angle ", Quoted(text), " is out of range: ", -MaxAngleDegrees, " to ",
+                          MaxAngleDegrees, " degrees")};
+    return angle;
 }
 
 // A finite value that stays finite as the single the viewer keeps it in.
@@ -99,11 +106,11 @@ void ParseView(std::string_view text, ExportOptions& o)
             edges[i] = ParseSingle(parts[i]);
     if (parts.size() != 3 || !edges[0] || !edges[1] || !edges[2])
         throw Failure{
-            Str("--view '", text, "' is not LEFT,RIGHT,TOP: three numbers, e.g. -2,2,2")};
+            Str("--view ", Quoted(text), " is not LEFT,RIGHT,TOP: three numbers, e.g. -2,2,2")};
     if (!(*edges[0] < *edges[1]))
-        throw Failure{Str("--view '", text, "': LEFT must be less than RIGHT")};
+        throw Failure{Str("--view ", Quoted(text), ": LEFT must be less than RIGHT")};
     if (!std::isfinite(static_cast<float>(static_cast<double>(*edges[1]) - *edges[0])))
-        throw Failure{Str("--view '", text, "' is wider than a single-precision number holds")};
+        throw Failure{Str("--view ", Quoted(text), " is wider than a single-precision number holds")};
     o.left = *edges[0];
     o.right = *edges[1];
     o.top = *edges[2];
@@ -115,9 +122,9 @@ void ParseSize(std::string_view text, ExportOptions& o)
     const auto width = x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(0, x));
     const auto height = x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(x + 1));
     if (!width || !height)
-        throw Failure{Str("--size '", text, "' is not WIDTHxHEIGHT, e.g. 280x231")};
+        throw Failure{Str("--size ", Quoted(text), " is not WIDTHxHEIGHT, e.g. 280x231")};
     if (*width < 1 || *height < 1 || *width > MaxImageSide || *height > MaxImageSide)
-        throw Failure{Str("--size '", text, "': width and height must be 1 to ", MaxImageSide)};
+        throw Failure{Str("--size ", Quoted(text), ": width and height must be 1 to ", MaxImageSide)};
     o.width = *width;
     o.height = *height;
 }
@@ -138,7 +145,8 @@ std::uint64_t ParseByteCount(std::string_view text)
     }
     const auto count = ParseNumber<std::uint64_t>(digits);
     if (!count || *count == 0 || *count > std::numeric_limits<std::uint64_t>::max() / unit)
-        throw Failure{Str("--max-svg-bytes '", text, "' is not a positive number of bytes (K, M, G allowed)")};
+        throw Failure{Str("--max-svg-bytes ", Quoted(text),
+                          " is not a positive number of bytes (K, M, G allowed)")};
     return *count * unit;
 }
 
@@ -147,14 +155,14 @@ void ParseOut(std::string_view text, ExportOptions& o)
     if (text.empty())
         throw Failure{"--out needs a file name ending in .png or .svg"};
     if (std::error_code ec; std::filesystem::is_directory(std::filesystem::path(text), ec))
-        throw Failure{Str("--out '", text, "' is a directory")};
+        throw Failure{Str("--out ", QuotedPath(text), " is a directory")};
     const std::string lower = Lower(text);
     if (lower.ends_with(".png"))
         o.format = OutputFormat::Png;
     else if (lower.ends_with(".svg"))
         o.format = OutputFormat::Svg;
     else
-        throw Failure{Str("--out '", text, "' must end in .png or .svg")};
+        throw Failure{Str("--out ", QuotedPath(text), " must end in .png or .svg")};
     o.out = std::string(text);
 }
 
@@ -181,18 +189,16 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         if (std::ranges::find(FlagOptions, arg) != std::end(FlagOptions)) {
             if (inlineValue)
                 throw Failure{Str(arg, " takes no value")};
-            if (arg == "--transparent")
-                o.transparent = true;
-            else if (arg == "--list")
-                list = true;
-            else
-                help = true;
+            bool& flag = arg == "--transparent" ? o.transparent : arg == "--list" ? list : help;
+            if (flag)
+                throw Failure{Str(arg == "-h" ? "--help" : arg, " is given twice")};
+            flag = true;
             continue;
         }
         if (std::ranges::find(ValueOptions, arg) == std::end(ValueOptions)) {
             if (arg.starts_with("-"))
-                throw Failure{Str("unknown option '", arg, "'; --help lists the options")};
-            throw Failure{Str("unexpected argument '", arg, "'; --help lists the options")};
+                throw Failure{Str("unknown option ", Quoted(arg), "; --help lists the options")};
+            throw Failure{Str("unexpected argument ", Quoted(arg), "; --help lists the options")};
         }
         std::string value;
         if (inlineValue)
@@ -202,13 +208,17 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         else
             throw Failure{Str(arg, " needs a value")};
 
-        if (arg == "--kind") kind = value;
-        else if (arg == "--depth") depth = value;
-        else if (arg == "--angle") angle = value;
-        else if (arg == "--view") view = value;
-        else if (arg == "--size") size = value;
-        else if (arg == "--out") out = value;
-        else maxSvg = value;
+        std::optional<std::string>& slot = arg == "--kind"    ? kind
+                                           : arg == "--depth" ? depth
+                                           : arg == "--angle" ? angle
+                                           : arg == "--view"  ? view
+                                           : arg == "--size"  ? size
+                                           : arg == "--out"   ? out
+                                                              : maxSvg;
+        // A second value is a mistake in one of the two, not a change of mind.
+        if (slot)
+            throw Failure{Str(arg, " is given twice")};
+        slot = std::move(value);
     }
 
     if (help) {
@@ -230,7 +240,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
     const int limit = ExportDepthLimit(*o.fractal);
     const auto d = ParseNumber<int>(*depth);
     if (!d)
-        throw Failure{Str("--depth '", *depth, "' is not a whole number")};
+        throw Failure{Str("--depth ", Quoted(*depth), " is not a whole number")};
     if (*d < 1 || *d > limit)
         throw Failure{Str("--depth ", *d, " is out of range for ", o.fractal->Slug, ": 1 to ", limit)};
     o.depth = *d;
@@ -286,7 +296,10 @@ void PrintUsage(std::ostream& out)
            "\n"
            "  --kind K           the fractal: its number or its name, as --list shows them\n"
            "  --depth D          recursion depth, from 1 to the fractal's limit (--list)\n"
-           "  --angle A          the angle of the viewer's scroll bar, degrees (default 0)\n"
+           "  --angle A          the angle of the viewer's scroll bar, degrees (default 0,\n"
+           "                     at most "
+        << MaxAngleDegrees
+        << " either way)\n"
            "  --view L,R,T       world x at the left and right edges, y at the top edge\n"
            "                     (default -2,2,2); the bottom follows from the size\n"
            "  --size WxH         pixels, each side 1 to 16384 (default 280x231, the viewer's\n"
@@ -296,8 +309,10 @@ void PrintUsage(std::ostream& out)
            "  --out FILE         where to write; the ending chooses PNG or SVG\n"
            "  --list             the fractals, their names, depth limits and angle ranges\n"
            "\n"
-           "The file appears only when it is complete. Exit status: 0 written, 1 failed,\n"
-           "2 refused (bad input), 130 interrupted.\n"
+           "Each option is given once. The file appears only when it is complete; a\n"
+           "symbolic link in a world-writable directory is followed only if it is yours or\n"
+           "the directory owner's. Exit status: 0 written, 1 failed (a write error, no\n"
+           "OpenGL), 2 refused (bad input, an unsafe link, beyond a limit), 130 interrupted.\n"
            "PNG needs OpenGL: EGL without any display, or else a display (X11, Xvfb).\n";
 }
 

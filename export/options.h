@@ -13,6 +13,9 @@ enum class OutputFormat { Png, Svg };
 
 // The largest picture, in pixels on each side.
 inline constexpr int MaxImageSide = 16384;
+// The largest --angle either way, in degrees: far beyond any turn meant, and
+// still turned by the single-precision rotation to within a tenth of a degree.
+inline constexpr int MaxAngleDegrees = 1000000;
 // The SVG writer stops at this size unless --max-svg-bytes says otherwise.
 inline constexpr std::uint64_t DefaultMaxSvgBytes = std::uint64_t{64} << 20;
 

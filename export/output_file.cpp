@@ -2,98 +2,302 @@
 
 #include "export_status.h"
 #include "interrupt.h"
+#include "message_text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
-#include <filesystem>
+#include <optional>
+#include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
+// Links followed on the way to one file at most, as the kernel's path lookup.
+constexpr int MaxLinks = 40;
+constexpr std::string_view TempPrefix = ".uzorgrad-";
+constexpr int TempRandomChars = 6;
 
-ExportFailure WriteFailure(const std::string& path)
+// A descriptor closed when it goes.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Close(); }
+
+    int Get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    void Close()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+    int fd_;
+};
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// A name that cannot be (missing, not a directory on the way, too long) is a
+// refused request; anything else the system said no to is a failed write.
+ExitStatus StatusFor(int error)
 {
-    return {ExitFailed, "cannot write " + Quote(path) + ": " + std::strerror(errno)};
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EISDIR: return ExitRefused;
+    default: return ExitFailed;
+    }
+}
+
+// The names along a path; "." and empty names are left out but for the last,
+// where they say that the path names a directory.
+std::vector<std::string> Components(std::string_view path)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos)
+            slash = path.size();
+        const std::string_view part = path.substr(start, slash - start);
+        if (!part.empty() && part != ".")
+            parts.emplace_back(part);
+        start = slash + 1;
+    }
+    if (path.empty() || path.back() == '/' || path == "." || path.ends_with("/."))
+        parts.emplace_back(".");
+    return parts;
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name)
+{
+    if (directory.empty())
+        return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+// What a link says, read from the link itself (opened with O_PATH).
+std::optional<std::string> ReadLink(int link)
+{
+    std::vector<char> text(256);
+    for (;;) {
+        const ssize_t length = readlinkat(link, "", text.data(), text.size());
+        if (length < 0)
+            return std::nullopt;
+        if (static_cast<std::size_t>(length) < text.size())
+            return std::string(text.data(), static_cast<std::size_t>(length));
+        text.resize(text.size() * 2);
+    }
+}
+
+// The kernel's rule for links in sticky world-writable directories
+// (fs.protected_symlinks), applied whether or not the kernel applies it, and
+// to world-writable directories without the sticky bit too, where anyone may
+// put or swap any name.
+bool MayFollow(const struct stat& link, const struct stat& directory)
+{
+    return (directory.st_mode & S_IWOTH) == 0 || link.st_uid == geteuid() ||
+           link.st_uid == directory.st_uid;
+}
+
+UniqueFd OpenDirectory(const char* path)
+{
+    return UniqueFd(open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Where the file goes: a directory, opened, and a name in it.
+struct Destination {
+    UniqueFd directory;
+    std::string name;
+    std::optional<struct stat> existing; // the regular file there now, if any
+};
+
+// Follows the path name by name, each opened relative to the directory before
+// it, so that what is checked is what is written to.
+Destination Follow(const std::string& requested)
+{
+    const std::string shown = QuotedPath(requested);
+    const auto refuse = [&](ExitStatus status, const std::string& why) {
+        return ExportFailure{status, "cannot write " + shown + ": " + why};
+    };
+
+    std::deque<std::string> rest;
+    for (std::string& part : Components(requested))
+        rest.push_back(std::move(part));
+    const bool absolute = requested.starts_with('/');
+    UniqueFd directory = OpenDirectory(absolute ? "/" : ".");
+    std::string where = absolute ? "/" : ""; // the directory reached, as the names say it
+    if (!directory)
+        throw refuse(ExitFailed, Reason(errno));
+    int links = 0;
+    std::string lastLink; // the last link followed, for a failure beyond it
+    const auto beyond = [&] {
+        return lastLink.empty() ? "" : " (where the symbolic link " + lastLink + " leads)";
+    };
+
+    while (!rest.empty()) {
+        const std::string part = std::move(rest.front());
+        rest.pop_front();
+        const bool last = rest.empty();
+        const std::string path = JoinPath(where, part);
+
+        UniqueFd node(openat(directory.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!node) {
+            const int error = errno;
+            if (error == ENOENT && last)
+                return {std::move(directory), part, std::nullopt};
+            if (last)
+                throw refuse(StatusFor(error), Reason(error) + beyond());
+            throw refuse(StatusFor(error),
+                         "directory " + QuotedPath(path) + beyond() + ": " + Reason(error));
+        }
+        struct stat found{};
+        if (fstat(node.Get(), &found) != 0)
+            throw refuse(ExitFailed, Reason(errno));
+
+        if (S_ISLNK(found.st_mode)) {
+            if (++links > MaxLinks)
+                throw refuse(ExitRefused, "its symbolic links go round in a loop (or are more than " +
+                                              std::to_string(MaxLinks) + " deep)");
+            struct stat dir{};
+            if (fstat(directory.Get(), &dir) != 0)
+                throw refuse(ExitFailed, Reason(errno));
+            if (!MayFollow(found, dir)) {
+                const std::string link =
+                    path == requested ? "it is a symbolic link"
+                                      : "the symbolic link " + QuotedPath(path) + " on its way is";
+                throw refuse(ExitRefused, link + " owned by another user (uid " +
+                                              std::to_string(found.st_uid) +
+                                              ") in the world-writable directory " +
+                                              QuotedPath(where.empty() ? "." : where) +
+                                              "; refusing to follow it");
+            }
+            const std::optional<std::string> text = ReadLink(node.Get());
+            if (!text)
+                throw refuse(ExitFailed, "symbolic link " + QuotedPath(path) + ": " + Reason(errno));
+            if (text->empty())
+                throw refuse(ExitRefused, "the symbolic link " + QuotedPath(path) + " is empty");
+            // The link's names take its place; a relative link goes on from
+            // the link's own directory.
+            const std::vector<std::string> parts = Components(*text);
+            rest.insert(rest.begin(), parts.begin(), parts.end());
+            lastLink = QuotedPath(path);
+            if (text->starts_with('/')) {
+                directory = OpenDirectory("/");
+                where = "/";
+                if (!directory)
+                    throw refuse(ExitFailed, Reason(errno));
+            }
+            continue;
+        }
+        if (!last) {
+            if (!S_ISDIR(found.st_mode))
+                throw refuse(ExitRefused, QuotedPath(path) + " is not a directory" + beyond());
+            directory = std::move(node);
+            where = path;
+            continue;
+        }
+        if (S_ISDIR(found.st_mode))
+            throw ExportFailure{ExitRefused, shown + " is a directory"};
+        if (!S_ISREG(found.st_mode))
+            throw ExportFailure{ExitRefused, shown + " exists and is not a regular file"};
+        return {std::move(directory), part, found};
+    }
+    throw ExportFailure{ExitRefused, shown + " is a directory"}; // "/" and the like
+}
+
+// A name no other file has, of the same short length whatever the target's.
+std::string TempName()
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::random_device device;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
+    std::string name(TempPrefix);
+    for (int i = 0; i < TempRandomChars; ++i)
+        name += Letters[pick(device)];
+    return name;
 }
 
 } // namespace
 
 OutputFile OutputFile::Create(const std::string& requested)
 {
-    std::error_code ec;
-    fs::path target(requested);
-    // A link is written through: the file it names is replaced, the link stays.
-    if (fs::is_symlink(fs::symlink_status(target, ec)))
-        target = fs::weakly_canonical(target, ec);
+    const std::string shown = QuotedPath(requested);
+    Destination to = Follow(requested);
+    const int dir = to.directory.Get();
 
-    struct stat existing{};
-    const bool exists = stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        throw ExportFailure{ExitRefused, Quote(requested) + " is a directory"};
-    }
-    if (exists && !S_ISREG(existing.st_mode)) {
-        throw ExportFailure{ExitRefused, Quote(requested) + " exists and is not a regular file"};
-    }
-    if (exists && access(target.c_str(), W_OK) != 0) {
-        throw ExportFailure{ExitRefused, Quote(requested) + " is not writable: " + std::strerror(errno)};
-    }
+    if (to.existing && faccessat(dir, to.name.c_str(), W_OK, AT_EACCESS) != 0)
+        throw ExportFailure{StatusFor(errno), "cannot write " + shown + ": " + Reason(errno)};
 
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    struct stat dirStat{};
-    if (stat(dir.c_str(), &dirStat) != 0) {
-        throw ExportFailure{ExitRefused, "cannot write " + Quote(requested) + ": directory " + Quote(dir.string()) + ": " +
-                std::strerror(errno)};
-    }
-    if (!S_ISDIR(dirStat.st_mode)) {
-        throw ExportFailure{ExitRefused, "cannot write " + Quote(requested) + ": " + Quote(dir.string()) +
-                " is not a directory"};
-    }
-
-    // A hidden name beside the target, so that the rename stays on one file system.
-    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        throw ExportFailure{ExitRefused, "cannot write " + Quote(requested) + ": " + std::strerror(errno)};
+    UniqueFd file;
+    std::string temp;
+    for (int attempt = 0; !file; ++attempt) {
+        temp = TempName();
+        file = UniqueFd(openat(dir, temp.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file && (errno != EEXIST || attempt == 100))
+            throw ExportFailure{ExitFailed, "cannot write " + shown + ": " + Reason(errno)};
     }
     // The finished file gets the old one's permissions, or those a new file gets.
     mode_t mode = 0;
-    if (exists) {
-        mode = existing.st_mode & 07777;
+    if (to.existing) {
+        mode = to.existing->st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
-    fchmod(fd, mode);
-    OutputFile file(target.string(), std::string(name.data()), fd);
-    SetFileToRemoveOnSignal(file.temp_.c_str());
-    return file;
+    fchmod(file.Get(), mode);
+    return OutputFile(Printable(requested, Cut::InMiddle), to.directory.Release(), to.name, temp,
+                      file.Release());
 }
 
-OutputFile::OutputFile(std::string target, std::string temp, int fd)
-    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd)
+OutputFile::OutputFile(std::string shown, int directory, std::string name, std::string temp,
+                       int fd)
+    : shown_(std::move(shown)), directory_(directory), name_(std::move(name)),
+      temp_(std::move(temp)), fd_(fd)
 {
+    SetFileToRemoveOnSignal(directory_, temp_.c_str());
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : target_(std::move(other.target_)), temp_(std::move(other.temp_)),
+    : shown_(std::move(other.shown_)), directory_(std::exchange(other.directory_, -1)),
+      name_(std::move(other.name_)), temp_(std::move(other.temp_)),
       fd_(std::exchange(other.fd_, -1))
 {
     other.temp_.clear();
     if (!temp_.empty())
-        SetFileToRemoveOnSignal(temp_.c_str());
+        SetFileToRemoveOnSignal(directory_, temp_.c_str());
 }
 
-OutputFile::~OutputFile() { Discard(); }
+OutputFile::~OutputFile()
+{
+    Discard();
+    if (directory_ >= 0)
+        close(std::exchange(directory_, -1));
+}
 
 void OutputFile::Write(const void* data, std::size_t size)
 {
@@ -103,7 +307,7 @@ void OutputFile::Write(const void* data, std::size_t size)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw WriteFailure(target_);
+            throw ExportFailure{ExitFailed, "cannot write '" + shown_ + "': " + Reason(errno)};
         }
         bytes += written;
         size -= static_cast<std::size_t>(written);
@@ -112,22 +316,23 @@ void OutputFile::Write(const void* data, std::size_t size)
 
 void OutputFile::Commit()
 {
-    if (fsync(fd_) != 0 || close(std::exchange(fd_, -1)) != 0) {
-        const ExportFailure failure = WriteFailure(target_);
+    const auto failed = [this](int error) {
+        const ExportFailure failure{ExitFailed, "cannot write '" + shown_ + "': " + Reason(error)};
         Discard();
-        throw failure;
-    }
+        return failure;
+    };
+    if (fsync(fd_) != 0)
+        throw failed(errno);
+    if (close(std::exchange(fd_, -1)) != 0)
+        throw failed(errno);
     // The last moment a stop can still leave the target as it was.
     if (InterruptRequested()) {
         Discard();
         throw Interrupted();
     }
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
-        const ExportFailure failure = WriteFailure(target_);
-        Discard();
-        throw failure;
-    }
-    SetFileToRemoveOnSignal(nullptr);
+    if (renameat(directory_, temp_.c_str(), directory_, name_.c_str()) != 0)
+        throw failed(errno);
+    SetFileToRemoveOnSignal(-1, nullptr);
     temp_.clear();
 }
 
@@ -136,8 +341,8 @@ void OutputFile::Discard()
     if (fd_ >= 0)
         close(std::exchange(fd_, -1));
     if (!temp_.empty()) {
-        SetFileToRemoveOnSignal(nullptr);
-        unlink(temp_.c_str());
+        SetFileToRemoveOnSignal(-1, nullptr);
+        unlinkat(directory_, temp_.c_str(), 0);
         temp_.clear();
     }
 }

@@ -1,6 +1,15 @@
-// The output file: written under a temporary name beside the target and
-// renamed into place only when complete. Until then, and whatever happens, the
-// target is left as it was; an unfinished temporary file is removed.
+// The output file: written under a short hidden temporary name in the
+// directory of the file named, and renamed into place only when complete.
+// Until then, and whatever happens, the file is left as it was; an unfinished
+// temporary file is removed.
+//
+// Symbolic links on the way are followed by this program, one by one, under
+// one rule: a link in a world-writable directory is followed only if the
+// running user owns it, or its owner owns the directory. Anyone may plant a
+// link there; followed, it would have the file it points at replaced with the
+// picture. A link that breaks the rule, a loop of links, or a name that is no
+// file is refused; nothing but the file named (or the file an allowed link
+// points at, created if missing) is ever replaced.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +17,8 @@
 
 class OutputFile {
 public:
-    // Checks the target and creates the temporary file beside it. Throws
-    // ExportFailure, naming the path, if it cannot.
+    // Follows the path to the file, checks it and creates the temporary file
+    // beside it. Throws ExportFailure, naming the path, if it cannot.
     static OutputFile Create(const std::string& target);
 
     OutputFile(OutputFile&& other) noexcept;
@@ -19,7 +28,8 @@ public:
     ~OutputFile(); // removes the temporary file unless committed
 
     int Descriptor() const { return fd_; }
-    const std::string& TargetPath() const { return target_; }
+    // The path as it was named, as messages show it (printable, cut to length).
+    const std::string& TargetPath() const { return shown_; }
 
     // Writes all of the bytes. Throws ExportFailure with the system's reason.
     void Write(const void* data, std::size_t size);
@@ -29,9 +39,11 @@ public:
     void Discard();
 
 private:
-    OutputFile(std::string target, std::string temp, int fd);
+    OutputFile(std::string shown, int directory, std::string name, std::string temp, int fd);
 
-    std::string target_;
-    std::string temp_;
+    std::string shown_;
+    int directory_ = -1; // the directory the file goes into, opened as a path
+    std::string name_;   // the file's name there
+    std::string temp_;   // the temporary file's name there; empty once gone
     int fd_ = -1;
 };

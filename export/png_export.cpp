@@ -150,9 +150,13 @@ void WritePng(const ExportOptions& o, QImage& image, OutputFile& out)
     if (!file.open(out.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() + "'"};
     QImageWriter writer(&file, "png");
-    if (!writer.write(image) || !file.flush())
-        throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() +
-                                            "': " + writer.errorString().toStdString()};
+    if (!writer.write(image) || !file.flush()) {
+        // The writer does not pass on why its device failed; the file knows.
+        const QString why =
+            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+        throw ExportFailure{ExitFailed,
+                            "cannot write '" + out.TargetPath() + "': " + why.toStdString()};
+    }
     file.close();
     out.Commit();
 }

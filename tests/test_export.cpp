@@ -1,6 +1,11 @@
 // uzorgrad-render, the real program, run as a user would:
 //   bad input        a table of refusals: one line naming the problem, exit 2,
 //                    no file created or changed
+//   output path      a table of links (planted, own, dangling, looping), long
+//                    names and failing writes (a full disk, a size limit, no
+//                    permission): the exit status, one line, and no file
+//                    changed but the one named
+//   standard output  --list and --help to a full device fail
 //   --list           the 21 kinds with their names, limits and angle ranges
 //   SVG              parsed back and compared, primitive by primitive, with
 //                    the Recorder's drawing of the same picture
@@ -27,7 +32,13 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,11 +71,14 @@ QProcessEnvironment Environment(const QString& backend)
 }
 
 Run RunProgram(const QStringList& args, const QString& dir,
-               const QProcessEnvironment& env = Environment({}))
+               const QProcessEnvironment& env = Environment({}),
+               const std::function<void()>& inChild = {})
 {
     QProcess process;
     process.setWorkingDirectory(dir);
     process.setProcessEnvironment(env);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(Program, args);
     Run run;
     if (!process.waitForFinished(120000)) {
@@ -78,24 +92,58 @@ Run RunProgram(const QStringList& args, const QString& dir,
     return run;
 }
 
-// Every file in the directory with its contents, hidden ones included.
-QMap<QString, QByteArray> Snapshot(const QString& dir)
-{
-    QMap<QString, QByteArray> files;
-    for (const QFileInfo& info :
-         QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        QFile file(info.filePath());
-        files.insert(info.fileName(), info.isDir() || !file.open(QIODevice::ReadOnly)
-                                          ? QByteArray("<dir>")
-                                          : file.readAll());
-    }
-    return files;
-}
-
 QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void SnapshotInto(const QString& dir, const QString& prefix, QMap<QString, QByteArray>& files)
+{
+    for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden |
+                                                   QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = dir + '/' + name;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st{};
+        QByteArray& entry = files[prefix + name];
+        if (::lstat(native.constData(), &st) != 0) {
+            entry = "<gone>";
+        } else if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t n = ::readlink(native.constData(), target, sizeof target);
+            entry = "<link to " + QByteArray(target, int(std::max<ssize_t>(n, 0))) + ">";
+        } else if (S_ISDIR(st.st_mode)) {
+            entry = "<dir>";
+            SnapshotInto(path, prefix + name + '/', files);
+        } else if (S_ISREG(st.st_mode)) {
+            entry = ReadFile(path);
+        } else {
+            entry = "<other>";
+        }
+    }
+}
+
+// Every file under the directory with its contents, hidden ones included;
+// links by what they say, not followed.
+QMap<QString, QByteArray> Snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    SnapshotInto(dir, {}, files);
+    return files;
+}
+
+// What the program said on standard error is one line, with nothing in it a
+// terminal would act on, and not much longer than the messages it may hold.
+bool OneClearLine(const QString& err, QString& why)
+{
+    if (!err.endsWith('\n') || err.count('\n') != 1)
+        return why = QStringLiteral("not one line: ") + err, false;
+    for (const QChar c : err.chopped(1))
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || (c.unicode() >= 0x80 && c.unicode() < 0xa0))
+            return why = QStringLiteral("a control character: ") + err, false;
+    if (err.size() > 320)
+        return why = QStringLiteral("%1 characters long").arg(err.size()), false;
+    return true;
 }
 
 // ---- The picture the options describe, as the Recorder draws it ----------------------
@@ -448,6 +496,163 @@ std::optional<QString> BackendMissing(const QString& backend, const QString& dir
     return run.err;
 }
 
+// ---- Scenes for the output path ------------------------------------------------------
+
+uid_t Nobody()
+{
+    const passwd* entry = ::getpwnam("nobody");
+    return entry ? entry->pw_uid : 65534;
+}
+
+// A link, owned by `owner` (the test's user if -1).
+bool MakeLink(const QString& dir, const char* target, const char* name, uid_t owner = uid_t(-1))
+{
+    const QByteArray path = QFile::encodeName(dir + '/' + name);
+    return ::symlink(target, path.constData()) == 0 &&
+           ::lchown(path.constData(), owner, gid_t(-1)) == 0;
+}
+
+bool MakeDir(const QString& dir, const char* name, mode_t mode)
+{
+    const QByteArray path = QFile::encodeName(dir + '/' + name);
+    return ::mkdir(path.constData(), mode) == 0 && ::chmod(path.constData(), mode) == 0;
+}
+
+bool WriteOld(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("the old contents") == 16;
+}
+
+// A small file system mounted for the test, gone with it.
+struct Mounted {
+    QByteArray path;
+    Mounted() = default;
+    Mounted(const Mounted&) = delete;
+    Mounted& operator=(const Mounted&) = delete;
+    ~Mounted()
+    {
+        if (!path.isEmpty())
+            ::umount2(path.constData(), MNT_DETACH);
+    }
+};
+
+// Sets the scene in `dir`, which holds existing.png, existing.svg and
+// victim/secret.svg: what the row's name asks for. Says why it cannot be set
+// here, if it cannot.
+std::optional<QString> SetScene(const QString& scene, const QString& dir, Mounted& mounted)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t nobody = Nobody();
+    const auto cannot = [&](const char* what) {
+        return std::optional<QString>(QStringLiteral("cannot set up '%1': %2: %3")
+                                          .arg(scene, what, QString::fromLocal8Bit(strerror(errno))));
+    };
+    const auto needRoot = [&](const char* what) {
+        return std::optional<QString>(QStringLiteral("%1 needs root").arg(what));
+    };
+
+    if (scene.isEmpty())
+        return std::nullopt;
+    if (scene == "planted link" || scene == "own link to a planted one" ||
+        scene == "planted dangling link" || scene == "planted directory link" ||
+        scene == "directory owner's link" || scene == "own link in a sticky directory") {
+        const bool own = scene == "own link in a sticky directory";
+        if (!own && !root)
+            return needRoot("a link of another user");
+        if (!MakeDir(dir, "sticky", 01777))
+            return cannot("sticky");
+        if (scene == "directory owner's link" &&
+            ::chown(QFile::encodeName(dir + "/sticky").constData(), nobody, gid_t(-1)) != 0)
+            return cannot("chown");
+        const uid_t owner = own ? uid_t(-1) : nobody;
+        const bool made = scene == "planted dangling link"
+                              ? MakeLink(dir, "../victim/new.svg", "sticky/pic.svg", owner)
+                          : scene == "planted directory link"
+                              ? MakeLink(dir, "../victim", "sticky/d", owner)
+                              : MakeLink(dir, "../victim/secret.svg", "sticky/pic.svg", owner);
+        if (!made)
+            return cannot("link");
+        if (scene == "own link to a planted one" &&
+            !MakeLink(dir, "sticky/pic.svg", "chain.svg"))
+            return cannot("link");
+        return std::nullopt;
+    }
+    if (scene == "planted link, no sticky bit" || scene == "other user's link, private directory") {
+        if (!root)
+            return needRoot("a link of another user");
+        const bool open = scene == "planted link, no sticky bit";
+        if (!MakeDir(dir, open ? "open" : "private", open ? 0777 : 0755) ||
+            !MakeLink(dir, "../victim/secret.svg", open ? "open/pic.svg" : "private/pic.svg", nobody))
+            return cannot("link");
+        return std::nullopt;
+    }
+    if (scene == "own dangling link")
+        return MakeLink(dir, "victim/new.svg", "dangling.svg") ? std::nullopt
+                                                                            : cannot("link");
+    if (scene == "dangling link into nothing")
+        return MakeLink(dir, "nowhere/new.svg", "dangling.svg") ? std::nullopt
+                                                                             : cannot("link");
+    if (scene == "loop")
+        return MakeLink(dir, "b.svg", "a.svg") && MakeLink(dir, "a.svg", "b.svg")
+                   ? std::nullopt
+                   : cannot("link");
+    if (scene == "fifo")
+        return ::mkfifo(QFile::encodeName(dir + "/fifo.svg").constData(), 0644) == 0
+                   ? std::nullopt
+                   : cannot("fifo");
+    if (scene == "full disk") {
+        if (!root)
+            return needRoot("mounting a small file system");
+        if (!MakeDir(dir, "full", 0755))
+            return cannot("full");
+        const QByteArray path = QFile::encodeName(dir + "/full");
+        if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") != 0)
+            return QStringLiteral("cannot mount a file system here: %1")
+                .arg(QString::fromLocal8Bit(strerror(errno)));
+        mounted.path = path;
+        if (!WriteOld(dir + "/full/existing.png") || !WriteOld(dir + "/full/existing.svg"))
+            return cannot("full/existing");
+        QFile filler(dir + "/full/filler");
+        if (!filler.open(QIODevice::WriteOnly))
+            return cannot("full/filler");
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return std::nullopt;
+    }
+    if (scene == "no write permission") // as the program is run: see ChildSetup
+        return MakeDir(dir, "ro", 0755) && WriteOld(dir + "/ro/existing.svg") &&
+                       ::chmod(QFile::encodeName(dir + "/ro").constData(), 0555) == 0
+                   ? std::nullopt
+                   : cannot("ro");
+    if (scene == "read-only file")
+        return ::chmod(QFile::encodeName(dir + "/existing.svg").constData(), 0444) == 0
+                   ? std::nullopt
+                   : cannot("chmod");
+    if (scene == "file size limit")
+        return std::nullopt;
+    return QStringLiteral("no scene '%1'").arg(scene);
+}
+
+// How the program is started in the scene: under a file size limit, or, for
+// root, without the capabilities that let it write where permissions forbid.
+std::function<void()> ChildSetup(const QString& scene)
+{
+    if (scene == "file size limit")
+        return [] {
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        };
+    if (scene == "no write permission" || scene == "read-only file")
+        return [] {
+            if (::geteuid() == 0)
+                for (int capability : {1 /* DAC_OVERRIDE */, 2 /* DAC_READ_SEARCH */, 3 /* FOWNER */})
+                    ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+        };
+    return {};
+}
+
 } // namespace
 
 class ExportTest : public QObject {
@@ -529,6 +734,48 @@ private slots:
             "limit");
         row("svg beyond the default limit", "--kind koch1 --depth 14 --out existing.svg",
             "the SVG of koch1 at depth 14 would exceed 64 MiB");
+
+        // Angles no one means: beyond what a turn of the picture can show.
+        row("angle beyond a single", "--kind koch1 --depth 1 --angle 1e39" + out,
+            "--angle '1e39' is out of range: -1000000 to 1000000 degrees");
+        row("angle near the largest double", "--kind koch1 --depth 1 --angle -1e308" + out,
+            "--angle '-1e308' is out of range: -1000000 to 1000000 degrees");
+        row("angle beyond a double", "--kind koch1 --depth 1 --angle 1e400" + out,
+            "--angle '1e400' is out of range");
+        row("angle just beyond", "--kind koch1 --depth 1 --angle=1000000.5" + out,
+            "--angle '1000000.5' is out of range");
+        row("angle not a number at all", "--kind koch1 --depth 1 --angle nan" + out,
+            "--angle 'nan' is not a number of degrees");
+
+        // An option given twice is a mistake in one of them.
+        row("out twice", "--kind koch1 --depth 1 --out existing.png --out existing.svg",
+            "--out is given twice");
+        row("kind twice", "--kind 1 --kind 2 --depth 1" + out, "--kind is given twice");
+        row("angle twice, once inline", "--kind 1 --depth 1 --angle=5 --angle 6" + out,
+            "--angle is given twice");
+        row("flag twice", "--kind 1 --depth 1 --transparent --transparent" + out,
+            "--transparent is given twice");
+        row("help in both forms", "--help -h", "--help is given twice");
+
+        // What is echoed is cut short, and a terminal is not sent what it acts on.
+        const QString escapes = QStringLiteral("\x1b[31mred\x1b]0;title\x07");
+        QTest::newRow("kind long, with escapes")
+            << QStringList{"--kind", escapes + QString(120000, 'k'), "--depth", "1", "--out",
+                           "existing.png"}
+            << "--kind '\\x1b[31mred\\x1b]0;title\\x07" + QString(42, 'k') +
+                   QString::fromUtf8("\u2026' is no fractal");
+        QTest::newRow("option long, with escapes")
+            << QStringList{"--" + QString(5000, 'o') + escapes, "--kind", "1"}
+            << "unknown option '--" + QString(58, 'o') + QString::fromUtf8("\u2026'");
+        QTest::newRow("size with a line break and a reversal")
+            << QStringList{"--kind", "1", "--depth", "1", "--size",
+                           QString::fromUtf8("10x\n\u202e01"), "--out", "existing.png"}
+            << "--size '10x\\x0a\\u{202e}01' is not WIDTHxHEIGHT";
+        QTest::newRow("out long, with escapes")
+            << QStringList{"--kind", "1", "--depth", "1", "--out",
+                           "missing" + escapes + QString(3000, 'd') + "/x.png"}
+            << "cannot write 'missing\\x1b[31mred\\x1b]0;t" + QString::fromUtf8("\u2026") +
+                   QString(34, 'd') + "/x.png': directory 'missing\\x1b";
     }
 
     void badInput()
@@ -549,9 +796,169 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.startsWith("uzorgrad-render: " + message), qPrintable(run.err));
-        QCOMPARE(run.err.count('\n'), 1);
-        QVERIFY(run.err.endsWith('\n'));
+        QString why;
+        QVERIFY2(OneClearLine(run.err, why), qPrintable(why));
         QCOMPARE(Snapshot(dir.path()), before);
+    }
+
+    // ---- The output path ---------------------------------------------------------------
+
+    // Links, long names and failing writes. Each row: the scene it is played
+    // in, the arguments, the exit status, the line said (empty for none), and
+    // the one file that may change (empty for none).
+    void outputPath_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("changed");
+        const auto row = [](const char* scene, const QString& out, int exitCode,
+                            const QString& message, const QString& changed) {
+            const bool png = out.endsWith(QLatin1String(".png"));
+            QStringList args{"--kind", "koch1", "--depth", "6", "--out", out};
+            if (png)
+                args << "--size" << "1000x1000";
+            QTest::addRow("%s, %s", scene, qPrintable(out.right(40)))
+                << QString::fromLatin1(scene) << args << exitCode << message << changed;
+        };
+        const QString planted =
+            QStringLiteral("owned by another user (uid %1) in the world-writable directory ")
+                .arg(Nobody());
+
+        row("planted link", "sticky/pic.svg", 2,
+            "cannot write 'sticky/pic.svg': it is a symbolic link " + planted +
+                "'sticky'; refusing to follow it",
+            {});
+        row("planted directory link", "sticky/d/secret.svg", 2,
+            "cannot write 'sticky/d/secret.svg': the symbolic link 'sticky/d' on its way is " +
+                planted + "'sticky'; refusing to follow it",
+            {});
+        row("own link to a planted one", "chain.svg", 2,
+            "cannot write 'chain.svg': the symbolic link 'sticky/pic.svg' on its way is " + planted +
+                "'sticky'; refusing to follow it",
+            {});
+        row("planted dangling link", "sticky/pic.svg", 2,
+            "cannot write 'sticky/pic.svg': it is a symbolic link " + planted +
+                "'sticky'; refusing to follow it",
+            {});
+        row("planted link, no sticky bit", "open/pic.svg", 2,
+            "cannot write 'open/pic.svg': it is a symbolic link " + planted +
+                "'open'; refusing to follow it",
+            {});
+        // Links that are followed: the file they point at is written, and
+        // they stay as they were.
+        row("own link in a sticky directory", "sticky/pic.svg", 0, {}, "victim/secret.svg");
+        row("directory owner's link", "sticky/pic.svg", 0, {}, "victim/secret.svg");
+        row("other user's link, private directory", "private/pic.svg", 0, {},
+            "victim/secret.svg");
+        row("own dangling link", "dangling.svg", 0, {}, "victim/new.svg");
+        row("dangling link into nothing", "dangling.svg", 2,
+            "cannot write 'dangling.svg': directory 'nowhere' (where the symbolic link "
+            "'dangling.svg' leads): No such file or directory",
+            {});
+        row("loop", "a.svg", 2,
+            "cannot write 'a.svg': its symbolic links go round in a loop (or are more than 40 deep)",
+            {});
+        row("fifo", "fifo.svg", 2, "'fifo.svg' exists and is not a regular file", {});
+
+        // The longest name a file may have, and one longer.
+        const QString longest = QString(251, 'n') + ".svg";
+        row("", longest, 0, {}, longest);
+        row("", "n" + longest, 2,
+            "cannot write '" + QString(20, 'n') + QString::fromUtf8("\u2026") + QString(36, 'n') +
+                ".svg': File name too long",
+            {});
+        // The far end of the angles taken.
+        QTest::newRow("angle at its bound")
+            << QString() << QStringList{"--kind", "koch2", "--depth", "3", "--angle", "-1e6",
+                                        "--out", "existing.svg"}
+            << 0 << QString() << QStringLiteral("existing.svg");
+
+        // Writes that fail: the system's reason, exit 1, the old file whole.
+        row("full disk", "full/existing.png", 1,
+            "cannot write 'full/existing.png': No space left on device", {});
+        row("full disk", "full/existing.svg", 1,
+            "cannot write 'full/existing.svg': No space left on device", {});
+        row("file size limit", "existing.png", 1, "cannot write 'existing.png': File too large", {});
+        row("file size limit", "existing.svg", 1, "cannot write 'existing.svg': File too large", {});
+        row("no write permission", "ro/existing.svg", 1,
+            "cannot write 'ro/existing.svg': Permission denied", {});
+        row("no write permission", "ro/new.svg", 1, "cannot write 'ro/new.svg': Permission denied",
+            {});
+        row("read-only file", "existing.svg", 1, "cannot write 'existing.svg': Permission denied",
+            {});
+    }
+
+    void outputPath()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(QString, changed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (args.contains(QStringLiteral("--size"))) { // a PNG
+            bool none = false;
+            if (const auto missing = BackendMissing({}, dir.path(), none))
+                QSKIP(qPrintable(*missing));
+        }
+        QVERIFY(WriteOld(dir.filePath("existing.png")));
+        QVERIFY(WriteOld(dir.filePath("existing.svg")));
+        QVERIFY(MakeDir(dir.path(), "victim", 0755));
+        QVERIFY(WriteOld(dir.filePath("victim/secret.svg")));
+        Mounted mounted;
+        if (const auto cannot = SetScene(scene, dir.path(), mounted))
+            QSKIP(qPrintable(*cannot));
+        const auto before = Snapshot(dir.path());
+
+        const Run run = RunProgram(args, dir.path(), Environment({}), ChildSetup(scene));
+        ::chmod(QFile::encodeName(dir.filePath("ro")).constData(), 0755); // for the clean-up
+
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(run.out.isEmpty());
+        if (message.isEmpty()) {
+            QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        } else {
+            QCOMPARE(run.err, "uzorgrad-render: " + message + '\n');
+            QString why;
+            QVERIFY2(OneClearLine(run.err, why), qPrintable(why));
+        }
+        auto after = Snapshot(dir.path());
+        if (!changed.isEmpty()) {
+            QVERIFY2(after.value(changed).startsWith("<?xml"), qPrintable(changed));
+            after.remove(changed);
+            auto unchanged = before;
+            unchanged.remove(changed);
+            QCOMPARE(after, unchanged);
+        } else {
+            QCOMPARE(after, before);
+        }
+    }
+
+    // The help and the list fail, as any write does, where they cannot be written.
+    void standardOutputFull_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("list") << QStringLiteral("--list");
+        QTest::newRow("help") << QStringLiteral("--help");
+    }
+
+    void standardOutputFull()
+    {
+        QFETCH(QString, option);
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full");
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(Program, {option});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+                 QStringLiteral("uzorgrad-render: cannot write to standard output: No space "
+                                "left on device\n"));
     }
 
     // ---- The list ----------------------------------------------------------------------
