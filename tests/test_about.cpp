@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "render/fractals.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QImageReader>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -195,6 +197,56 @@ private slots:
             QVERIFY2(viewport.contains(first) && viewport.contains(last),
                      qPrintable(b.text()));
         }
+    }
+
+    // The memo is read only: it takes the focus and the mouse selects in it
+    // (so its text can be copied), but it draws no caret, in any phase of
+    // the caret's blinking.
+    void memoShowsNoCaret()
+    {
+        TAboutBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QPlainTextEdit* memo = box.Memo1;
+        QTRY_VERIFY(memo->hasFocus());
+        const Qt::TextInteractionFlags flags = memo->textInteractionFlags();
+        QVERIFY(!(flags & (Qt::TextEditable | Qt::TextSelectableByKeyboard)));
+        QVERIFY(flags & Qt::TextSelectableByMouse);
+
+        // The caret's place at the start of the empty fourth line, where
+        // nothing else is drawn: a caret there would be the only ink.
+        memo->setTextCursor(QTextCursor(memo->document()->findBlockByNumber(3)));
+        const QRect place =
+            memo->cursorRect().adjusted(-2, 0, 2, 0) & memo->viewport()->rect();
+        QVERIFY(!place.isEmpty());
+        const QRgb paper = memo->palette().color(QPalette::Base).rgb();
+        const int blink = std::max(QApplication::cursorFlashTime(), 100);
+        QElapsedTimer watch;
+        watch.start();
+        int looks = 0;
+        do {
+            const QImage shown =
+                memo->viewport()->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+            ++looks;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    QVERIFY2(shown.pixel(x, y) == paper,
+                             qPrintable(QStringLiteral("look %1 after %2 ms: %3 at (%4, %5)")
+                                            .arg(looks)
+                                            .arg(watch.elapsed())
+                                            .arg(QColor(shown.pixel(x, y)).name())
+                                            .arg(x)
+                                            .arg(y)));
+            QTest::qWait(blink / 8);
+        } while (watch.elapsed() < blink + blink / 2);
+
+        // Keys that would move a caret change nothing that is shown.
+        const QImage before = memo->viewport()->grab().toImage();
+        QTest::keyClick(memo, Qt::Key_Down);
+        QTest::keyClick(memo, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(memo->viewport()->grab().toImage(), before);
     }
 
     // The picture is the JPEG asset, stretched to fill its box.

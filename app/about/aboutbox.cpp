@@ -112,9 +112,10 @@ TAboutBox::TAboutBox(QWidget* parent)
     Memo1 = new QPlainTextEdit(MemoLines.join(QLatin1Char('\n')), Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(Memo1Rect);
+    // Read only, with no caret: the mouse selects (for copying), the keys do
+    // not move anything. It still takes the focus first, as a memo does.
     Memo1->setReadOnly(true);
-    // Read-only, yet the caret still moves and selects from the keyboard.
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     constexpr int MemoMargin = 2;
