@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Uzorgrad with its tests and runs every one of them; then builds the
-# renderer and the window again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs their tests that way. The window tests
-# start their own virtual X display.
+# renderer, the window and the viewer's command line again with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs their tests that
+# way. The window tests start their own virtual X display.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
@@ -12,6 +12,6 @@ echo "== Building and running every test"
 configure_and_build -DUZORGRAD_BUILD_TESTS=ON
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 
-echo "== The renderer and window tests again, with the sanitizers"
+echo "== The renderer, window and command-line tests again, with the sanitizers"
 BUILD_DIR=$BUILD_DIR-sanitize configure_and_build -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_SANITIZE=ON
-ctest --test-dir "$BUILD_DIR-sanitize" --output-on-failure --parallel "$(nproc)" -L 'renderer|window'
+ctest --test-dir "$BUILD_DIR-sanitize" --output-on-failure --parallel "$(nproc)" -L 'renderer|window|command-line'

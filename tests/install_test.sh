@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR with the prefix /usr and checks
-# what a desktop user gets: exactly the programs, the desktop entry and the
-# hicolor icons; programs that find their libraries without the build tree;
-# a desktop entry that desktop-file-validate accepts, that starts the viewer
-# with no arguments and names the installed icon; icons of their nominal size.
+# what a desktop user gets: exactly the programs, their manual pages, the
+# desktop entry, the hicolor icons, the copyright file and the changelog;
+# programs that find their libraries without the build tree; manual pages
+# that `man -l` reads without a complaint; a desktop entry that
+# desktop-file-validate accepts without even a hint, in one main menu
+# category, that starts the viewer with no arguments and names the installed
+# icon; icons of their nominal size.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -18,7 +21,10 @@ root=$scratch/root
 # ---- The files -----------------------------------------------------------------
 sizes=(16 32 48 64 128 256)
 expected=(usr/bin/uzorgrad usr/share/applications/uzorgrad.desktop
-          usr/share/icons/hicolor/scalable/apps/uzorgrad.svg)
+          usr/share/icons/hicolor/scalable/apps/uzorgrad.svg
+          usr/share/man/man1/uzorgrad.1.gz usr/share/man/man1/uzorgrad-render.1.gz
+          usr/share/doc/uzorgrad/copyright usr/share/doc/uzorgrad/changelog.Debian.gz
+          usr/share/lintian/overrides/uzorgrad)
 for s in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${s}x${s}/apps/uzorgrad.png"); done
 # The command-line renderer is installed beside the viewer once it is built.
 optional=(usr/bin/uzorgrad-render)
@@ -41,11 +47,32 @@ for program in "$root"/usr/bin/*; do
     fi
 done
 
+# ---- The manual pages ----------------------------------------------------------
+# Compressed as Debian keeps them (gzip, no file name stored), and read by
+# man-db without a warning from it or from groff, as lintian reads them.
+for page in uzorgrad uzorgrad-render; do
+    file=$root/usr/share/man/man1/$page.1.gz
+    gzip -t "$file" || fail "$file is no gzip file"
+    # The flags byte of a gzip header: bit 3 set when a file name is stored.
+    flags=$(od -An -tu1 -j3 -N1 "$file" | tr -d ' ')
+    [ $((flags & 8)) -eq 0 ] || fail "$file keeps the file's name (gzip without -n)"
+    LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" >/dev/null 2>"$scratch/man.log" ||
+        { cat "$scratch/man.log" >&2; fail "man -l $file"; }
+    [ ! -s "$scratch/man.log" ] || { cat "$scratch/man.log" >&2; fail "man -l $file complains"; }
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file")
+    grep -q "^NAME" <<<"$text" && grep -q "^ *$page - " <<<"$text" ||
+        fail "$page(1) has no NAME section for $page"
+    for section in SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" "SEE ALSO"; do
+        grep -q "^$section" <<<"$text" || fail "$page(1) has no $section section"
+    done
+done
+
 # ---- The desktop entry ---------------------------------------------------------
 entry=$root/usr/share/applications/uzorgrad.desktop
-report=$(desktop-file-validate "$entry") || fail "desktop-file-validate: $report"
-# Hints (such as the two main categories, Graphics and Education) are allowed.
-if grep -E '(error|warning):' <<<"$report"; then fail "desktop-file-validate complains"; fi
+report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
+# Not even a hint: two main categories, for one, would show the viewer twice
+# in a menu.
+[ -z "$report" ] || fail "desktop-file-validate: $report"
 
 value() { sed -n "s/^$1=//p" "$entry"; }
 check_value() {
@@ -58,9 +85,8 @@ check_value Icon uzorgrad
 check_value Terminal false
 [ -n "$(value GenericName)" ] || fail "desktop entry: no GenericName"
 [ -n "$(value Comment)" ] || fail "desktop entry: no Comment"
-for category in Graphics Education Math; do
-    [[ ";$(value Categories)" == *";$category;"* ]] || fail "desktop entry: not in category $category"
-done
+# One main category, Graphics, with the additional category Viewer.
+check_value Categories "Graphics;Viewer;"
 [ -x "$root/usr/bin/$(value Exec)" ] || fail "desktop entry: Exec names no installed program"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$(value Icon).svg" ] ||
     fail "desktop entry: Icon names no installed icon"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree with `cpack -G DEB` and checks
-# it: its name, its control fields, dependencies on run-time packages only (no
-# -dev package, each one a Debian package this machine has, the viewer's Qt,
-# C++ and OpenGL libraries and the Mesa drivers among them), and that unpacked
-# with `dpkg -x` it gives the same files, byte for byte, as the install rule.
+# it: lintian finds no error and no warning in it; its name, its control
+# fields, dependencies on run-time packages only (no -dev package, each one a
+# Debian package this machine has, the viewer's Qt, C++ and OpenGL libraries
+# and the Mesa drivers among them); its changelog names its version; and
+# unpacked with `dpkg -x` it gives the same files, byte for byte, as the
+# install rule.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -17,6 +19,21 @@ debs=("$scratch"/out/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${#debs[@]} packages"
 deb=${debs[0]}
 field() { dpkg-deb -f "$deb" "$1"; }
+
+# ---- lintian -------------------------------------------------------------------
+# Every error and warning fails (exit 2), as does lintian failing to run
+# (exit 1), and an override of the package's own that no longer matches
+# anything. Those overrides are shown below with their reasons.
+status=0
+lintian --allow-root --fail-on error,warning --display-info "$deb" >"$scratch/lintian.log" 2>&1 ||
+    status=$?
+cat "$scratch/lintian.log"
+[ $status -eq 0 ] || fail "lintian (exit $status): errors or warnings in the package"
+if grep -E '^[EW]: |unused-override|mismatched-override' "$scratch/lintian.log"; then
+    fail "lintian reports errors, warnings or overrides that match nothing"
+fi
+echo "lintian: no errors or warnings; the package's overrides:"
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/lintian/overrides/uzorgrad | sed 's/^/  /'
 
 # ---- The control file ----------------------------------------------------------
 [ "$(field Package)" = uzorgrad ] || fail "Package: $(field Package)"
@@ -55,6 +72,17 @@ DESTDIR=$scratch/installed cmake --install "$build" --prefix /usr --strip >"$scr
     { cat "$scratch/install.log" >&2; fail "cmake --install"; }
 diff -r "$scratch/installed" "$scratch/unpacked" >&2 ||
     fail "the package's files differ from the install rule's (< install, > package)"
+
+# The newest changelog entry is this package's version; the copyright file is
+# in Debian's machine-readable format and gives the MIT (Expat) licence.
+doc=$scratch/unpacked/usr/share/doc/uzorgrad
+gzip -dc "$doc/changelog.Debian.gz" >"$scratch/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
+[ "$changelog_version" = "$(field Version)" ] ||
+    fail "the changelog's newest entry is $changelog_version, the package $(field Version)"
+head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: Expat' "$doc/copyright" || fail "the copyright file names no Expat (MIT) licence"
 
 echo "package $(basename "$deb"): $(stat -c %s "$deb") bytes," \
     "$(cd "$scratch/unpacked" && find . ! -type d | wc -l) files, same as the install rule"

@@ -1,0 +1,31 @@
+// The viewer's command line, read before Qt is started, so that --help,
+// --version and a mistyped option are answered without any display or
+// window. Qt's own options (-platform, -display, -style, ...) are left for
+// QApplication to take.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ViewerCommandLine {
+    enum class Action { Run, Help, Version, Refuse };
+    Action action = Action::Run;
+    std::string error;                   // for Refuse: one line, without the program's name
+    std::vector<std::string> arguments;  // the arguments that are no options, in order
+};
+
+// argv[0] is the program; the rest are read in order, "--" ending the options.
+ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv);
+
+// What --help and --version print. `version` is the project's version.
+std::string ViewerUsage();
+std::string ViewerVersion(std::string_view version);
+
+// An argument as an error message may show it: control characters and bytes
+// that are no UTF-8 escaped as \xNN, and cut short after `maxChars` characters.
+std::string Printable(std::string_view text, std::size_t maxChars = 60);
+
+// Writes `text` to `out` and flushes it: true when all of it got through.
+bool WriteAll(std::FILE* out, std::string_view text);

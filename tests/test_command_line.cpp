@@ -1,0 +1,157 @@
+// The viewer's command line, read before Qt starts: what it answers, what it
+// passes on to Qt, what it refuses, and how a refused argument is shown.
+
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Action = ViewerCommandLine::Action;
+
+ViewerCommandLine Parse(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "uzorgrad");
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr); // as main() gets it
+    return ParseViewerCommandLine(static_cast<int>(args.size()), argv.data());
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Action action;
+    std::string error; // for Refuse
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class ViewerCommandLineTest : public testing::TestWithParam<Case> {};
+
+TEST_P(ViewerCommandLineTest, ActsAsAsked)
+{
+    const Case& c = GetParam();
+    const ViewerCommandLine line = Parse(c.args);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.error, c.error);
+}
+
+const std::string Unknown = "; --help lists the options";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewerCommandLineTest,
+    testing::Values(
+        Case{"nothing", {}, Action::Run, ""},
+        Case{"help", {"--help"}, Action::Help, ""},
+        Case{"h", {"-h"}, Action::Help, ""},
+        Case{"version", {"--version"}, Action::Version, ""},
+        Case{"v", {"-v"}, Action::Version, ""},
+        // The first of them decides, as it would for a GNU program.
+        Case{"help then bad", {"--help", "--bogus"}, Action::Help, ""},
+        Case{"bad then help", {"--bogus", "--help"}, Action::Refuse,
+             "unknown option '--bogus'" + Unknown},
+        Case{"version then help", {"-v", "-h"}, Action::Version, ""},
+        // Qt's own options, with their values, are left for QApplication.
+        Case{"platform", {"-platform", "offscreen"}, Action::Run, ""},
+        Case{"platform, two dashes", {"--platform", "xcb"}, Action::Run, ""},
+        Case{"display", {"-display", ":1"}, Action::Run, ""},
+        Case{"style", {"-style", "fusion"}, Action::Run, ""},
+        Case{"style=", {"-style=fusion"}, Action::Run, ""},
+        Case{"reverse", {"-reverse"}, Action::Run, ""},
+        Case{"several", {"-reverse", "-platform", "xcb", "-widgetcount", "-session", "s1"},
+             Action::Run, ""},
+        // A value that looks like an option is still Qt's value.
+        Case{"title with a dash", {"-qwindowtitle", "--help"}, Action::Run, ""},
+        Case{"platform without value", {"-platform"}, Action::Refuse,
+             "option '-platform' needs a value"},
+        Case{"unknown long", {"--bogus"}, Action::Refuse, "unknown option '--bogus'" + Unknown},
+        Case{"unknown short", {"-x"}, Action::Refuse, "unknown option '-x'" + Unknown},
+        Case{"help with a value", {"--help=yes"}, Action::Refuse,
+             "unknown option '--help=yes'" + Unknown},
+        Case{"platform=", {"-platform=xcb"}, Action::Refuse,
+             "unknown option '-platform=xcb'" + Unknown},
+        Case{"file", {"fern.l"}, Action::Refuse,
+             "unexpected argument 'fern.l'; the viewer takes no file names (--help lists the "
+             "options)"},
+        Case{"file after options end", {"--", "--help"}, Action::Refuse,
+             "unexpected argument '--help'; the viewer takes no file names (--help lists the "
+             "options)"},
+        Case{"lone dash", {"-"}, Action::Refuse,
+             "unexpected argument '-'; the viewer takes no file names (--help lists the "
+             "options)"},
+        Case{"escape sequence", {"--\x1b]0;owned\x07"}, Action::Refuse,
+             "unknown option '--\\x1B]0;owned\\x07'" + Unknown}),
+    [](const testing::TestParamInfo<Case>& row) {
+        std::string name = row.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+// Escaped and cut short: what reaches the terminal in an error message.
+TEST(Printable, Table)
+{
+    struct Row {
+        std::string in, out;
+    };
+    const Row rows[] = {
+        {"plain.l", "plain.l"},
+        {"Узорград", "Узорград"},                       // UTF-8 stays as it is
+        {"\x1b[2J", "\\x1B[2J"},                        // C0 controls
+        {"a\tb\nc\rd\x7f", "a\\x09b\\x0Ac\\x0Dd\\x7F"}, // and DEL
+        {"\xc2\x9b" "31m", "\\xC2\\x9B31m"},            // C1 CSI, as UTF-8
+        {"\xff\xfe", "\\xFF\\xFE"},                     // no UTF-8 at all
+        {"\xd0", "\\xD0"},                              // cut inside a character
+        {"\xc0\xaf", "\\xC0\\xAF"},                     // over-long '/'
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},            // a surrogate
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},   // beyond U+10FFFF
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Printable(r.in), r.out) << r.out;
+}
+
+TEST(Printable, CutsLongArguments)
+{
+    const std::string huge(120 * 1024, 'a');
+    EXPECT_EQ(Printable(huge), std::string(60, 'a') + "...");
+    EXPECT_EQ(Printable(std::string(60, 'a')), std::string(60, 'a')); // just fits
+    // Characters are counted, not bytes, and a character is never split.
+    std::string cyrillic;
+    for (int i = 0; i < 70; ++i)
+        cyrillic += "ж";
+    std::string cut;
+    for (int i = 0; i < 60; ++i)
+        cut += "ж";
+    EXPECT_EQ(Printable(cyrillic), cut + "...");
+    // An escaped byte counts as one character.
+    EXPECT_EQ(Printable(std::string(100, '\x1b'), 3), "\\x1B\\x1B\\x1B...");
+}
+
+TEST(ViewerTexts, HelpAndVersion)
+{
+    const std::string usage = ViewerUsage();
+    EXPECT_TRUE(usage.starts_with("Usage: uzorgrad ")) << usage;
+    for (const char* part : {"-h, --help", "-v, --version", "-platform", "Enter", "Backspace",
+                             "Escape", "\"Фрактал\"", "\"О программе\"", "uzorgrad-render(1)"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    // No line wider than a terminal: characters counted, not UTF-8 bytes.
+    std::size_t width = 0;
+    for (const char ch : usage) {
+        if (ch == '\n') {
+            width = 0;
+        } else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
+            EXPECT_LE(++width, 80u) << usage;
+        }
+    }
+
+    EXPECT_TRUE(ViewerVersion("4.5.6").starts_with("uzorgrad 4.5.6\n"));
+}
+
+} // namespace
