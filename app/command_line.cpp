@@ -1,8 +1,10 @@
 #include "command_line.h"
 
+#include "core/message_text.h"
+
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -30,8 +32,6 @@ ViewerCommandLine Refused(std::string error)
     line.error = std::move(error);
     return line;
 }
-
-std::string Quoted(std::string_view arg) { return "'" + Printable(arg) + "'"; }
 
 } // namespace
 
@@ -110,46 +110,6 @@ std::string ViewerVersion(std::string_view version)
             "Copyright (c) 2026 Uzorgrad developers\n"
             "MIT License: free to use, change and share; there is NO WARRANTY.\n";
     return text;
-}
-
-std::string Printable(std::string_view text, std::size_t maxChars)
-{
-    static constexpr std::array<std::uint32_t, 5> Least{0, 0, 0x80, 0x800, 0x10000};
-    std::string out;
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++chars) {
-        if (chars == maxChars) {
-            out += "...";
-            break;
-        }
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xE  ? 3
-                                   : (lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        bool valid = length != 0 && i + length <= text.size();
-        std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        valid = valid && code >= Least[length] && code <= 0x10FFFF &&
-                (code < 0xD800 || code > 0xDFFF);
-        const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
-        if (valid && !control) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            static constexpr char Hex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += Hex[lead >> 4];
-            out += Hex[lead & 0xF];
-            ++i;
-        }
-    }
-    return out;
 }
 
 bool WriteAll(std::FILE* out, std::string_view text)

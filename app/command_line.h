@@ -23,9 +23,5 @@ ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv);
 std::string ViewerUsage();
 std::string ViewerVersion(std::string_view version);
 
-// An argument as an error message may show it: control characters and bytes
-// that are no UTF-8 escaped as \xNN, and cut short after `maxChars` characters.
-std::string Printable(std::string_view text, std::size_t maxChars = 60);
-
 // Writes `text` to `out` and flushes it: true when all of it got through.
 bool WriteAll(std::FILE* out, std::string_view text);

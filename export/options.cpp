@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "message_text.h"
+#include "core/message_text.h"
 #include "render/fractals.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "output_file.h"
 
+#include "core/message_text.h"
 #include "export_status.h"
 #include "interrupt.h"
-#include "message_text.h"
 
 #include <cerrno>
 #include <cstdio>

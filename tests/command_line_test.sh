@@ -60,8 +60,8 @@ refused -x "uzorgrad: unknown option '-x'; --help lists the options"
 refused fern.l "uzorgrad: unexpected argument 'fern.l'; the viewer takes no file names (--help lists the options)"
 refused -platform "uzorgrad: option '-platform' needs a value"
 # Escape sequences reach the terminal escaped; a long argument is cut short.
-refused "--${esc}[2J${esc}]0;owned" "uzorgrad: unknown option '--\\x1B[2J\\x1B]0;owned'; --help lists the options"
-refused "--$long" "uzorgrad: unknown option '--${long:0:58}...'; --help lists the options"
+refused "--${esc}[2J${esc}]0;owned" "uzorgrad: unknown option '--\\x1b[2J\\x1b]0;owned'; --help lists the options"
+refused "--$long" "uzorgrad: unknown option '--${long:0:58}…'; --help lists the options"
 for i in "${!args[@]}"; do
     shown=$(cat -v <<<"${args[i]:0:40}")
     run "${args[i]}"

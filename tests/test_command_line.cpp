@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
              "unexpected argument '-'; the viewer takes no file names (--help lists the "
              "options)"},
         Case{"escape sequence", {"--\x1b]0;owned\x07"}, Action::Refuse,
-             "unknown option '--\\x1B]0;owned\\x07'" + Unknown}),
+             "unknown option '--\\x1b]0;owned\\x07'" + Unknown},
+        Case{"long", {"--" + std::string(100000, 'a')}, Action::Refuse,
+             "unknown option '--" + std::string(58, 'a') + "…'" + Unknown}),
     [](const testing::TestParamInfo<Case>& row) {
         std::string name = row.param.name;
         for (char& ch : name)
@@ -94,45 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
-
-// Escaped and cut short: what reaches the terminal in an error message.
-TEST(Printable, Table)
-{
-    struct Row {
-        std::string in, out;
-    };
-    const Row rows[] = {
-        {"plain.l", "plain.l"},
-        {"Узорград", "Узорград"},                       // UTF-8 stays as it is
-        {"\x1b[2J", "\\x1B[2J"},                        // C0 controls
-        {"a\tb\nc\rd\x7f", "a\\x09b\\x0Ac\\x0Dd\\x7F"}, // and DEL
-        {"\xc2\x9b" "31m", "\\xC2\\x9B31m"},            // C1 CSI, as UTF-8
-        {"\xff\xfe", "\\xFF\\xFE"},                     // no UTF-8 at all
-        {"\xd0", "\\xD0"},                              // cut inside a character
-        {"\xc0\xaf", "\\xC0\\xAF"},                     // over-long '/'
-        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},            // a surrogate
-        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},   // beyond U+10FFFF
-    };
-    for (const Row& r : rows)
-        EXPECT_EQ(Printable(r.in), r.out) << r.out;
-}
-
-TEST(Printable, CutsLongArguments)
-{
-    const std::string huge(120 * 1024, 'a');
-    EXPECT_EQ(Printable(huge), std::string(60, 'a') + "...");
-    EXPECT_EQ(Printable(std::string(60, 'a')), std::string(60, 'a')); // just fits
-    // Characters are counted, not bytes, and a character is never split.
-    std::string cyrillic;
-    for (int i = 0; i < 70; ++i)
-        cyrillic += "ж";
-    std::string cut;
-    for (int i = 0; i < 60; ++i)
-        cut += "ж";
-    EXPECT_EQ(Printable(cyrillic), cut + "...");
-    // An escaped byte counts as one character.
-    EXPECT_EQ(Printable(std::string(100, '\x1b'), 3), "\\x1B\\x1B\\x1B...");
-}
 
 TEST(ViewerTexts, HelpAndVersion)
 {

@@ -1,4 +1,4 @@
-#include "message_text.h"
+#include "core/message_text.h"
 
 #include <cstdio>
 #include <vector>
