@@ -12,8 +12,15 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Colours in failure messages as (r, g, b) rather than as bytes.
+inline void PrintTo(const Rgb& c, std::ostream* os)
+{
+    *os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
 
 namespace test {
 

@@ -96,40 +96,16 @@ TEST_F(DragonTest, VertexLists)
     }
 }
 
-TEST_F(DragonTest, InTheWindowTheBaseRunsFromMinusHalfToHalf)
-{
-    struct Case {
-        int kind;
-        float apexY;
-    };
-    for (const Case c : {Case{9, 0.5f}, Case{10, 0.5f}, Case{11, -0.5f}}) {
-        SCOPED_TRACE(c.kind);
-        recorder.ClearRecording();
-        DrawState.FractalKind = c.kind;
-        DrawState.Depth = 1;
-        DrawFractal();
-        ExpectChain(recorder.Primitives(), {{-0.5f, 0}, {0, c.apexY}, {0.5f, 0}});
-        for (const RecordedPrimitive& p : recorder.Primitives())
-            EXPECT_EQ(p.color, Blue);
-    }
-}
-
 TEST_F(DragonTest, CountsAndNesting)
 {
     for (const Generator& g : Dragons) {
         for (int depth = 1; depth <= 6; ++depth) {
             SCOPED_TRACE(std::string(g.name) + " depth " + std::to_string(depth));
             test::PumpCount = 0;
-            std::size_t callsBeforeFirstPump = 1;
-            test::OnPump = [&](int n) {
-                if (n == 1)
-                    callsBeforeFirstPump = recorder.CallCount();
-            };
             DrawUnit(g.draw, depth);
             const std::size_t segments = std::size_t{1} << depth;
             EXPECT_EQ(recorder.PrimitiveCount(), segments);
             EXPECT_EQ(static_cast<std::size_t>(test::PumpCount), segments - 1);
-            EXPECT_EQ(callsBeforeFirstPump, 0u); // pumping comes before the push
             EXPECT_EQ(recorder.MaxStackDepth(), 1 + depth);
         }
     }

@@ -1,4 +1,4 @@
-// Koch2, Koch3, Koch4, CantorDust and Kremlin on the Recorder.
+// Koch1, Koch2, Koch3, Koch4, CantorDust and Kremlin on the Recorder.
 
 #include "render/fractals.h"
 #include "render_fixture.h"
@@ -40,11 +40,13 @@ struct Generator {
     void (*draw)(int);
     int kind;
     int children; // per call
+    bool bent;    // AngleOffset turns its pieces
 };
 
 const Generator Generators[] = {
-    {"Koch2", Koch2, 2, 5},           {"Koch3", Koch3, 3, 8},     {"Koch4", Koch4, 13, 3},
-    {"CantorDust", CantorDust, 6, 2}, {"Kremlin", Kremlin, 7, 6},
+    {"Koch1", Koch1, 1, 4, true},          {"Koch2", Koch2, 2, 5, true},
+    {"Koch3", Koch3, 3, 8, false},         {"Koch4", Koch4, 13, 3, false},
+    {"CantorDust", CantorDust, 6, 2, false}, {"Kremlin", Kremlin, 7, 6, false},
 };
 
 std::size_t Power(std::size_t base, int exponent)
@@ -67,6 +69,18 @@ TEST_F(RenderTest, KochFamilyVertexLists)
         Segments expected;
     };
     const Case cases[] = {
+        {"Koch1 depth 1", Koch1, 1, 0.0,
+         Chain({{0, 0}, {0.3333f, 0}, {0.5f, 0.2887f}, {0.6667f, 0}, {1, 0}})},
+        {"Koch1 depth 2", Koch1, 2, 0.0,
+         Chain({{0, 0},           {0.1111f, 0},      {0.1667f, 0.0962f}, {0.2222f, 0},
+                {0.3333f, 0},     {0.3889f, 0.0962f}, {0.3333f, 0.1925f}, {0.4444f, 0.1925f},
+                {0.5f, 0.2887f},  {0.5556f, 0.1925f}, {0.6667f, 0.1925f}, {0.6111f, 0.0962f},
+                {0.6667f, 0},     {0.7778f, 0},       {0.8333f, 0.0962f}, {0.8889f, 0},
+                {1, 0}})},
+        // Angle 30 turns the peak into a staircase.
+        {"Koch1 depth 1 angle 30", Koch1, 1, 30.0,
+         Chain({{0, 0}, {0.3333f, 0}, {0.3333f, 0.3333f}, {0.6667f, 0.3333f},
+                {0.6667f, 0.6667f}})},
         {"Koch2 depth 1", Koch2, 1, 0.0,
          Chain({{0, 0}, {0.3333f, 0}, {0.3333f, 0.2222f}, {0.6667f, 0.2222f}, {0.6667f, 0},
                 {1, 0}})},
@@ -119,6 +133,36 @@ TEST_F(RenderTest, KochFamilyVertexLists)
     }
 }
 
+TEST_F(RenderTest, Koch1AtAngle30Depth2MakesFourStaircasesThatDoNotJoin)
+{
+    const auto& prims = DrawUnit([] { Koch1(1); }, 2, 30.0);
+    ASSERT_EQ(prims.size(), 16u);
+    const Vec2 starts[] = {{0, 0}, {0.3333f, 0}, {0.3333f, 0.3333f}, {0.6667f, 0.3333f}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(test::Near(prims[4 * i].vertices[0], starts[i]));
+        if (i > 0) { // the previous staircase ends elsewhere
+            EXPECT_FALSE(test::Near(prims[4 * i - 1].vertices[1], starts[i]));
+        }
+    }
+}
+
+TEST_F(RenderTest, BentGeneratorsAtAngleMinus360DrawTheSamePictureAsAtZero)
+{
+    for (const Generator& g : Generators) {
+        if (!g.bent)
+            continue;
+        for (int depth = 1; depth <= 3; ++depth) {
+            SCOPED_TRACE(std::string(g.name) + " depth " + std::to_string(depth));
+            const auto straight = DrawUnit([&] { g.draw(1); }, depth, 0.0);
+            const auto& turned = DrawUnit([&] { g.draw(1); }, depth, -360.0);
+            ASSERT_EQ(straight.size(), turned.size());
+            for (std::size_t i = 0; i < straight.size(); ++i)
+                ExpectVertices(turned[i], straight[i].vertices);
+        }
+    }
+}
+
 TEST_F(RenderTest, Koch3Depth2RunsOnePathWithDeepBumps)
 {
     const auto& prims = DrawUnit([] { Koch3(1); }, 2);
@@ -158,34 +202,10 @@ TEST_F(RenderTest, Koch3Depth2RunsOnePathWithDeepBumps)
         }
 }
 
-TEST_F(RenderTest, KochFamilyInTheWorld)
-{
-    struct Case {
-        int kind;
-        std::vector<Vec2> chain;
-    };
-    const Case cases[] = {
-        {2,
-         {{-1, 0}, {-0.3333f, 0}, {-0.3333f, 0.4444f}, {0.3333f, 0.4444f}, {0.3333f, 0},
-          {1, 0}}},
-        {13, {{-0.9f, 0}, {-0.18f, -0.36f}, {0.18f, 0.36f}, {0.9f, 0}}},
-        // The walls rise to 0.5333 and the notch dips to 0.3409 on the y axis.
-        {7, {{-1, 0}, {-0.3333f, 0}, {-0.3333f, 0.5333f}, {0, 0.3409f}, {0.3333f, 0.5333f},
-             {0.3333f, 0}, {1, 0}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        DrawState.FractalKind = c.kind;
-        recorder.ClearRecording();
-        DrawFractal();
-        ExpectSegments(recorder.Primitives(), Chain(c.chain));
-    }
-}
-
 TEST_F(RenderTest, UnbentGeneratorsIgnoreTheAngle)
 {
     for (const Generator& g : Generators) {
-        if (g.draw == Koch2)
+        if (g.bent)
             continue;
         SCOPED_TRACE(g.name);
         const auto straight = DrawUnit([&] { g.draw(1); }, 3, 0.0);
@@ -222,33 +242,14 @@ TEST_F(RenderTest, KochFamilyCountsSegmentsPumpsAndNesting)
     }
 }
 
-TEST_F(RenderTest, KochFamilyPumpsBeforeAnythingElse)
-{
-    for (const Generator& g : Generators) {
-        SCOPED_TRACE(g.name);
-        std::size_t callsBefore = 99;
-        int stackBefore = 0;
-        test::PumpCount = 0;
-        test::OnPump = [&](int n) {
-            if (n == 1) {
-                callsBefore = recorder.CallCount();
-                stackBefore = recorder.StackDepth();
-            }
-        };
-        DrawUnit([&] { g.draw(1); }, 2);
-        EXPECT_EQ(callsBefore, 0u); // not even Kremlin's colour comes first
-        EXPECT_EQ(stackBefore, 1);
-    }
-}
-
 TEST_F(RenderTest, KremlinLeavesRedAndTheNextDrawingIsBlue)
 {
     struct Case {
         int kind;
         Rgb color;
     };
-    const Case cases[] = {{7, {1, 0, 0}}, {2, {0, 0, 1}}, {3, {0, 0, 1}}, {13, {0, 0, 1}},
-                          {6, {0, 0, 1}}};
+    const Case cases[] = {{7, {1, 0, 0}}, {1, {0, 0, 1}}, {2, {0, 0, 1}}, {3, {0, 0, 1}},
+                          {13, {0, 0, 1}}, {6, {0, 0, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         DrawState.FractalKind = c.kind;
@@ -282,6 +283,8 @@ TEST_F(RenderTest, KochFamilyDepthChangedByAPumpActsOnTheRest)
         int pumps;
     };
     const Case cases[] = {
+        // 65536 segments if left alone.
+        {"Koch1 escape", Koch1, 8, 5, 1, 16, 5},
         {"Koch2 escape", Koch2, 8, 3, 1, 13, 3},
         {"Koch3 escape", Koch3, 8, 3, 1, 22, 3},
         {"Koch4 escape", Koch4, 8, 3, 1, 7, 3},

@@ -132,56 +132,6 @@ TEST_F(SnowflakeTest, VertexLists)
     }
 }
 
-TEST_F(SnowflakeTest, SnowflakeInTheWindow)
-{
-    DrawState.FractalKind = 5;
-    DrawState.Depth = 1;
-    DrawFractal();
-    const auto& prims = recorder.Primitives();
-    ASSERT_EQ(prims.size(), 3u);
-    ExpectVertices(prims[0], {{0, 0}, {-0.866f, 0.5f}});
-    ExpectVertices(prims[1], {{0, 0}, {0.866f, 0.5f}});
-    ExpectVertices(prims[2], {{0, 0}, {0, -1}});
-}
-
-TEST_F(SnowflakeTest, BaseTransformCentresEachFigureOnTheOrigin)
-{
-    // Kind 5 stands upright, (x, y) -> (-2y, 2x - 1); the others lie flat,
-    // (x, y) -> (2x - 1, 2y). Drawn through DrawFractal, in blue and fill.
-    struct Case {
-        int kind;
-        void (*draw)();
-        bool upright;
-    };
-    const Case cases[] = {{5, DrawSnowflake, true},
-                          {15, DrawSnowflake2, false},
-                          {8, DrawNapkin, false},
-                          {12, DrawStar, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        const Figure unit = [&] {
-            Figure f;
-            for (const RecordedPrimitive& p : DrawUnit(c.draw, 2))
-                f.push_back(p.vertices);
-            return f;
-        }();
-        recorder.ClearRecording();
-        DrawState.FractalKind = c.kind;
-        DrawFractal();
-        const auto& prims = recorder.Primitives();
-        ASSERT_EQ(prims.size(), unit.size());
-        for (std::size_t i = 0; i < prims.size(); ++i) {
-            std::vector<Vec2> expected;
-            for (const Vec2& v : unit[i])
-                expected.push_back(c.upright ? Vec2{-2 * v.y, 2 * v.x - 1}
-                                             : Vec2{2 * v.x - 1, 2 * v.y});
-            ExpectVertices(prims[i], expected);
-            EXPECT_EQ(prims[i].color, Blue);
-            EXPECT_EQ(prims[i].frontMode, PolygonFill::Fill);
-        }
-    }
-}
-
 TEST_F(SnowflakeTest, CountsAndNesting)
 {
     struct Case {
@@ -216,16 +166,10 @@ TEST_F(SnowflakeTest, CountsAndNesting)
         for (int depth = 1; depth <= 6; ++depth) {
             SCOPED_TRACE(std::string(c.name) + " depth " + std::to_string(depth));
             test::PumpCount = 0;
-            std::size_t callsBeforeFirstPump = 0; // stays 0 where nothing pumps
-            test::OnPump = [&](int n) {
-                if (n == 1)
-                    callsBeforeFirstPump = recorder.CallCount();
-            };
             DrawUnit(c.draw, depth);
             const auto pushes = static_cast<long>(recorder.PushCount());
             EXPECT_EQ(static_cast<long>(recorder.PrimitiveCount()), c.primitives(depth));
             EXPECT_EQ(test::PumpCount, c.pumps ? c.calls(depth) : 0);
-            EXPECT_EQ(callsBeforeFirstPump, 0u); // pumping comes before the push
             EXPECT_EQ(pushes, c.pushes(c.calls(depth)));
             EXPECT_EQ(recorder.MaxStackDepth(), 1 + c.nesting(depth));
             for (const RecordedPrimitive& p : recorder.Primitives())

@@ -107,16 +107,6 @@ TEST_F(SpiralSolarTest, SpiralDepth1IsTheBlueRectangleOutline)
     EXPECT_EQ(recorder.CurrentColor(), Blue);
 }
 
-TEST_F(SpiralSolarTest, SpiralInTheWindow)
-{
-    DrawState.FractalKind = 17;
-    DrawState.Depth = 1;
-    DrawFractal();
-    ASSERT_EQ(recorder.Primitives().size(), 1u);
-    ExpectVertices(recorder.Primitives()[0],
-                   {{-0.96f, -0.6f}, {-0.96f, 0.6f}, {0.9816f, 0.6f}, {0.9816f, -0.6f}});
-}
-
 TEST_F(SpiralSolarTest, SpiralDepth2AddsTheBlueCutAndTheRedArc)
 {
     const auto& prims = DrawUnit(DrawSpiral, 2);

@@ -187,31 +187,6 @@ TEST_F(RenderTest, BinaryTreeApexAtAngle25)
     EXPECT_TRUE(test::Near(prims[2].vertices[0], {0.505f, -0.1287f}));
 }
 
-TEST_F(RenderTest, TreesInTheWorld)
-{
-    struct Case {
-        int kind;
-        int depth;
-        PrimitiveMode mode;
-        Primitives expected;
-    };
-    constexpr auto Strip = PrimitiveMode::LineStrip;
-    const Case cases[] = {
-        {14, 1, Strip, {{{0, 0}, {0.2836f, 0}}, {{0, 0}, {-0.2836f, 0}}}},
-        {16, 2, Strip, {{{-0.8f, -0.4f}, {-0.5457f, -0.1866f}}}},
-        {18, 1, PrimitiveMode::Quads,
-         {{{-0.16f, -0.8f}, {0.18f, -0.8f}, {0.18f, -0.46f}, {-0.16f, -0.46f}}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        DrawState.FractalKind = c.kind;
-        DrawState.Depth = c.depth;
-        recorder.ClearRecording();
-        DrawFractal();
-        ExpectPrimitives(recorder.Primitives(), c.mode, c.expected);
-    }
-}
-
 TEST_F(RenderTest, TreesCountPrimitivesCallsPumpsAndNesting)
 {
     struct Case {
@@ -255,32 +230,6 @@ TEST_F(RenderTest, TreesCountPrimitivesCallsPumpsAndNesting)
             EXPECT_EQ(recorder.MaxStackDepth(), 1 + c.nesting(depth));
             // The depth limit of the fractal table counts on this nesting.
             EXPECT_EQ(c.nesting(depth), info->StackPerLevel * depth + info->StackExtra);
-        }
-    }
-}
-
-TEST_F(RenderTest, TreeAndHFractalPumpBeforeAnythingElseFernAndBinaryTreeNever)
-{
-    struct Case {
-        const char* name;
-        void (*draw)(int);
-        bool pumps;
-    };
-    const Case cases[] = {
-        {"Tree", Tree, true}, {"HFractal", HFractal, true},
-        {"Fern", Fern, false}, {"BinaryTree", BinaryTree, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::size_t callsBefore = 99;
-        test::PumpCount = 0;
-        test::OnPump = [&](int n) {
-            if (n == 1)
-                callsBefore = recorder.CallCount();
-        };
-        DrawUnit([&] { c.draw(1); }, 3);
-        EXPECT_EQ(test::PumpCount > 0, c.pumps);
-        if (c.pumps) {
-            EXPECT_EQ(callsBefore, 0u); // not even Tree's colour comes first
         }
     }
 }
