@@ -169,3 +169,33 @@ TEST_F(DragonTest, DepthChangedInTheMiddleActsOnTheRestOfTheDrawing)
         EXPECT_EQ(test::PumpCount, c.pumps);
     }
 }
+
+TEST_F(DragonTest, HeighwayDragonCutShortByEscapeEndsCoarselyWhereItWouldHaveEnded)
+{
+    // A depth-10 drawing: 1024 segments if left alone. Pumps 1 to 10 go down
+    // the first halves to level 10, which draws its two segments; pump 11 is
+    // level 9's second half, again at level 10; pump 12 is level 8's second
+    // half, a call at level 9. Escape there sets Depth to 1: that call draws
+    // its two halves as single segments, and each call still under way
+    // (levels 7 to 1) its second half as one.
+    const auto& prims = DrawWithDepthChange(DrawHeighway, 10, 12, 1);
+    EXPECT_EQ(DrawState.Depth, 1);
+    EXPECT_EQ(test::PumpCount, 12);
+    ASSERT_EQ(prims.size(), 2u + 2u + 2u + 7u);
+    // The coarse pieces still follow each other end to end, from the start of
+    // the base to its end.
+    EXPECT_TRUE(test::Near(prims.front().vertices[0], {0.25f, 0}));
+    EXPECT_TRUE(test::Near(prims.back().vertices[1], {0.75f, 0}));
+    for (std::size_t i = 1; i < prims.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(test::Near(prims[i].vertices[0], prims[i - 1].vertices[1]));
+    }
+    // A segment of a call at level L is 0.5 × (1/√2)^L long.
+    const int levels[] = {10, 10, 10, 10, 9, 9, 7, 6, 5, 4, 3, 2, 1};
+    for (std::size_t i = 0; i < prims.size(); ++i) {
+        const RecordedPrimitive& p = prims[i];
+        const double length =
+            std::hypot(p.vertices[1].x - p.vertices[0].x, p.vertices[1].y - p.vertices[0].y);
+        EXPECT_NEAR(length, 0.5 * std::pow(0.5, levels[i] / 2.0), 1e-5) << i;
+    }
+}

@@ -30,6 +30,24 @@ long Pow(long base, int exponent)
     return result;
 }
 
+// The point at the distance from the centre, in the direction (degrees).
+Vec2 Towards(Vec2 centre, float distance, double degrees)
+{
+    const double r = degrees * std::numbers::pi / 180.0;
+    return {centre.x + static_cast<float>(distance * std::cos(r)),
+            centre.y + static_cast<float>(distance * std::sin(r))};
+}
+
+// An outline of the star's triangle about the centre, its apex in the
+// direction given, closed by repeating the apex: the apex, then the corners
+// 120 degrees clockwise and counter-clockwise from it.
+std::vector<Vec2> StarTriangle(Vec2 centre, float circumradius, double apex)
+{
+    const Vec2 top = Towards(centre, circumradius, apex);
+    return {top, Towards(centre, circumradius, apex - 120.0),
+            Towards(centre, circumradius, apex + 120.0), top};
+}
+
 using SnowflakeTest = test::RenderTest;
 
 } // namespace
@@ -200,6 +218,51 @@ TEST_F(SnowflakeTest, StarOutlinesAreClosedAndTheSmallStarsCircleTheCentre)
                               static_cast<float>(x * std::sin(turn) + y * std::cos(turn))});
         }
         ExpectVertices(prims[i], turned);
+    }
+}
+
+TEST_F(SnowflakeTest, StarOfDavidsChildStarsTurnWithTheAngle)
+{
+    // Every turn of the star is 60 + a degrees: the big star's second triangle
+    // stands that far on from the first, and the six small stars step round
+    // (0.5, 0) by as much, starting one step on from straight up. Each small
+    // star stands two thirds of the big one's circumradius (0.3333) from the
+    // centre, has a third of its size, points its first triangle outward and
+    // its second a further 60 + a on. At a = 30 the steps are quarter turns,
+    // so the fifth and sixth small stars fall on the first and second.
+    for (const double a : {0.0, 30.0}) {
+        SCOPED_TRACE(a);
+        const auto& prims = DrawUnit(DrawStar, 2, a);
+        ASSERT_EQ(prims.size(), 14u);
+        const Vec2 centre{0.5f, 0.0f};
+        const double turn = 60.0 + a;
+        ExpectVertices(prims[0], StarTriangle(centre, 0.3333f, 90.0));
+        ExpectVertices(prims[1], StarTriangle(centre, 0.3333f, 90.0 + turn));
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE("small star " + std::to_string(k));
+            const double direction = 90.0 + (k + 1) * turn;
+            const Vec2 at = Towards(centre, 0.2222f, direction);
+            ExpectVertices(prims[2 + 2 * k], StarTriangle(at, 0.1111f, direction));
+            ExpectVertices(prims[3 + 2 * k], StarTriangle(at, 0.1111f, direction + turn));
+        }
+        if (a == 0.0) { // the first small star, as its figures are known
+            ExpectVertices(prims[2], {{0.2113f, 0.1667f},
+                                      {0.4038f, 0.1667f},
+                                      {0.3075f, 0},
+                                      {0.2113f, 0.1667f}});
+        } else {
+            // The first small star left of the centre, pointing left; the
+            // second below it, pointing down.
+            ExpectVertices(prims[2],
+                           {{0.1667f, 0}, {0.3333f, 0.0962f}, {0.3333f, -0.0962f}, {0.1667f, 0}});
+            ExpectVertices(prims[3], {{0.2778f, -0.1111f},
+                                      {0.1816f, 0.0556f},
+                                      {0.374f, 0.0556f},
+                                      {0.2778f, -0.1111f}});
+            ExpectVertices(prims[4], StarTriangle({0.5f, -0.2222f}, 0.1111f, 270.0));
+            for (int i = 10; i < 14; ++i)
+                ExpectVertices(prims[i], prims[i - 8].vertices);
+        }
     }
 }
 

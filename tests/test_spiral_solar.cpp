@@ -248,6 +248,12 @@ TEST_F(SpiralSolarTest, SolarSignVertexLists)
          {{{0.3f, 0.2f}, {0.1f, 0.2f}, {0.1f, 0.4f}},
           {{0.3f, 0.2f}, {0.4f, 0.3732f}, {0.5732f, 0.2732f}},
           {{0.3f, 0.2f}, {0.4f, 0.0268f}, {0.2268f, -0.0732f}}}},
+        // SolarSign1's corners at this angle mirrored in the first arm's leg,
+        // the x axis.
+        {"SolarSign3 depth 2 angle 30", DrawSolar3, 2, 30.0, 12,
+         {{{0.3f, -0.2f}, {0.1f, -0.2f}, {0.1f, -0.4f}},
+          {{0.3f, -0.2f}, {0.4f, -0.3732f}, {0.5732f, -0.2732f}},
+          {{0.3f, -0.2f}, {0.4f, -0.0268f}, {0.2268f, 0.0732f}}}},
         // Only the third corner of each arm turns; the first arm's is shown.
         {"SolarSign2 depth 2 angle 30", DrawSolar2, 2, 30.0, 12,
          {{{0.5f, 0}, {0.3f, 0}, {0.3f, 0.2f}},
@@ -264,6 +270,30 @@ TEST_F(SpiralSolarTest, SolarSignVertexLists)
             EXPECT_EQ(prims[i].mode, PrimitiveMode::LineStrip);
             EXPECT_EQ(prims[i].color, Blue);
             ExpectVertices(prims[i], c.expected[i]);
+        }
+    }
+}
+
+TEST_F(SpiralSolarTest, SolarSign3AtDepth2MirrorsSolarSign1InEachArmsFirstLeg)
+{
+    // The first legs of the four arms run from the centre (0.5, 0) along the
+    // x axis (arms 1 and 3) and along x = 0.5 (arms 2 and 4); each arm's three
+    // corners are SolarSign1's mirrored in that line, at any angle.
+    const auto mirror = [](std::size_t arm, Vec2 v) {
+        return arm % 2 == 0 ? Vec2{v.x, -v.y} : Vec2{1 - v.x, v.y};
+    };
+    for (const double angle : {0.0, 30.0, -50.0}) {
+        SCOPED_TRACE(angle);
+        const std::vector<RecordedPrimitive> sign1 = DrawUnit(DrawSolar1, 2, angle);
+        const auto& sign3 = DrawUnit(DrawSolar3, 2, angle);
+        ASSERT_EQ(sign1.size(), 12u);
+        ASSERT_EQ(sign3.size(), 12u);
+        for (std::size_t i = 0; i < 12; ++i) {
+            SCOPED_TRACE("corner " + std::to_string(i));
+            std::vector<Vec2> mirrored;
+            for (const Vec2& v : sign1[i].vertices)
+                mirrored.push_back(mirror(i / 3, v));
+            ExpectVertices(sign3[i], mirrored);
         }
     }
 }

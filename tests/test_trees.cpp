@@ -41,6 +41,25 @@ float Length(const RecordedPrimitive& p)
     return std::hypot(p.vertices[1].x - p.vertices[0].x, p.vertices[1].y - p.vertices[0].y);
 }
 
+// An angle in degrees, brought into (-180, 180].
+double Normal(double degrees)
+{
+    double d = std::fmod(degrees, 360.0);
+    if (d <= -180.0)
+        d += 360.0;
+    if (d > 180.0)
+        d -= 360.0;
+    return d;
+}
+
+// The direction of a segment from its first vertex to its second, in degrees.
+double Direction(const RecordedPrimitive& p)
+{
+    const double dx = p.vertices[1].x - p.vertices[0].x;
+    const double dy = p.vertices[1].y - p.vertices[0].y;
+    return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+}
+
 } // namespace
 
 TEST_F(RenderTest, TreeVertexLists)
@@ -176,6 +195,35 @@ TEST_F(RenderTest, FernStemStraightensAtAngleMinus5)
     }
     EXPECT_NEAR(Length(prims[0]), 0.2f * 0.83f, test::Tolerance);
     EXPECT_NEAR(Length(prims[1]), 0.2f * 0.83f * 0.83f, test::Tolerance);
+}
+
+TEST_F(RenderTest, FernLeafletsLeaveTheStemAtRightAnglesOneToEachSide)
+{
+    // At depth 3: the first stem piece, the second, then the two leaflets at
+    // the end of the first, the left one first. Each leaflet is a fern in a
+    // frame at right angles to the piece and 0.34 of its size: its own first
+    // piece turns clockwise by 5 + a from that frame and is 0.83 of it. Every
+    // stem piece turns clockwise by 5 + a from the one before, the first from
+    // 45 degrees.
+    for (const double a : {0.0, 30.0, -5.0, -60.0}) {
+        SCOPED_TRACE(a);
+        const auto& prims = DrawUnit([] { Fern(1); }, 3, a);
+        ASSERT_EQ(prims.size(), 4u);
+        const RecordedPrimitive &stem = prims[0], &next = prims[1], &left = prims[2],
+                               &right = prims[3];
+        const double turn = 5.0 + a;
+        const double stemDirection = 45.0 - turn;
+        EXPECT_NEAR(Direction(stem), Normal(stemDirection), 1e-3);
+        EXPECT_NEAR(Direction(next), Normal(stemDirection - turn), 1e-3);
+        EXPECT_NEAR(Direction(left), Normal(stemDirection + 90.0 - turn), 1e-3);
+        EXPECT_NEAR(Direction(right), Normal(stemDirection - 90.0 - turn), 1e-3);
+        // Both leaflets start where the piece ends, and are as long as each other.
+        EXPECT_TRUE(test::Near(left.vertices[0], stem.vertices[1]));
+        EXPECT_TRUE(test::Near(right.vertices[0], stem.vertices[1]));
+        EXPECT_NEAR(Length(stem), 0.2f * 0.83f, test::Tolerance);
+        EXPECT_NEAR(Length(left), 0.2f * 0.83f * 0.34f * 0.83f, 1e-5f);
+        EXPECT_NEAR(Length(right), Length(left), 1e-6f);
+    }
 }
 
 TEST_F(RenderTest, BinaryTreeApexAtAngle25)
