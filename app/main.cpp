@@ -1,9 +1,9 @@
 // Uzorgrad: an interactive viewer of recursive line fractals.
 
 #include "about/aboutbox.h"
-#include "app/program_icon.h"
 #include "command_line.h"
 #include "mainwindow.h"
+#include "program_icon.h"
 
 #include <QApplication>
 

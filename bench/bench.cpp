@@ -23,10 +23,10 @@
 #include "gl_stream.h"
 #include "x_link.h"
 
-#include "core/draw_state.h"
 #include "app/glsurface.h"
 #include "app/mainwindow.h"
 #include "app/pump.h"
+#include "core/draw_state.h"
 #include "render/fractals.h"
 #include "render/recorder.h"
 #include "render/renderer.h"

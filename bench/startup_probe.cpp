@@ -13,11 +13,11 @@
 #include "bench_util.h"
 #include "gl_stream.h"
 
-#include "about/aboutbox.h"
-#include "core/draw_state.h"
+#include "app/about/aboutbox.h"
+#include "app/glsurface.h"
+#include "app/mainwindow.h"
 #include "app/program_icon.h"
-#include "glsurface.h"
-#include "mainwindow.h"
+#include "core/draw_state.h"
 #include "render/renderer.h"
 
 #include <QApplication>

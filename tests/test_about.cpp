@@ -3,8 +3,8 @@
 // leaves the main window as it was.
 
 #include "app/about/aboutbox.h"
-#include "core/draw_state.h"
 #include "app/mainwindow.h"
+#include "core/draw_state.h"
 #include "render/fractals.h"
 
 #include <QElapsedTimer>

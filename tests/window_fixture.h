@@ -3,9 +3,9 @@
 // drew with.
 #pragma once
 
-#include "core/draw_state.h"
 #include "app/glsurface.h"
 #include "app/mainwindow.h"
+#include "core/draw_state.h"
 #include "render/gl_api.h"
 
 #include <QImage>
