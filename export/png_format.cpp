@@ -1,0 +1,160 @@
+#include "png_format.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsGrey(Rgba8 c) { return c.r == c.g && c.g == c.b; }
+
+// The step between the grey levels a bit depth stores, on the 0-255 scale.
+int GreyStep(int bits) { return 255 / ((1 << bits) - 1); }
+
+// The fewest bits that store every opaque grey level exactly.
+int GreyBits(const std::vector<Rgba8>& colours)
+{
+    for (const int bits : {1, 2, 4})
+        if (std::ranges::all_of(colours, [step = GreyStep(bits)](Rgba8 c) { return c.r % step == 0; }))
+            return bits;
+    return 8;
+}
+
+int PaletteBits(std::size_t colours)
+{
+    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+} // namespace
+
+int PngFormat::BitsPerPixel() const
+{
+    switch (type) {
+    case PngColourType::Grey:
+    case PngColourType::Palette: return bitDepth;
+    case PngColourType::GreyAlpha: return 16;
+    case PngColourType::Rgb: return 24;
+    case PngColourType::Rgba: return 32;
+    }
+    return 32;
+}
+
+std::size_t PngFormat::RowBytes(int width) const
+{
+    return (static_cast<std::size_t>(width) * static_cast<std::size_t>(BitsPerPixel()) + 7) / 8;
+}
+
+PngFormat TruecolourFormat(bool transparent)
+{
+    return {transparent ? PngColourType::Rgba : PngColourType::Rgb, 8, {}};
+}
+
+PngFormat ChoosePngFormat(const std::vector<Rgba8>& given, bool transparent, int maxPalette)
+{
+    // On the panel every pixel is opaque, whatever the alpha read back.
+    std::vector<Rgba8> colours;
+    for (Rgba8 c : given) {
+        if (!transparent)
+            c.a = 255;
+        if (std::ranges::find(colours, c) == colours.end())
+            colours.push_back(c);
+    }
+    if (colours.empty())
+        return TruecolourFormat(transparent);
+
+    const bool opaqueGrey =
+        std::ranges::all_of(colours, [](Rgba8 c) { return IsGrey(c) && c.a == 255; });
+    const bool palette = colours.size() <= static_cast<std::size_t>(std::min(maxPalette, 256));
+    const int paletteBits = palette ? PaletteBits(colours.size()) : 0;
+    if (opaqueGrey) {
+        const int greyBits = GreyBits(colours);
+        if (!palette || greyBits <= paletteBits)
+            return {PngColourType::Grey, greyBits, colours};
+    }
+    if (palette) {
+        // The translucent entries first: the transparency chunk then ends
+        // after the last of them.
+        std::ranges::stable_partition(colours, [](Rgba8 c) { return c.a != 255; });
+        return {PngColourType::Palette, paletteBits, colours};
+    }
+    if (transparent && std::ranges::all_of(colours, IsGrey))
+        return {PngColourType::GreyAlpha, 8, {}};
+    return TruecolourFormat(transparent);
+}
+
+// ---- PixelPacker ---------------------------------------------------------------------
+
+PixelPacker::PixelPacker(const PngFormat& format, bool opaque) : format_(format), opaque_(opaque)
+{
+}
+
+int PixelPacker::Index(Rgba8 colour)
+{
+    if (lastIndex_ >= 0 && colour == lastColour_)
+        return lastIndex_;
+    const auto& palette = format_.palette;
+    const auto found = std::ranges::find(palette, colour);
+    if (found == palette.end())
+        return -1;
+    lastColour_ = colour;
+    lastIndex_ = static_cast<int>(found - palette.begin());
+    return lastIndex_;
+}
+
+bool PixelPacker::Pack(const Rgba8* pixels, int width, std::uint8_t* out)
+{
+    const int bits = format_.bitDepth;
+    switch (format_.type) {
+    case PngColourType::Palette:
+    case PngColourType::Grey: {
+        const bool grey = format_.type == PngColourType::Grey;
+        const int step = grey ? GreyStep(bits) : 1;
+        const int perByte = 8 / bits;
+        for (int x = 0; x < width;) {
+            unsigned byte = 0;
+            const int end = std::min(width, x + perByte);
+            int shift = 8;
+            for (; x < end; ++x) {
+                Rgba8 c = pixels[x];
+                if (opaque_)
+                    c.a = 255;
+                int value = 0;
+                if (grey) {
+                    if (!IsGrey(c) || c.a != 255 || c.r % step != 0)
+                        return false;
+                    value = c.r / step;
+                } else if ((value = Index(c)) < 0) {
+                    return false;
+                }
+                shift -= bits;
+                byte |= static_cast<unsigned>(value) << shift;
+            }
+            *out++ = static_cast<std::uint8_t>(byte);
+        }
+        return true;
+    }
+    case PngColourType::GreyAlpha:
+        for (int x = 0; x < width; ++x) {
+            const Rgba8 c = pixels[x];
+            if (!IsGrey(c))
+                return false;
+            *out++ = c.r;
+            *out++ = opaque_ ? std::uint8_t{255} : c.a;
+        }
+        return true;
+    case PngColourType::Rgb:
+        for (int x = 0; x < width; ++x) {
+            *out++ = pixels[x].r;
+            *out++ = pixels[x].g;
+            *out++ = pixels[x].b;
+        }
+        return true;
+    case PngColourType::Rgba:
+        for (int x = 0; x < width; ++x) {
+            *out++ = pixels[x].r;
+            *out++ = pixels[x].g;
+            *out++ = pixels[x].b;
+            *out++ = opaque_ ? std::uint8_t{255} : pixels[x].a;
+        }
+        return true;
+    }
+    return false;
+}

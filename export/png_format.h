@@ -1,0 +1,61 @@
+// The smallest PNG pixel format for a picture's colours, and the packing of
+// the pixels OpenGL reads back (RGBA, 8 bits a channel) into that format's
+// rows. No OpenGL and no file here: the PNG writer and the band loop use it,
+// and tests check it alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A pixel as OpenGL reads it back with GL_RGBA, GL_UNSIGNED_BYTE: the four
+// bytes red, green, blue, alpha in this order.
+struct Rgba8 {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Rgba8&, const Rgba8&) = default;
+};
+
+enum class PngColourType { Grey, GreyAlpha, Palette, Rgb, Rgba };
+
+struct PngFormat {
+    PngColourType type = PngColourType::Rgb;
+    int bitDepth = 8;            // 1, 2, 4 or 8
+    std::vector<Rgba8> palette;  // Palette: its entries; Grey: the levels that occur
+
+    int BitsPerPixel() const;
+    std::size_t RowBytes(int width) const;
+    bool IsTruecolour() const { return type == PngColourType::Rgb || type == PngColourType::Rgba; }
+};
+
+// The truecolour format every picture fits: RGB, or RGBA when the picture
+// may be transparent.
+PngFormat TruecolourFormat(bool transparent);
+
+// The format with the fewest bits a pixel for these colours (a set, each
+// colour once): a palette of 1, 2, 4 or 8 bits where there are at most 256
+// colours; grey where every colour is an opaque grey and grey takes no more
+// bits (at 1, 2 or 4 bits only if the levels are exact there); otherwise the
+// truecolour format. `maxPalette` below 256 lets tests make colours overflow.
+PngFormat ChoosePngFormat(const std::vector<Rgba8>& colours, bool transparent,
+                          int maxPalette = 256);
+
+// Packs rows of RGBA pixels into rows of a format. Rows of a palette or grey
+// format only take the colours the format was chosen for: Pack says false
+// on any other colour, and the caller starts again in truecolour.
+class PixelPacker {
+public:
+    // opaque: alpha is ignored (taken as 255), as for a picture on the panel.
+    PixelPacker(const PngFormat& format, bool opaque);
+
+    // One row of `width` pixels into `out` (RowBytes(width) bytes). False,
+    // with `out` half written, if a pixel has a colour the format lacks.
+    bool Pack(const Rgba8* pixels, int width, std::uint8_t* out);
+
+private:
+    int Index(Rgba8 colour); // -1: not among the format's colours
+
+    PngFormat format_;
+    bool opaque_;
+    Rgba8 lastColour_;
+    int lastIndex_ = -1;
+};
