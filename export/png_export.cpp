@@ -4,7 +4,8 @@
 // the next band is drawn. Memory holds a band or two, never the picture.
 //
 //   Layout        where the picture is drawn, in which tiles and bands
-//   BandTap       the colours the drawing uses; the projection of a tile
+//   (BandTap      band_tap.h: leaves out what lies outside the band, notes
+//                 the colours, projects a tile)
 //   Colours       the palette: the drawing's colours as OpenGL writes them
 //   DrawBands     the loop over bands and tiles
 //   ExportPng     the steps, and a second pass in truecolour if the
@@ -12,6 +13,7 @@
 
 #include "png_export.h"
 
+#include "band_tap.h"
 #include "band_writer.h"
 #include "core/draw_state.h"
 #include "drawing.h"
@@ -35,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,6 +53,31 @@ int EnvironmentNumber(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? std::max(0, std::atoi(value)) : 0;
+}
+
+// The kernel may give memory in huge pages (2 MiB) only where asked. A band
+// is drawn into memory never touched before, and every first touch of a
+// small page costs a fault; large anonymous mappings, the surfaces OpenGL
+// draws in, are asked for huge pages. Where the kernel has none, nothing
+// changes.
+void AskForHugePages()
+{
+    constexpr unsigned long Large = 64ul << 20;
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps)
+        return;
+    char line[512];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long start = 0, end = 0, offset = 0, inode = 0;
+        char permissions[8] = {}, device[32] = {}, path[256] = {};
+        const int fields = std::sscanf(line, "%lx-%lx %7s %lx %31s %lu %255s", &start, &end,
+                                       permissions, &offset, device, &inode, path);
+        if (fields < 6 || inode != 0 || std::string_view(permissions) != "rw-p" ||
+            end - start < Large || (fields == 7 && std::string_view(path) != "[heap]"))
+            continue;
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+    std::fclose(maps);
 }
 
 // ---- Layout ------------------------------------------------------------------------
@@ -152,85 +180,6 @@ Layout ChooseLayout(const ExportOptions& o, OffscreenGl& context, const GlLimits
     }
     return layout;
 }
-
-// ---- BandTap -------------------------------------------------------------------------
-
-// Passes every call on; notes the colour of every primitive, and on
-// projected tiles replaces the viewport and the world window by the tile's.
-class BandTap final : public GlApi {
-public:
-    static constexpr std::size_t MaxColours = 257; // more than a palette holds
-
-    explicit BandTap(GlApi& target) : target_(target) {}
-
-    struct Colour {
-        float r, g, b;
-        friend bool operator==(const Colour&, const Colour&) = default;
-    };
-    const std::vector<Colour>& Colours() const { return colours_; }
-
-    // The tile's rectangle in the picture's pixels (origin bottom left) on a
-    // projected tile; nothing for a shifted viewport.
-    void Project(std::optional<PixelRect> tile, int width, int height)
-    {
-        tile_ = tile;
-        width_ = width;
-        height_ = height;
-    }
-
-    void Viewport(int x, int y, int w, int h) override
-    {
-        if (tile_)
-            target_.Viewport(0, 0, tile_->width, tile_->height);
-        else
-            target_.Viewport(x, y, w, h);
-    }
-    void Ortho(double l, double r, double b, double t, double n, double f) override
-    {
-        if (tile_) {
-            const PixelRect& p = *tile_;
-            const double xs = (r - l) / width_;
-            const double ys = (t - b) / height_;
-            target_.Ortho(l + xs * p.x, l + xs * (p.x + p.width), b + ys * p.y,
-                          b + ys * (p.y + p.height), n, f);
-        } else {
-            target_.Ortho(l, r, b, t, n, f);
-        }
-    }
-    void Begin(PrimitiveMode mode) override
-    {
-        if (colours_.size() < MaxColours && std::ranges::find(colours_, colour_) == colours_.end())
-            colours_.push_back(colour_);
-        target_.Begin(mode);
-    }
-    void Color3f(float r, float g, float b) override
-    {
-        colour_ = {r, g, b};
-        target_.Color3f(r, g, b);
-    }
-
-    void ClearColor(float r, float g, float b, float a) override { target_.ClearColor(r, g, b, a); }
-    void ClearColorBuffer() override { target_.ClearColorBuffer(); }
-    void LoadIdentity() override { target_.LoadIdentity(); }
-    void PushMatrix() override { target_.PushMatrix(); }
-    void PopMatrix() override { target_.PopMatrix(); }
-    void Translatef(float x, float y, float z) override { target_.Translatef(x, y, z); }
-    void Rotatef(float a, float x, float y, float z) override { target_.Rotatef(a, x, y, z); }
-    void Scalef(float x, float y, float z) override { target_.Scalef(x, y, z); }
-    void Vertex2f(float x, float y) override { target_.Vertex2f(x, y); }
-    void End() override { target_.End(); }
-    void PolygonMode(FaceSet faces, PolygonFill mode) override { target_.PolygonMode(faces, mode); }
-    void LineWidth(float width) override { target_.LineWidth(width); }
-    int ModelViewStackDepth() override { return target_.ModelViewStackDepth(); }
-
-private:
-    GlApi& target_;
-    Colour colour_{0.0f, 0.0f, 0.0f};
-    std::vector<Colour> colours_;
-    std::optional<PixelRect> tile_;
-    int width_ = 1;
-    int height_ = 1;
-};
 
 // ---- Colours ---------------------------------------------------------------------------
 
@@ -358,15 +307,18 @@ void BandLoop::DrawTile(int band, int tile)
     case Surface::Window:
         glEnable(GL_SCISSOR_TEST);
         glScissor(layout_.x0, layout_.y0 + rect.y, rect.width, rect.height);
+        tap_.SetBand({layout_.x0, layout_.y0 + rect.y, rect.width, rect.height});
         tap_.Project(std::nullopt, o_.width, o_.height);
         PaintPicture(PictureView(o_, {layout_.x0, layout_.y0, o_.width, o_.height}, true));
         break;
     case Surface::Framebuffer:
+        tap_.SetBand({layout_.x0, layout_.y0, rect.width, rect.height});
         tap_.Project(std::nullopt, o_.width, o_.height);
         PaintPicture(PictureView(
             o_, {layout_.x0 - rect.x, layout_.y0 - rect.y, o_.width, o_.height}, true));
         break;
     case Surface::Projected:
+        tap_.SetBand({0, 0, rect.width, rect.height});
         tap_.Project(rect, o_.width, o_.height);
         PaintPicture(PictureView(o_, {0, 0, rect.width, rect.height}, true));
         break;
@@ -443,6 +395,8 @@ void BandLoop::Run(OutputFile& out, ProgressBar& progress)
             !context_.UseWindowLikeSurface(o_.width + s.MarginLeft + s.MarginRight,
                                            o_.height + s.MarginTop + s.MarginBottom))
             throw ExportFailure{ExitFailed, "OpenGL gives no surface for the next band"};
+        if (band == 0 || layout_.surface == Surface::Window)
+            AskForHugePages();
 
         // The first band waits as read, until its colours have chosen the format.
         std::vector<Rgba8> firstBand;

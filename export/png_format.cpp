@@ -1,6 +1,7 @@
 #include "png_format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -82,31 +83,56 @@ PngFormat ChoosePngFormat(const std::vector<Rgba8>& given, bool transparent, int
 
 // ---- PixelPacker ---------------------------------------------------------------------
 
-PixelPacker::PixelPacker(const PngFormat& format, bool opaque) : format_(format), opaque_(opaque)
+namespace {
+
+// A pixel's four bytes as one word, to compare at once.
+std::uint32_t Word(const Rgba8& pixel)
 {
+    std::uint32_t word;
+    std::memcpy(&word, &pixel, sizeof word);
+    return word;
 }
 
-int PixelPacker::Index(Rgba8 colour)
+} // namespace
+
+PixelPacker::PixelPacker(const PngFormat& format, bool opaque)
+    : format_(format), opaque_(opaque), alphaMask_(Word(Rgba8{0, 0, 0, opaque ? std::uint8_t{255} : std::uint8_t{0}}))
 {
-    if (lastIndex_ >= 0 && colour == lastColour_)
-        return lastIndex_;
-    const auto& palette = format_.palette;
-    const auto found = std::ranges::find(palette, colour);
-    if (found == palette.end())
-        return -1;
-    lastColour_ = colour;
-    lastIndex_ = static_cast<int>(found - palette.begin());
-    return lastIndex_;
+    for (const Rgba8& c : format_.palette)
+        paletteWords_.push_back(Word(c) | alphaMask_);
+}
+
+// Runs of one colour are the rule: the last colour's index is kept.
+bool PixelPacker::PackPalette(const Rgba8* pixels, int width, std::uint8_t* out)
+{
+    const int bits = format_.bitDepth;
+    const int perByte = 8 / bits;
+    for (int x = 0; x < width; x += perByte) {
+        const int count = std::min(perByte, width - x);
+        unsigned byte = 0;
+        for (int k = 0; k < count; ++k) {
+            const std::uint32_t word = Word(pixels[x + k]) | alphaMask_;
+            if (word != lastWord_ || lastIndex_ < 0) {
+                const auto found = std::ranges::find(paletteWords_, word);
+                if (found == paletteWords_.end())
+                    return false;
+                lastWord_ = word;
+                lastIndex_ = static_cast<int>(found - paletteWords_.begin());
+            }
+            byte = (byte << bits) | static_cast<unsigned>(lastIndex_);
+        }
+        *out++ = static_cast<std::uint8_t>(byte << ((perByte - count) * bits));
+    }
+    return true;
 }
 
 bool PixelPacker::Pack(const Rgba8* pixels, int width, std::uint8_t* out)
 {
     const int bits = format_.bitDepth;
     switch (format_.type) {
-    case PngColourType::Palette:
+    case PngColourType::Palette: return PackPalette(pixels, width, out);
     case PngColourType::Grey: {
-        const bool grey = format_.type == PngColourType::Grey;
-        const int step = grey ? GreyStep(bits) : 1;
+        const int step = GreyStep(bits);
         const int perByte = 8 / bits;
         for (int x = 0; x < width;) {
             unsigned byte = 0;
@@ -116,16 +142,10 @@ bool PixelPacker::Pack(const Rgba8* pixels, int width, std::uint8_t* out)
                 Rgba8 c = pixels[x];
                 if (opaque_)
                     c.a = 255;
-                int value = 0;
-                if (grey) {
-                    if (!IsGrey(c) || c.a != 255 || c.r % step != 0)
-                        return false;
-                    value = c.r / step;
-                } else if ((value = Index(c)) < 0) {
+                if (!IsGrey(c) || c.a != 255 || c.r % step != 0)
                     return false;
-                }
                 shift -= bits;
-                byte |= static_cast<unsigned>(value) << shift;
+                byte |= static_cast<unsigned>(c.r / step) << shift;
             }
             *out++ = static_cast<std::uint8_t>(byte);
         }

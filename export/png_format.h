@@ -52,10 +52,12 @@ public:
     bool Pack(const Rgba8* pixels, int width, std::uint8_t* out);
 
 private:
-    int Index(Rgba8 colour); // -1: not among the format's colours
+    bool PackPalette(const Rgba8* pixels, int width, std::uint8_t* out);
 
     PngFormat format_;
     bool opaque_;
-    Rgba8 lastColour_;
+    std::uint32_t alphaMask_;                // alpha's bits set where alpha is ignored
+    std::vector<std::uint32_t> paletteWords_; // the palette's pixels as words
+    std::uint32_t lastWord_ = 0;
     int lastIndex_ = -1;
 };
