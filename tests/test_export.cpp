@@ -700,13 +700,13 @@ private slots:
         row("view beyond single", "--kind koch1 --depth 1 --view -1e39,1,0" + out,
             "--view '-1e39,1,0' is not LEFT,RIGHT,TOP");
         row("size zero", "--kind koch1 --depth 1 --size 0x10" + out,
-            "--size '0x10': width and height must be 1 to 16384");
-        row("size too large", "--kind koch1 --depth 1 --size 16385x10" + out,
-            "--size '16385x10': width and height must be 1 to 16384");
+            "--size '0x10': width and height must be 1 to 65536");
+        row("size too large", "--kind koch1 --depth 1 --size 65537x10" + out,
+            "--size '65537x10': width and height must be 1 to 65536");
         row("size one number", "--kind koch1 --depth 1 --size 100" + out,
             "--size '100' is not WIDTHxHEIGHT, e.g. 280x231");
         row("size negative", "--kind koch1 --depth 1 --size 10x-5" + out,
-            "--size '10x-5': width and height must be 1 to 16384");
+            "--size '10x-5': width and height must be 1 to 65536");
         row("directory missing", "--kind koch1 --depth 1 --out missing/x.png",
             "cannot write 'missing/x.png': directory 'missing': No such file or directory");
         row("directory is a file", "--kind koch1 --depth 1 --out existing.png/x.png",
