@@ -10,6 +10,13 @@
 //   DrawBands     the loop over bands and tiles
 //   ExportPng     the steps, and a second pass in truecolour if the
 //                 colours outgrow the palette
+//
+// Variables of the environment that try the other ways on small pictures:
+//   UZORGRAD_RENDER_TILE=N        framebuffer tiles of at most N pixels a side
+//   UZORGRAD_RENDER_PROJECT=1     those tiles projected, as beyond the viewport
+//   UZORGRAD_RENDER_BAND=N        bands of N rows (more than the height: one band)
+//   UZORGRAD_RENDER_PALETTE=seen  the palette from the first band's pixels alone
+//   UZORGRAD_RENDER_PALETTE=N     a palette of at most N colours
 
 #include "png_export.h"
 
@@ -150,7 +157,9 @@ Layout ChooseLayout(const ExportOptions& o, OffscreenGl& context, const GlLimits
     const TDrawState& s = DrawState;
     Layout layout{.width = o.width, .height = o.height};
     const int askedTile = EnvironmentNumber("UZORGRAD_RENDER_TILE");
-    const bool fitsViewport = o.width <= limits.viewportWidth && o.height <= limits.viewportHeight;
+    const bool fitsViewport = o.width <= limits.viewportWidth &&
+                              o.height <= limits.viewportHeight &&
+                              EnvironmentNumber("UZORGRAD_RENDER_PROJECT") == 0;
     const int surfaceWidth = o.width + s.MarginLeft + s.MarginRight;
     if (askedTile == 0 && fitsViewport &&
         context.UseWindowLikeSurface(surfaceWidth, o.height + s.MarginTop + s.MarginBottom)) {
@@ -189,43 +198,20 @@ void AddColour(std::vector<Rgba8>& colours, Rgba8 c)
         colours.push_back(c);
 }
 
-// The pixel OpenGL writes for a primitive of the colour, and for the clear
-// colour: drawn into the surface's corner and read back.
-Rgba8 ReadPixelAtCorner()
+// A colour as OpenGL most likely writes it, to count the colours to come;
+// the palette takes the colours as they are read back.
+Rgba8 Approximately(float r, float g, float b, float a)
 {
-    Rgba8 pixel;
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
-    return pixel;
+    const auto channel = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return {channel(r), channel(g), channel(b), channel(a)};
 }
 
-std::vector<Rgba8> ColoursAsDrawn(const std::vector<BandTap::Colour>& colours, const Rgba& clear)
-{
-    std::vector<Rgba8> drawn;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
-    glViewport(0, 0, 1, 1);
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClear(GL_COLOR_BUFFER_BIT);
-    AddColour(drawn, ReadPixelAtCorner());
-    glLoadIdentity();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    for (const BandTap::Colour& c : colours) {
-        glColor3f(c.r, c.g, c.b);
-        glBegin(GL_QUADS);
-        glVertex2f(-1.0f, -1.0f);
-        glVertex2f(1.0f, -1.0f);
-        glVertex2f(1.0f, 1.0f);
-        glVertex2f(-1.0f, 1.0f);
-        glEnd();
-        AddColour(drawn, ReadPixelAtCorner());
-    }
-    glDisable(GL_SCISSOR_TEST);
-    return drawn;
-}
-
-// How the palette is found: from the drawing's colours and what the first
-// band shows (the default), or, where UZORGRAD_RENDER_PALETTE=seen, from the
-// first band alone, which lets tests see a later band outgrow it.
+// How many colours the palette has room for: those of the drawing and what
+// the first band shows (the default), or, where UZORGRAD_RENDER_PALETTE=seen,
+// just those the first band shows, which lets tests see a later band outgrow
+// it.
 bool PaletteFromFirstBandOnly()
 {
     const char* how = std::getenv("UZORGRAD_RENDER_PALETTE");
@@ -365,14 +351,18 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
 {
     if (!format_) {
         std::vector<Rgba8> colours = seen;
-        if (!PaletteFromFirstBandOnly())
-            for (const Rgba8 c : ColoursAsDrawn(tap_.Colours(), o_.transparent ? Transparent
-                                                                                : PanelGrey))
-                AddColour(colours, c);
-        format_ = ChoosePngFormat(colours, o_.transparent,
-                                  EnvironmentNumber("UZORGRAD_RENDER_MAX_PALETTE") > 0
-                                      ? EnvironmentNumber("UZORGRAD_RENDER_MAX_PALETTE")
-                                      : 256);
+        int slots = EnvironmentNumber("UZORGRAD_RENDER_PALETTE");
+        if (PaletteFromFirstBandOnly()) {
+            slots = static_cast<int>(seen.size());
+        } else {
+            const Rgba& clear = o_.transparent ? Transparent : PanelGrey;
+            AddColour(colours, Approximately(clear.r, clear.g, clear.b, clear.a));
+            for (const BandTap::Colour& c : tap_.Colours())
+                AddColour(colours, Approximately(c.r, c.g, c.b, 1.0f));
+        }
+        format_ = ChoosePngFormat(colours, o_.transparent, slots > 0 ? slots : 256);
+        if (format_->type == PngColourType::Palette)
+            format_->palette = seen; // the others as they come
     }
     packer_.emplace(*format_, !o_.transparent);
     png_ = std::make_unique<PngWriter>(
@@ -439,6 +429,7 @@ void BandLoop::Run(OutputFile& out, ProgressBar& progress)
     }
     writer_->WaitUntilWritten([this] { OnDrawn(drawing_.Primitives()); });
     png_->Finish();
+    png_->RewritePalette(packer_->Palette());
 }
 
 } // namespace

@@ -70,12 +70,9 @@ PngFormat ChoosePngFormat(const std::vector<Rgba8>& given, bool transparent, int
         if (!palette || greyBits <= paletteBits)
             return {PngColourType::Grey, greyBits, colours};
     }
-    if (palette) {
-        // The translucent entries first: the transparency chunk then ends
-        // after the last of them.
-        std::ranges::stable_partition(colours, [](Rgba8 c) { return c.a != 255; });
-        return {PngColourType::Palette, paletteBits, colours};
-    }
+    if (palette)
+        return {PngColourType::Palette, paletteBits, colours,
+                std::min(1 << paletteBits, std::min(maxPalette, 256)), transparent};
     if (transparent && std::ranges::all_of(colours, IsGrey))
         return {PngColourType::GreyAlpha, 8, {}};
     return TruecolourFormat(transparent);
@@ -98,8 +95,14 @@ std::uint32_t Word(const Rgba8& pixel)
 PixelPacker::PixelPacker(const PngFormat& format, bool opaque)
     : format_(format), opaque_(opaque), alphaMask_(Word(Rgba8{0, 0, 0, opaque ? std::uint8_t{255} : std::uint8_t{0}}))
 {
-    for (const Rgba8& c : format_.palette)
-        paletteWords_.push_back(Word(c) | alphaMask_);
+    for (Rgba8 c : format_.palette) {
+        if (opaque)
+            c.a = 255;
+        if (std::ranges::find(palette_, c) == palette_.end()) {
+            palette_.push_back(c);
+            paletteWords_.push_back(Word(c));
+        }
+    }
 }
 
 // Runs of one colour are the rule: the last colour's index is kept.
@@ -113,9 +116,17 @@ bool PixelPacker::PackPalette(const Rgba8* pixels, int width, std::uint8_t* out)
         for (int k = 0; k < count; ++k) {
             const std::uint32_t word = Word(pixels[x + k]) | alphaMask_;
             if (word != lastWord_ || lastIndex_ < 0) {
-                const auto found = std::ranges::find(paletteWords_, word);
-                if (found == paletteWords_.end())
-                    return false;
+                auto found = std::ranges::find(paletteWords_, word);
+                if (found == paletteWords_.end()) {
+                    if (static_cast<int>(palette_.size()) >= format_.paletteSlots)
+                        return false;
+                    Rgba8 colour = pixels[x + k];
+                    if (opaque_)
+                        colour.a = 255;
+                    palette_.push_back(colour);
+                    paletteWords_.push_back(word);
+                    found = paletteWords_.end() - 1;
+                }
                 lastWord_ = word;
                 lastIndex_ = static_cast<int>(found - paletteWords_.begin());
             }

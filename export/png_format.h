@@ -20,7 +20,9 @@ enum class PngColourType { Grey, GreyAlpha, Palette, Rgb, Rgba };
 struct PngFormat {
     PngColourType type = PngColourType::Rgb;
     int bitDepth = 8;            // 1, 2, 4 or 8
-    std::vector<Rgba8> palette;  // Palette: its entries; Grey: the levels that occur
+    std::vector<Rgba8> palette;  // Palette: the colours known; Grey: the levels known
+    int paletteSlots = 0;        // Palette: the entries the file holds, for colours yet to come
+    bool paletteAlpha = false;   // Palette: with the alpha of each entry
 
     int BitsPerPixel() const;
     std::size_t RowBytes(int width) const;
@@ -33,23 +35,28 @@ PngFormat TruecolourFormat(bool transparent);
 
 // The format with the fewest bits a pixel for these colours (a set, each
 // colour once): a palette of 1, 2, 4 or 8 bits where there are at most 256
-// colours; grey where every colour is an opaque grey and grey takes no more
-// bits (at 1, 2 or 4 bits only if the levels are exact there); otherwise the
-// truecolour format. `maxPalette` below 256 lets tests make colours overflow.
+// colours, with as many slots as the bits address (at most `maxPalette`);
+// grey where every colour is an opaque grey and grey takes no more bits (at
+// 1, 2 or 4 bits only if the levels are exact there); otherwise the
+// truecolour format.
 PngFormat ChoosePngFormat(const std::vector<Rgba8>& colours, bool transparent,
                           int maxPalette = 256);
 
-// Packs rows of RGBA pixels into rows of a format. Rows of a palette or grey
-// format only take the colours the format was chosen for: Pack says false
-// on any other colour, and the caller starts again in truecolour.
+// Packs rows of RGBA pixels into rows of a format. A palette takes colours it
+// has not seen yet into its free slots, in the order they come; a colour
+// beyond its slots, or a grey format's non-grey, makes Pack say false, and
+// the caller starts again in truecolour.
 class PixelPacker {
 public:
     // opaque: alpha is ignored (taken as 255), as for a picture on the panel.
     PixelPacker(const PngFormat& format, bool opaque);
 
     // One row of `width` pixels into `out` (RowBytes(width) bytes). False,
-    // with `out` half written, if a pixel has a colour the format lacks.
+    // with `out` half written, if a pixel has a colour the format cannot hold.
     bool Pack(const Rgba8* pixels, int width, std::uint8_t* out);
+
+    // The palette's colours so far, in the order of their indices.
+    const std::vector<Rgba8>& Palette() const { return palette_; }
 
 private:
     bool PackPalette(const Rgba8* pixels, int width, std::uint8_t* out);
@@ -57,6 +64,7 @@ private:
     PngFormat format_;
     bool opaque_;
     std::uint32_t alphaMask_;                // alpha's bits set where alpha is ignored
+    std::vector<Rgba8> palette_;
     std::vector<std::uint32_t> paletteWords_; // the palette's pixels as words
     std::uint32_t lastWord_ = 0;
     int lastIndex_ = -1;

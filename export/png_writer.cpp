@@ -6,7 +6,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
+#include <unistd.h>
 #include <exception>
 
 namespace {
@@ -47,6 +50,9 @@ struct PngWriter::State {
     std::exception_ptr writeFailure;
     std::string pngMessage;
     std::vector<png_bytep> rowPointers;
+    std::uint64_t written = 0;       // bytes so far
+    std::uint64_t paletteAt = 0;     // where the palette chunk starts, 0: none
+    std::uint64_t alphasAt = 0;      // where the transparency chunk starts, 0: none
 
     explicit State(OutputFile& file) : out(file) {}
 
@@ -61,6 +67,12 @@ struct PngWriter::State {
     static void OnWrite(png_structp png, png_bytep data, png_size_t length)
     {
         auto* state = static_cast<State*>(png_get_io_ptr(png));
+        // libpng writes a chunk's length and type in one piece.
+        if (length == 8 && std::memcmp(data + 4, "PLTE", 4) == 0)
+            state->paletteAt = state->written;
+        if (length == 8 && std::memcmp(data + 4, "tRNS", 4) == 0)
+            state->alphasAt = state->written;
+        state->written += length;
         bool failed = false;
         try {
             state->out.Write(data, length);
@@ -116,15 +128,19 @@ void WriteHeader(png_structp png, png_infop info, void* argument)
                  format.bitDepth, PngColourTypeOf(format.type), PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (format.type == PngColourType::Palette) {
+        // Every slot, the colours known now first; the rest are put in place
+        // when the last row is written.
         std::vector<png_color> entries;
         std::vector<png_byte> alphas;
-        for (const Rgba8& c : format.palette) {
+        for (int i = 0; i < format.paletteSlots; ++i) {
+            const Rgba8 c = i < static_cast<int>(format.palette.size())
+                                ? format.palette[static_cast<std::size_t>(i)]
+                                : Rgba8{0, 0, 0, 255};
             entries.push_back({c.r, c.g, c.b});
-            if (c.a != 255)
-                alphas.push_back(c.a); // the translucent entries come first
+            alphas.push_back(c.a);
         }
         png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
-        if (!alphas.empty())
+        if (format.paletteAlpha)
             png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
     }
     png_set_pHYs(png, info, DotsPerMeterAt96Dpi, DotsPerMeterAt96Dpi, PNG_RESOLUTION_METER);
@@ -196,3 +212,53 @@ void PngWriter::WriteRows(const std::uint8_t* rows, int count, std::size_t strid
 }
 
 void PngWriter::Finish() { state_->Run(WriteEnd, nullptr); }
+
+namespace {
+
+// Replaces the data of the chunk at `at` (its length and type as written)
+// and its checksum.
+void RewriteChunk(OutputFile& out, std::uint64_t at, const char* type,
+                  const std::vector<std::uint8_t>& data)
+{
+    std::uint8_t header[8];
+    if (pread(out.Descriptor(), header, sizeof header, static_cast<off_t>(at)) != 8 ||
+        std::memcmp(header + 4, type, 4) != 0 ||
+        png_get_uint_32(header) != static_cast<png_uint_32>(data.size()))
+        throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() +
+                                            "': its " + type + " chunk is not where it was"};
+    std::vector<std::uint8_t> chunk(type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(crc32(0, nullptr, 0), chunk.data(), static_cast<uInt>(chunk.size())));
+    for (const int shift : {24, 16, 8, 0})
+        chunk.push_back(static_cast<std::uint8_t>(crc >> shift));
+    const std::size_t size = chunk.size() - 4; // the type stays as it is
+    if (pwrite(out.Descriptor(), chunk.data() + 4, size, static_cast<off_t>(at + 8)) !=
+        static_cast<ssize_t>(size))
+        throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() +
+                                            "': " + std::strerror(errno)};
+}
+
+} // namespace
+
+void PngWriter::RewritePalette(const std::vector<Rgba8>& palette)
+{
+    const State& s = *state_;
+    if (s.paletteAt == 0)
+        return;
+    std::uint8_t header[8];
+    if (pread(s.out.Descriptor(), header, sizeof header, static_cast<off_t>(s.paletteAt)) != 8)
+        throw ExportFailure{ExitFailed, "cannot write '" + s.out.TargetPath() +
+                                            "': " + std::strerror(errno)};
+    const std::size_t slots = png_get_uint_32(header) / 3;
+    std::vector<std::uint8_t> entries;
+    std::vector<std::uint8_t> alphas;
+    for (std::size_t i = 0; i < slots; ++i) {
+        const Rgba8 c = i < palette.size() ? palette[i] : Rgba8{0, 0, 0, 255};
+        entries.insert(entries.end(), {c.r, c.g, c.b});
+        alphas.push_back(c.a);
+    }
+    RewriteChunk(s.out, s.paletteAt, "PLTE", entries);
+    if (s.alphasAt != 0)
+        RewriteChunk(s.out, s.alphasAt, "tRNS", alphas);
+}

@@ -32,6 +32,10 @@ public:
     void WriteRows(const std::uint8_t* rows, int count, std::size_t stride);
     // Ends the image after its last row. Throws ExportFailure.
     void Finish();
+    // Puts the palette's final colours (those that came with the rows) in
+    // the palette and transparency chunks written with the header, in place.
+    // Throws ExportFailure.
+    void RewritePalette(const std::vector<Rgba8>& palette);
 
 private:
     struct State;
