@@ -128,13 +128,15 @@ struct Layout {
     }
 };
 
-// Rows of a band, at most, whose surface is `surfaceWidth` pixels wide.
+// Rows of a band, at most, whose surface is `surfaceWidth` pixels wide: the
+// surface's rows, the first band's pixels as read and each band buffer (at
+// most 4 bytes a pixel) stay within BandBytes.
 int BandRowsFor(const ExportOptions& o, int surfaceWidth)
 {
     const int asked = EnvironmentNumber("UZORGRAD_RENDER_BAND");
-    const int rows = asked > 0 ? asked
-                               : static_cast<int>(std::max<std::size_t>(
-                                     1, BandBytes / (4 * static_cast<std::size_t>(surfaceWidth))));
+    const auto widest = static_cast<std::size_t>(std::max(surfaceWidth, o.width));
+    const int rows =
+        asked > 0 ? asked : static_cast<int>(std::max<std::size_t>(1, BandBytes / (4 * widest)));
     return std::min(rows, o.height);
 }
 
@@ -464,8 +466,8 @@ void ExportPng(const ExportOptions& o, OutputFile& out)
             BandLoop loop(o, *context, layout, format, count.primitives);
             running = &loop;
             loop.Run(out, progress);
-            running = nullptr;
             progress.Finish();
+            running = nullptr;
             break;
         } catch (const PaletteOutgrown&) {
             running = nullptr;
