@@ -4,18 +4,20 @@
 // the next band is drawn. Memory holds a band or two, never the picture.
 //
 //   Layout        where the picture is drawn, in which tiles and bands
-//   (BandTap      band_tap.h: leaves out what lies outside the band, notes
-//                 the colours, projects a tile)
-//   Colours       the palette: the drawing's colours as OpenGL writes them
-//   DrawBands     the loop over bands and tiles
+//   Colours       how many colours the palette makes room for
+//   BandLoop      the loop over bands and tiles; the PNG's type is chosen
+//                 once the first band is read
 //   ExportPng     the steps, and a second pass in truecolour if the
 //                 colours outgrow the palette
+// band_tap.h leaves out what lies outside a band, notes the drawing's colours
+// and projects a tile; band_writer.h is the writing thread; png_writer.h
+// drives libpng; png_format.h chooses the type and packs the pixels.
 //
 // Variables of the environment that try the other ways on small pictures:
 //   UZORGRAD_RENDER_TILE=N        framebuffer tiles of at most N pixels a side
 //   UZORGRAD_RENDER_PROJECT=1     those tiles projected, as beyond the viewport
 //   UZORGRAD_RENDER_BAND=N        bands of N rows (more than the height: one band)
-//   UZORGRAD_RENDER_PALETTE=seen  the palette from the first band's pixels alone
+//   UZORGRAD_RENDER_PALETTE=seen  room for the first band's colours alone
 //   UZORGRAD_RENDER_PALETTE=N     a palette of at most N colours
 
 #include "png_export.h"
@@ -79,9 +81,9 @@ void AskForHugePages()
         char permissions[8] = {}, device[32] = {}, path[256] = {};
         const int fields = std::sscanf(line, "%lx-%lx %7s %lx %31s %lu %255s", &start, &end,
                                        permissions, &offset, device, &inode, path);
-        if (fields < 6 || inode != 0 || std::string_view(permissions) != "rw-p" ||
-            end - start < Large || (fields == 7 && std::string_view(path) != "[heap]"))
-            continue;
+        if (fields != 6 || inode != 0 || std::string_view(permissions) != "rw-p" ||
+            end - start < Large)
+            continue; // a file, the heap, the stack, or small
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     }
     std::fclose(maps);
@@ -223,7 +225,7 @@ bool PaletteFromFirstBandOnly()
 // Colours beyond the palette chosen: the picture is written again in truecolour.
 struct PaletteOutgrown {};
 
-// ---- DrawBands -----------------------------------------------------------------------------
+// ---- BandLoop -----------------------------------------------------------------------------
 
 class BandLoop {
 public:
