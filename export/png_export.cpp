@@ -459,24 +459,26 @@ void ExportPng(const ExportOptions& o, OutputFile& out)
 
     std::optional<PngFormat> format;
     for (;;) {
-        const BandLoop* running = nullptr;
-        ProgressBar progress(ProgressUnits, ProgressBar::StderrIsTerminal() && long_, [&] {
-            const std::uint64_t rows = running ? running->RowsWritten() : 0;
-            return std::to_string(rows) + "/" + std::to_string(o.height) + " rows written";
-        });
-        try {
-            BandLoop loop(o, *context, layout, format, count.primitives);
-            running = &loop;
-            loop.Run(out, progress);
-            progress.Finish();
-            running = nullptr;
-            break;
-        } catch (const PaletteOutgrown&) {
-            running = nullptr;
-        }
+        {
+            const BandLoop* running = nullptr;
+            ProgressBar progress(ProgressUnits, ProgressBar::StderrIsTerminal() && long_, [&] {
+                const std::uint64_t rows = running ? running->RowsWritten() : 0;
+                return std::to_string(rows) + "/" + std::to_string(o.height) + " rows written";
+            });
+            try {
+                BandLoop loop(o, *context, layout, format, count.primitives);
+                running = &loop;
+                loop.Run(out, progress);
+                progress.Finish();
+                running = nullptr;
+                break;
+            } catch (const PaletteOutgrown&) {
+                running = nullptr;
+            }
+        } // the bar's line ends here
         // More colours than the palette: everything again, in truecolour.
         if (long_)
-            std::cerr << "\nuzorgrad-render: more colours than a palette holds; drawing again in "
+            std::cerr << "uzorgrad-render: more colours than a palette holds; drawing again in "
                       << (o.transparent ? "RGBA" : "RGB") << "\n";
         format = TruecolourFormat(o.transparent);
         if (lseek(out.Descriptor(), 0, SEEK_SET) != 0 || ftruncate(out.Descriptor(), 0) != 0)
