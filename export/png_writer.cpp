@@ -53,6 +53,7 @@ struct PngWriter::State {
     std::uint64_t written = 0;       // bytes so far
     std::uint64_t paletteAt = 0;     // where the palette chunk starts, 0: none
     std::uint64_t alphasAt = 0;      // where the transparency chunk starts, 0: none
+    std::size_t paletteSlots = 0;    // the palette chunk's entries
 
     explicit State(OutputFile& file) : out(file) {}
 
@@ -68,8 +69,10 @@ struct PngWriter::State {
     {
         auto* state = static_cast<State*>(png_get_io_ptr(png));
         // libpng writes a chunk's length and type in one piece.
-        if (length == 8 && std::memcmp(data + 4, "PLTE", 4) == 0)
+        if (length == 8 && std::memcmp(data + 4, "PLTE", 4) == 0) {
             state->paletteAt = state->written;
+            state->paletteSlots = png_get_uint_32(data) / 3;
+        }
         if (length == 8 && std::memcmp(data + 4, "tRNS", 4) == 0)
             state->alphasAt = state->written;
         state->written += length;
@@ -215,17 +218,11 @@ void PngWriter::Finish() { state_->Run(WriteEnd, nullptr); }
 
 namespace {
 
-// Replaces the data of the chunk at `at` (its length and type as written)
-// and its checksum.
+// Replaces the data of the chunk whose length and type were written at `at`,
+// and its checksum. The file may be open for writing only: nothing is read.
 void RewriteChunk(OutputFile& out, std::uint64_t at, const char* type,
                   const std::vector<std::uint8_t>& data)
 {
-    std::uint8_t header[8];
-    if (pread(out.Descriptor(), header, sizeof header, static_cast<off_t>(at)) != 8 ||
-        std::memcmp(header + 4, type, 4) != 0 ||
-        png_get_uint_32(header) != static_cast<png_uint_32>(data.size()))
-        throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() +
-                                            "': its " + type + " chunk is not where it was"};
     std::vector<std::uint8_t> chunk(type, type + 4);
     chunk.insert(chunk.end(), data.begin(), data.end());
     const auto crc = static_cast<std::uint32_t>(
@@ -246,11 +243,7 @@ void PngWriter::RewritePalette(const std::vector<Rgba8>& palette)
     const State& s = *state_;
     if (s.paletteAt == 0)
         return;
-    std::uint8_t header[8];
-    if (pread(s.out.Descriptor(), header, sizeof header, static_cast<off_t>(s.paletteAt)) != 8)
-        throw ExportFailure{ExitFailed, "cannot write '" + s.out.TargetPath() +
-                                            "': " + std::strerror(errno)};
-    const std::size_t slots = png_get_uint_32(header) / 3;
+    const std::size_t slots = s.paletteSlots;
     std::vector<std::uint8_t> entries;
     std::vector<std::uint8_t> alphas;
     for (std::size_t i = 0; i < slots; ++i) {

@@ -644,9 +644,9 @@ std::optional<QString> SetScene(const QString& scene, const QString& dir, Mounte
 // root, without the capabilities that let it write where permissions forbid.
 std::function<void()> ChildSetup(const QString& scene)
 {
-    if (scene == "file size limit")
+    if (scene == "file size limit") // below the smallest file written (a 2 KB PNG)
         return [] {
-            const rlimit limit{4096, 4096};
+            const rlimit limit{1024, 1024};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         };
     if (scene == "no write permission" || scene == "read-only file")
@@ -1392,7 +1392,6 @@ private slots:
         env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QStringLiteral("64"));
         process.setProcessEnvironment(env);
         process.setChildProcessModifier([] {
-            ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
@@ -1425,10 +1424,11 @@ private slots:
         process.start(Program, {"--kind", "koch1", "--depth", "8", "--size", "8192x8192", "--out",
                                 "existing.png"});
         QVERIFY(process.waitForStarted());
-        // The unfinished file holds the PNG's first bands.
+        // The unfinished file (the one file that was not there) holds the
+        // PNG's first bands.
         const auto unfinishedSize = [&] {
             for (const QFileInfo& info : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
-                if (info.fileName().startsWith(QLatin1String(".existing.png.")))
+                if (!before.contains(info.fileName()))
                     return info.size();
             return qint64(-1);
         };
