@@ -302,7 +302,7 @@ void PrintUsage(std::ostream& out)
         << " either way)\n"
            "  --view L,R,T       world x at the left and right edges, y at the top edge\n"
            "                     (default -2,2,2); the bottom follows from the size\n"
-           "  --size WxH         pixels, each side 1 to 16384 (default 280x231, the viewer's\n"
+           "  --size WxH         pixels, each side 1 to 65536 (default 280x231, the viewer's\n"
            "                     drawing area)\n"
            "  --transparent      no light grey panel behind the fractal\n"
            "  --max-svg-bytes N  largest SVG file to write (default 64M; K, M, G allowed)\n"

@@ -12,7 +12,7 @@ struct FractalInfo;
 enum class OutputFormat { Png, Svg };
 
 // The largest picture, in pixels on each side.
-inline constexpr int MaxImageSide = 16384;
+inline constexpr int MaxImageSide = 65536;
 // The largest --angle either way, in degrees: far beyond any turn meant, and
 // still turned by the single-precision rotation to within a tenth of a degree.
 inline constexpr int MaxAngleDegrees = 1000000;

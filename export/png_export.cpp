@@ -1,69 +1,150 @@
+// The PNG in bands: a band of rows (a row of tiles, where the picture is wider
+// than a tile) is drawn, read back, packed into the PNG's pixel format and
+// handed to the writing thread, which filters, compresses and writes it while
+// the next band is drawn. Memory holds a band or two, never the picture.
+//
+//   Layout        where the picture is drawn, in which tiles and bands
+//   Colours       how many colours the palette makes room for
+//   BandLoop      the loop over bands and tiles; the PNG's type is chosen
+//                 once the first band is read
+//   ExportPng     the steps, and a second pass in truecolour if the
+//                 colours outgrow the palette
+// band_tap.h leaves out what lies outside a band, notes the drawing's colours
+// and projects a tile; band_writer.h is the writing thread; png_writer.h
+// drives libpng; png_format.h chooses the type and packs the pixels.
+//
+// Variables of the environment that try the other ways on small pictures:
+//   UZORGRAD_RENDER_TILE=N        framebuffer tiles of at most N pixels a side
+//   UZORGRAD_RENDER_PROJECT=1     those tiles projected, as beyond the viewport
+//   UZORGRAD_RENDER_BAND=N        bands of N rows (more than the height: one band)
+//   UZORGRAD_RENDER_PALETTE=seen  room for the first band's colours alone
+//   UZORGRAD_RENDER_PALETTE=N     a palette of at most N colours
+
 #include "png_export.h"
 
+#include "band_tap.h"
+#include "band_writer.h"
 #include "core/draw_state.h"
 #include "drawing.h"
 #include "export_status.h"
 #include "interrupt.h"
 #include "offscreen_gl.h"
 #include "output_file.h"
+#include "png_format.h"
+#include "png_writer.h"
 #include "progress.h"
 #include "gl/opengl_api.h"
 #include "render/fractals.h"
 
-#include <QFile>
-#include <QImage>
-#include <QImageWriter>
-
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr double DotsPerMeterAt96Dpi = 96.0 / 0.0254;
+// Surface rows and band buffers are each kept to about this many bytes.
+constexpr std::size_t BandBytes = std::size_t{24} << 20;
+// Rows read back from OpenGL at once.
+constexpr int RowsReadAtOnce = 64;
 
-// Tiles of at most this side, where the variable UZORGRAD_RENDER_TILE asks for
-// them (to try tiling on small pictures); 0 where it does not.
-int AskedTileSide()
+// A variable of the environment as a whole number, 0 where it is not set.
+int EnvironmentNumber(const char* name)
 {
-    const char* asked = std::getenv("UZORGRAD_RENDER_TILE");
-    return asked ? std::max(0, std::atoi(asked)) : 0;
+    const char* value = std::getenv(name);
+    return value ? std::max(0, std::atoi(value)) : 0;
 }
 
-// Copies the rows of the tile, bottom-up in OpenGL from (x0, y0) of the
-// framebuffer, into the picture, top-down.
-void ReadTile(QImage& image, int x0, int y0, int tileX, int tileY, int tileWidth, int tileHeight)
+// The kernel may give memory in huge pages (2 MiB) only where asked. A band
+// is drawn into memory never touched before, and every first touch of a
+// small page costs a fault; large anonymous mappings, the surfaces OpenGL
+// draws in, are asked for huge pages. Where the kernel has none, nothing
+// changes.
+void AskForHugePages()
 {
-    constexpr int RowsAtOnce = 256;
-    const auto rowBytes = static_cast<std::size_t>(tileWidth) * 4;
-    std::vector<unsigned char> rows(rowBytes * RowsAtOnce);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int y = 0; y < tileHeight; y += RowsAtOnce) {
-        const int count = std::min(RowsAtOnce, tileHeight - y);
-        glReadPixels(x0, y0 + y, tileWidth, count, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (int r = 0; r < count; ++r) {
-            const int imageRow = image.height() - 1 - (tileY + y + r);
-            std::memcpy(image.scanLine(imageRow) + static_cast<std::size_t>(tileX) * 4,
-                        rows.data() + static_cast<std::size_t>(r) * rowBytes, rowBytes);
-        }
+    constexpr unsigned long Large = 64ul << 20;
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps)
+        return;
+    char line[512];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long start = 0, end = 0, offset = 0, inode = 0;
+        char permissions[8] = {}, device[32] = {}, path[256] = {};
+        const int fields = std::sscanf(line, "%lx-%lx %7s %lx %31s %lu %255s", &start, &end,
+                                       permissions, &offset, device, &inode, path);
+        if (fields != 6 || inode != 0 || std::string_view(permissions) != "rw-p" ||
+            end - start < Large)
+            continue; // a file, the heap, the stack, or small
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     }
+    std::fclose(maps);
 }
 
-// Refuses a picture larger than the context draws, or a depth deeper than its
-// matrix stack holds.
+// ---- Layout ------------------------------------------------------------------------
+
+enum class Surface {
+    // A surface OpenGL treats as a window, as large as the viewer's client
+    // area would be, the picture where the viewer's drawing area is: every
+    // pixel as the viewer's. A band is drawn through a scissor on a new
+    // surface each time; the surface's memory is only taken where it is
+    // drawn, so a band costs its own rows.
+    Window,
+    // A framebuffer object of one tile, the whole picture's viewport shifted
+    // to put the tile on it.
+    Framebuffer,
+    // The same for pictures larger than OpenGL's viewport: each tile's own
+    // part of the world window projected onto it.
+    Projected,
+};
+
+struct Layout {
+    int width = 0;
+    int height = 0;
+    Surface surface = Surface::Window;
+    int x0 = 0; // where the tile's (or the picture's) corner lies on the surface
+    int y0 = 0;
+    int tileWidth = 0;
+    int bandRows = 0;
+
+    int TilesAcross() const { return (width + tileWidth - 1) / tileWidth; }
+    int Bands() const { return (height + bandRows - 1) / bandRows; }
+    std::uint64_t Tiles() const
+    {
+        return static_cast<std::uint64_t>(TilesAcross()) * static_cast<std::uint64_t>(Bands());
+    }
+    std::string Description() const
+    {
+        std::string text = surface == Surface::Window ? "window-like surface" : "framebuffer object";
+        if (Bands() > 1)
+            text += ", " + std::to_string(Bands()) + " bands";
+        return text;
+    }
+};
+
+// Rows of a band, at most, whose surface is `surfaceWidth` pixels wide: the
+// surface's rows, the first band's pixels as read and each band buffer (at
+// most 4 bytes a pixel) stay within BandBytes.
+int BandRowsFor(const ExportOptions& o, int surfaceWidth)
+{
+    const int asked = EnvironmentNumber("UZORGRAD_RENDER_BAND");
+    const auto widest = static_cast<std::size_t>(std::max(surfaceWidth, o.width));
+    const int rows =
+        asked > 0 ? asked : static_cast<int>(std::max<std::size_t>(1, BandBytes / (4 * widest)));
+    return std::min(rows, o.height);
+}
+
+// Refuses a depth deeper than the context's matrix stack holds.
 void CheckLimits(const ExportOptions& o, const GlLimits& limits)
 {
-    if (o.width > limits.viewportWidth || o.height > limits.viewportHeight)
-        throw ExportFailure{ExitRefused, "--size " + std::to_string(o.width) + "x" +
-                                             std::to_string(o.height) +
-                                             " is larger than this OpenGL draws: at most " +
-                                             std::to_string(limits.viewportWidth) + "x" +
-                                             std::to_string(limits.viewportHeight)};
     const int stackLimit = MaxDrawableDepth(o.fractal->Kind, limits.modelViewStack);
     if (o.depth > stackLimit)
         throw ExportFailure{ExitRefused, "--depth " + std::to_string(o.depth) +
@@ -72,93 +153,287 @@ void CheckLimits(const ExportOptions& o, const GlLimits& limits)
                                              std::to_string(stackLimit)};
 }
 
-// Where the picture is drawn: at (x0, y0) of the current surface, in tiles of
-// the given size.
-struct DrawingTarget {
-    int x0;
-    int y0;
-    int tileWidth;
-    int tileHeight;
-    std::unique_ptr<Framebuffer> framebuffer; // none on a window-like surface
-    std::string description;
-
-    int TilesAcross(int width) const { return (width + tileWidth - 1) / tileWidth; }
-    int TilesDown(int height) const { return (height + tileHeight - 1) / tileHeight; }
-};
-
-// Best, a surface that OpenGL treats as a window, as large as the viewer's
-// client area would be: the picture sits on it where the viewer's drawing
-// area sits, and comes out pixel for pixel as the viewer shows it. Else a
-// framebuffer object, in tiles if the picture is larger than one may be.
-DrawingTarget ChooseTarget(const ExportOptions& o, OffscreenGl& context, const GlLimits& limits)
+// Best, the window-like surface (UZORGRAD_RENDER_TILE asks for tiles instead,
+// at most of that side); else framebuffer tiles. UZORGRAD_RENDER_BAND sets
+// the rows of a band.
+Layout ChooseLayout(const ExportOptions& o, OffscreenGl& context, const GlLimits& limits)
 {
     const TDrawState& s = DrawState;
-    const int askedTile = AskedTileSide();
-    if (askedTile == 0 &&
-        context.UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
-                                     o.height + s.MarginTop + s.MarginBottom))
-        return {s.MarginLeft, s.MarginBottom, o.width, o.height, nullptr, "window-like surface"};
+    Layout layout{.width = o.width, .height = o.height};
+    const int askedTile = EnvironmentNumber("UZORGRAD_RENDER_TILE");
+    const bool fitsViewport = o.width <= limits.viewportWidth &&
+                              o.height <= limits.viewportHeight &&
+                              EnvironmentNumber("UZORGRAD_RENDER_PROJECT") == 0;
+    const int surfaceWidth = o.width + s.MarginLeft + s.MarginRight;
+    if (askedTile == 0 && fitsViewport &&
+        context.UseWindowLikeSurface(surfaceWidth, o.height + s.MarginTop + s.MarginBottom)) {
+        layout.surface = Surface::Window;
+        layout.x0 = s.MarginLeft;
+        layout.y0 = s.MarginBottom;
+        layout.tileWidth = o.width;
+        layout.bandRows = BandRowsFor(o, surfaceWidth);
+        return layout;
+    }
 
-    const int side =
-        askedTile > 0 ? std::min(askedTile, limits.renderbufferSide) : limits.renderbufferSide;
-    if (side < 1)
+    int side = limits.renderbufferSide;
+    if (!fitsViewport)
+        side = std::min({side, limits.viewportWidth, limits.viewportHeight});
+    if (askedTile > 0)
+        side = std::min(side, std::max(askedTile, 8));
+    if (side < 8)
         throw ExportFailure{ExitFailed, "this OpenGL gives no framebuffer to draw in"};
-    DrawingTarget target{s.MarginLeft,        s.MarginBottom, std::min(o.width, side),
-                         std::min(o.height, side), nullptr,  "framebuffer object"};
-    if (o.width + target.x0 > side || o.height + target.y0 > side)
-        target.x0 = target.y0 = 0;
-    target.framebuffer = Framebuffer::Create(context, target.x0 + target.tileWidth,
-                                             target.y0 + target.tileHeight);
-    return target;
+    layout.surface = fitsViewport ? Surface::Framebuffer : Surface::Projected;
+    // Tiles side by side start on whole bytes of a row packed at 1 bit a pixel.
+    layout.tileWidth = o.width <= side ? o.width : side / 8 * 8;
+    layout.bandRows = std::min(BandRowsFor(o, layout.tileWidth), side);
+    if (layout.surface == Surface::Framebuffer && o.width + s.MarginLeft <= side &&
+        o.height + s.MarginBottom <= side) {
+        layout.x0 = s.MarginLeft;
+        layout.y0 = s.MarginBottom;
+    }
+    return layout;
 }
 
-// Draws every tile of the picture and reads it into the image.
-void DrawTiles(const ExportOptions& o, const DrawingTarget& target, QImage& image,
-               ProgressBar& progress)
+// ---- Colours ---------------------------------------------------------------------------
+
+void AddColour(std::vector<Rgba8>& colours, Rgba8 c)
 {
-    OpenGlApi opengl;
-    std::uint64_t drawnBefore = 0;
-    DrawingTap tap(opengl, 4096,
-                   [&](std::uint64_t drawn) { progress.Update(drawnBefore + drawn); });
-    ScopedGlBinding binding(tap);
-    for (int ty = 0; ty < o.height; ty += target.tileHeight)
-        for (int tx = 0; tx < o.width; tx += target.tileWidth) {
-            // The whole picture's viewport, shifted to put this tile on the framebuffer.
-            SetUpDrawState(o);
-            PaintPicture(PictureView(o, {target.x0 - tx, target.y0 - ty, o.width, o.height}, true));
-            ReadTile(image, target.x0, target.y0, tx, ty, std::min(target.tileWidth, o.width - tx),
-                     std::min(target.tileHeight, o.height - ty));
-            drawnBefore = tap.Primitives();
+    if (colours.size() < BandTap::MaxColours && std::ranges::find(colours, c) == colours.end())
+        colours.push_back(c);
+}
+
+// A colour as OpenGL most likely writes it, to count the colours to come;
+// the palette takes the colours as they are read back.
+Rgba8 Approximately(float r, float g, float b, float a)
+{
+    const auto channel = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return {channel(r), channel(g), channel(b), channel(a)};
+}
+
+// How many colours the palette has room for: those of the drawing and what
+// the first band shows (the default), or, where UZORGRAD_RENDER_PALETTE=seen,
+// just those the first band shows, which lets tests see a later band outgrow
+// it.
+bool PaletteFromFirstBandOnly()
+{
+    const char* how = std::getenv("UZORGRAD_RENDER_PALETTE");
+    return how && std::string_view(how) == "seen";
+}
+
+// Colours beyond the palette chosen: the picture is written again in truecolour.
+struct PaletteOutgrown {};
+
+// ---- BandLoop -----------------------------------------------------------------------------
+
+class BandLoop {
+public:
+    BandLoop(const ExportOptions& o, OffscreenGl& context, const Layout& layout,
+             std::optional<PngFormat> format, std::uint64_t primitives)
+        : o_(o), context_(context), layout_(layout), format_(std::move(format)),
+          primitives_(std::max<std::uint64_t>(primitives, 1)), tap_(opengl_),
+          drawing_(tap_, 4096, [this](std::uint64_t drawn) { OnDrawn(drawn); })
+    {
+    }
+
+    void Run(OutputFile& out, ProgressBar& progress);
+    std::uint64_t RowsWritten() const { return writer_ ? writer_->RowsWritten() : 0; }
+
+private:
+    void DrawTile(int band, int tile);
+    void ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowBytes);
+    void StartWriting(OutputFile& out, const std::vector<Rgba8>& seen);
+    void OnDrawn(std::uint64_t drawn);
+    int BandTop(int band) const { return band * layout_.bandRows; }
+    int BandRows(int band) const { return std::min(layout_.bandRows, o_.height - BandTop(band)); }
+    int TileLeft(int tile) const { return tile * layout_.tileWidth; }
+    int TileColumns(int tile) const
+    {
+        return std::min(layout_.tileWidth, o_.width - TileLeft(tile));
+    }
+
+    const ExportOptions& o_;
+    OffscreenGl& context_;
+    const Layout& layout_;
+    std::optional<PngFormat> format_; // none: chosen after the first band
+    std::uint64_t primitives_;        // of one drawing
+    OpenGlApi opengl_;
+    BandTap tap_;
+    DrawingTap drawing_;
+    std::unique_ptr<Framebuffer> framebuffer_;
+    std::optional<PixelPacker> packer_;
+    std::unique_ptr<PngWriter> png_;
+    std::unique_ptr<BandWriter> writer_;
+    std::vector<Rgba8> readBuffer_;
+    ProgressBar* progress_ = nullptr;
+    std::uint64_t drawingsDone_ = 0;
+    std::uint64_t drawnBefore_ = 0;
+};
+
+// Progress in millionths: half for drawing, half for writing.
+constexpr std::uint64_t ProgressUnits = 1000000;
+
+void BandLoop::OnDrawn(std::uint64_t drawn)
+{
+    if (!progress_)
+        return;
+    const double drawings = static_cast<double>(layout_.Tiles());
+    const double inTile = std::min(1.0, static_cast<double>(drawn - drawnBefore_) /
+                                            static_cast<double>(primitives_));
+    const double drawnShare = (static_cast<double>(drawingsDone_) + inTile) / drawings;
+    const double writtenShare = static_cast<double>(RowsWritten()) / o_.height;
+    progress_->Update(static_cast<std::uint64_t>((drawnShare + writtenShare) * 0.5 * ProgressUnits));
+}
+
+void BandLoop::DrawTile(int band, int tile)
+{
+    const int top = BandTop(band);
+    const int rows = BandRows(band);
+    // The tile in the picture's pixels, origin at the bottom left as OpenGL counts.
+    const PixelRect rect{TileLeft(tile), o_.height - top - rows, TileColumns(tile), rows};
+    SetUpDrawState(o_);
+    switch (layout_.surface) {
+    case Surface::Window:
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(layout_.x0, layout_.y0 + rect.y, rect.width, rect.height);
+        tap_.SetBand({layout_.x0, layout_.y0 + rect.y, rect.width, rect.height});
+        tap_.Project(std::nullopt, o_.width, o_.height);
+        PaintPicture(PictureView(o_, {layout_.x0, layout_.y0, o_.width, o_.height}, true));
+        break;
+    case Surface::Framebuffer:
+        tap_.SetBand({layout_.x0, layout_.y0, rect.width, rect.height});
+        tap_.Project(std::nullopt, o_.width, o_.height);
+        PaintPicture(PictureView(
+            o_, {layout_.x0 - rect.x, layout_.y0 - rect.y, o_.width, o_.height}, true));
+        break;
+    case Surface::Projected:
+        tap_.SetBand({0, 0, rect.width, rect.height});
+        tap_.Project(rect, o_.width, o_.height);
+        PaintPicture(PictureView(o_, {0, 0, rect.width, rect.height}, true));
+        break;
+    }
+    drawnBefore_ = drawing_.Primitives();
+    ++drawingsDone_;
+}
+
+// Reads the tile's rows, bottom-up in OpenGL, into the band's rows, top-down,
+// packed; with no packer yet, into the band as it was read.
+void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowBytes)
+{
+    const int bandRows = BandRows(band);
+    const int columns = TileColumns(tile);
+    const int left = TileLeft(tile);
+    int x = layout_.x0;
+    int y = layout_.y0;
+    if (layout_.surface == Surface::Window) {
+        y += o_.height - BandTop(band) - bandRows;
+    } else if (layout_.surface == Surface::Projected) {
+        x = y = 0;
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    readBuffer_.resize(static_cast<std::size_t>(columns) * RowsReadAtOnce);
+    for (int first = 0; first < bandRows; first += RowsReadAtOnce) {
+        const int count = std::min(RowsReadAtOnce, bandRows - first);
+        glReadPixels(x, y + first, columns, count, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer_.data());
+        for (int r = 0; r < count; ++r) {
+            const Rgba8* pixels = readBuffer_.data() + static_cast<std::size_t>(r) * columns;
+            const int bandRow = bandRows - 1 - (first + r);
+            std::uint8_t* out = rows + static_cast<std::size_t>(bandRow) * rowBytes;
+            if (!packer_) {
+                std::memcpy(out + static_cast<std::size_t>(left) * 4, pixels,
+                            static_cast<std::size_t>(columns) * 4);
+            } else if (!packer_->Pack(pixels, columns,
+                                      out + format_->RowBytes(left))) {
+                throw PaletteOutgrown{};
+            }
         }
+    }
+}
+
+void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
+{
+    if (!format_) {
+        std::vector<Rgba8> colours = seen;
+        int slots = EnvironmentNumber("UZORGRAD_RENDER_PALETTE");
+        if (PaletteFromFirstBandOnly()) {
+            slots = static_cast<int>(seen.size());
+        } else {
+            const Rgba& clear = o_.transparent ? Transparent : PanelGrey;
+            AddColour(colours, Approximately(clear.r, clear.g, clear.b, clear.a));
+            for (const BandTap::Colour& c : tap_.Colours())
+                AddColour(colours, Approximately(c.r, c.g, c.b, 1.0f));
+        }
+        format_ = ChoosePngFormat(colours, o_.transparent, slots > 0 ? slots : 256);
+        if (format_->type == PngColourType::Palette)
+            format_->palette = seen; // the others as they come
+    }
+    packer_.emplace(*format_, !o_.transparent);
+    png_ = std::make_unique<PngWriter>(
+        out, o_.width, o_.height, *format_,
+        std::vector<PngWriter::Text>{{"Software", "uzorgrad-render"},
+                                     {"Title", o_.fractal->Caption}});
+    writer_ = std::make_unique<BandWriter>(*png_, format_->RowBytes(o_.width), layout_.bandRows);
+}
+
+void BandLoop::Run(OutputFile& out, ProgressBar& progress)
+{
+    progress_ = &progress;
+    ScopedGlBinding binding(drawing_);
+    if (layout_.surface != Surface::Window)
+        framebuffer_ = Framebuffer::Create(context_, layout_.x0 + layout_.tileWidth,
+                                           layout_.y0 + layout_.bandRows);
+    const TDrawState& s = DrawState;
+    for (int band = 0; band < layout_.Bands(); ++band) {
+        if (layout_.surface == Surface::Window && band > 0 &&
+            !context_.UseWindowLikeSurface(o_.width + s.MarginLeft + s.MarginRight,
+                                           o_.height + s.MarginTop + s.MarginBottom))
+            throw ExportFailure{ExitFailed, "OpenGL gives no surface for the next band"};
+        if (band == 0 || layout_.surface == Surface::Window)
+            AskForHugePages();
+
+        // The first band waits as read, until its colours have chosen the format.
+        std::vector<Rgba8> firstBand;
+        if (!writer_ && !format_)
+            firstBand.resize(static_cast<std::size_t>(o_.width) * BandRows(band));
+        else if (!writer_)
+            StartWriting(out, {});
+        for (int tile = 0; tile < layout_.TilesAcross(); ++tile) {
+            DrawTile(band, tile);
+            if (!firstBand.empty())
+                ReadTile(band, tile, reinterpret_cast<std::uint8_t*>(firstBand.data()),
+                         static_cast<std::size_t>(o_.width) * 4);
+            else
+                ReadTile(band, tile, writer_->NextBuffer(), format_->RowBytes(o_.width));
+        }
+        if (!firstBand.empty()) {
+            std::vector<Rgba8> seen;
+            Rgba8 last = firstBand.front();
+            AddColour(seen, last);
+            for (const Rgba8 c : firstBand)
+                if (!(c == last))
+                    AddColour(seen, last = c);
+            StartWriting(out, seen);
+            std::uint8_t* rows = writer_->NextBuffer();
+            const std::size_t rowBytes = format_->RowBytes(o_.width);
+            for (int r = 0; r < BandRows(band); ++r)
+                if (!packer_->Pack(firstBand.data() + static_cast<std::size_t>(r) * o_.width,
+                                   o_.width, rows + static_cast<std::size_t>(r) * rowBytes))
+                    throw PaletteOutgrown{};
+            firstBand = {};
+        }
+        writer_->Submit(BandRows(band));
+        OnDrawn(drawing_.Primitives());
+    }
     if (const GLenum glError = glGetError(); glError != GL_NO_ERROR) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "%04x", glError);
         throw ExportFailure{ExitFailed,
                             "OpenGL failed while drawing (error 0x" + std::string(hex) + ")"};
     }
-}
-
-// Writes the picture as a PNG at 96 dpi, the scale its line widths are given
-// in, and puts the file in place.
-void WritePng(const ExportOptions& o, QImage& image, OutputFile& out)
-{
-    image.setDotsPerMeterX(static_cast<int>(DotsPerMeterAt96Dpi + 0.5));
-    image.setDotsPerMeterY(static_cast<int>(DotsPerMeterAt96Dpi + 0.5));
-    image.setText(QStringLiteral("Software"), QStringLiteral("uzorgrad-render"));
-    image.setText(QStringLiteral("Title"), QString::fromUtf8(o.fractal->Caption));
-    QFile file;
-    if (!file.open(out.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() + "'"};
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image) || !file.flush()) {
-        // The writer does not pass on why its device failed; the file knows.
-        const QString why =
-            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        throw ExportFailure{ExitFailed,
-                            "cannot write '" + out.TargetPath() + "': " + why.toStdString()};
-    }
-    file.close();
-    out.Commit();
+    writer_->WaitUntilWritten([this] { OnDrawn(drawing_.Primitives()); });
+    png_->Finish();
+    png_->RewritePalette(packer_->Palette());
 }
 
 } // namespace
@@ -168,30 +443,53 @@ void ExportPng(const ExportOptions& o, OutputFile& out)
     const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create();
     const GlLimits limits = QueryGlLimits();
     CheckLimits(o, limits);
-    const DrawingTarget target = ChooseTarget(o, *context, limits);
-    const auto tiles = static_cast<std::uint64_t>(target.TilesAcross(o.width)) *
-                       static_cast<std::uint64_t>(target.TilesDown(o.height));
+    const Layout layout = ChooseLayout(o, *context, limits);
+    const std::uint64_t tiles = layout.Tiles();
 
     const DrawingCount count = CountDrawing(o);
     const std::uint64_t total = count.primitives * tiles;
-    if (total >= LongDrawing) {
+    const bool long_ = total >= LongDrawing;
+    if (long_) {
         std::cerr << "uzorgrad-render: drawing " << count.primitives << " primitives";
         if (tiles > 1)
             std::cerr << " in each of " << tiles << " tiles";
-        std::cerr << " (OpenGL: " << context->Description() << ", " << target.description
+        std::cerr << " (OpenGL: " << context->Description() << ", " << layout.Description()
                   << ")\n";
     }
 
-    QImage image(o.width, o.height,
-                 o.transparent ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-    if (image.isNull())
-        throw ExportFailure{ExitFailed, "not enough memory for a picture of " +
-                                            std::to_string(o.width) + "x" +
-                                            std::to_string(o.height) + " pixels"};
-
-    ProgressBar progress(total, ProgressBar::StderrIsTerminal() && total >= LongDrawing);
-    DrawTiles(o, target, image, progress);
-    progress.Finish();
+    std::optional<PngFormat> format;
+    for (;;) {
+        {
+            const BandLoop* running = nullptr;
+            ProgressBar progress(ProgressUnits, ProgressBar::StderrIsTerminal() && long_, [&] {
+                const std::uint64_t rows = running ? running->RowsWritten() : 0;
+                return std::to_string(rows) + "/" + std::to_string(o.height) + " rows written";
+            });
+            try {
+                BandLoop loop(o, *context, layout, format, count.primitives);
+                running = &loop;
+                loop.Run(out, progress);
+                progress.Finish();
+                running = nullptr;
+                break;
+            } catch (const PaletteOutgrown&) {
+                running = nullptr;
+            }
+        } // the bar's line ends here
+        // More colours than the palette: everything again, in truecolour.
+        if (long_)
+            std::cerr << "uzorgrad-render: more colours than a palette holds; drawing again in "
+                      << (o.transparent ? "RGBA" : "RGB") << "\n";
+        format = TruecolourFormat(o.transparent);
+        if (lseek(out.Descriptor(), 0, SEEK_SET) != 0 || ftruncate(out.Descriptor(), 0) != 0)
+            throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() +
+                                                "': " + std::strerror(errno)};
+        if (layout.surface == Surface::Window &&
+            !context->UseWindowLikeSurface(o.width + DrawState.MarginLeft + DrawState.MarginRight,
+                                           o.height + DrawState.MarginTop +
+                                               DrawState.MarginBottom))
+            throw ExportFailure{ExitFailed, "OpenGL gives no surface for the picture"};
+    }
     ThrowIfInterrupted();
-    WritePng(o, image, out);
+    out.Commit();
 }

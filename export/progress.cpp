@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
-ProgressBar::ProgressBar(std::uint64_t total, bool enabled)
-    : total_(std::max<std::uint64_t>(total, 1)), enabled_(enabled)
+ProgressBar::ProgressBar(std::uint64_t total, bool enabled, std::function<std::string()> detail)
+    : total_(std::max<std::uint64_t>(total, 1)), enabled_(enabled), detail_(std::move(detail))
 {
 }
 
@@ -44,8 +45,11 @@ void ProgressBar::Draw(std::uint64_t done)
     const auto percent = static_cast<int>(fraction * 100);
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(Width, '.');
-    std::fprintf(stderr, "\r[%s] %3d%%  %llu/%llu", bar.c_str(), percent,
-                 static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_));
+    if (detail_)
+        std::fprintf(stderr, "\r[%s] %3d%%  %s", bar.c_str(), percent, detail_().c_str());
+    else
+        std::fprintf(stderr, "\r[%s] %3d%%  %llu/%llu", bar.c_str(), percent,
+                     static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_));
     std::fflush(stderr);
     drawn_ = true;
 }

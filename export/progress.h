@@ -3,11 +3,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class ProgressBar {
 public:
-    // total: the primitives the drawing will draw, all tiles together.
-    ProgressBar(std::uint64_t total, bool enabled);
+    // total: the primitives the drawing will draw, all tiles together; or
+    // other units, with `detail` saying what is done instead of "done/total".
+    ProgressBar(std::uint64_t total, bool enabled,
+                std::function<std::string()> detail = nullptr);
     ~ProgressBar(); // ends the bar's line
 
     // Primitives drawn so far; redraws the bar a few times a second at most.
@@ -23,4 +27,5 @@ private:
     bool enabled_;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point last_;
+    std::function<std::string()> detail_;
 };

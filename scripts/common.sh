@@ -23,7 +23,7 @@ require_packages() {
 }
 
 # What building the viewer needs, and what running it on a virtual display needs.
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libegl-dev libgl1-mesa-dri)
+BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libegl-dev libgl1-mesa-dri libpng-dev)
 VIRTUAL_DISPLAY_PACKAGES=(xvfb xdotool imagemagick)
 # The install tests: desktop-file-validate, dpkg-shlibdeps for the package's
 # dependencies, xprop to read the window icon, lintian to check the package,

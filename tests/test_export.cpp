@@ -11,6 +11,9 @@
 //                    the Recorder's drawing of the same picture
 //   PNG              compared pixel for pixel with the viewer's panel, read
 //                    back from a real main window; tiles; transparency
+//   PNG in bands     pixel for pixel the picture drawn at once; the PNG type
+//                    the colours allow, and truecolour where they outgrow it;
+//                    a write failure and an interruption between bands
 //   interruption     SIGINT during a long drawing leaves nothing behind
 //   terminal         the count before a long drawing; the progress bar only
 //                    on a terminal
@@ -56,7 +59,9 @@ struct Run {
 QProcessEnvironment Environment(const QString& backend)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("UZORGRAD_RENDER_TILE"));
+    for (const char* setting : {"UZORGRAD_RENDER_TILE", "UZORGRAD_RENDER_PROJECT",
+                                "UZORGRAD_RENDER_BAND", "UZORGRAD_RENDER_PALETTE"})
+        env.remove(QString::fromLatin1(setting));
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks its own
     if (backend.isEmpty()) {
         env.remove(QStringLiteral("UZORGRAD_RENDER_GL"));
@@ -639,9 +644,9 @@ std::optional<QString> SetScene(const QString& scene, const QString& dir, Mounte
 // root, without the capabilities that let it write where permissions forbid.
 std::function<void()> ChildSetup(const QString& scene)
 {
-    if (scene == "file size limit")
+    if (scene == "file size limit") // below the smallest file written (a 2 KB PNG)
         return [] {
-            const rlimit limit{4096, 4096};
+            const rlimit limit{1024, 1024};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         };
     if (scene == "no write permission" || scene == "read-only file")
@@ -700,13 +705,13 @@ private slots:
         row("view beyond single", "--kind koch1 --depth 1 --view -1e39,1,0" + out,
             "--view '-1e39,1,0' is not LEFT,RIGHT,TOP");
         row("size zero", "--kind koch1 --depth 1 --size 0x10" + out,
-            "--size '0x10': width and height must be 1 to 16384");
-        row("size too large", "--kind koch1 --depth 1 --size 16385x10" + out,
-            "--size '16385x10': width and height must be 1 to 16384");
+            "--size '0x10': width and height must be 1 to 65536");
+        row("size too large", "--kind koch1 --depth 1 --size 65537x10" + out,
+            "--size '65537x10': width and height must be 1 to 65536");
         row("size one number", "--kind koch1 --depth 1 --size 100" + out,
             "--size '100' is not WIDTHxHEIGHT, e.g. 280x231");
         row("size negative", "--kind koch1 --depth 1 --size 10x-5" + out,
-            "--size '10x-5': width and height must be 1 to 16384");
+            "--size '10x-5': width and height must be 1 to 65536");
         row("directory missing", "--kind koch1 --depth 1 --out missing/x.png",
             "cannot write 'missing/x.png': directory 'missing': No such file or directory");
         row("directory is a file", "--kind koch1 --depth 1 --out existing.png/x.png",
@@ -1141,12 +1146,13 @@ private slots:
         QTest::addColumn<int>("depth");
         QTest::addColumn<double>("angle");
         QTest::addColumn<QString>("view"); // left,right,top
+        QTest::addColumn<int>("bandRows"); // 0: as many as memory allows, here one band
         for (const char* backend : {"egl", "qt"}) {
             const auto row = [backend](const char* name, int kind, int depth, double angle,
-                                       const char* view) {
+                                       const char* view, int bandRows = 0) {
                 QTest::addRow("%s, %s", backend, name)
                     << QString::fromLatin1(backend) << kind << depth << angle
-                    << QString::fromLatin1(view);
+                    << QString::fromLatin1(view) << bandRows;
             };
             row("koch1 at start", 1, 1, 0.0, "-2,2,2");
             row("koch2 bent", 2, 4, 25.0, "-2,2,2");
@@ -1157,6 +1163,9 @@ private slots:
             row("spiral", 17, 6, 0.0, "-1,1.5,1");
             row("dragon in", 11, 9, 0.0, "-2,2,2");
             row("solar sign 1", 19, 3, 0.0, "-0.3,0.7,0.9");
+            row("koch2 bent, bands of 10 rows", 2, 4, 25.0, "-2,2,2", 10);
+            row("sierpinski filled, bands of 7 rows", 8, 5, 0.0, "-2,2,2", 7);
+            row("spiral, bands of 50 rows", 17, 6, 0.0, "-1,1.5,1", 50);
         }
     }
 
@@ -1167,6 +1176,7 @@ private slots:
         QFETCH(int, depth);
         QFETCH(double, angle);
         QFETCH(QString, view);
+        QFETCH(int, bandRows);
         QTemporaryDir dir;
         bool none = false;
         if (const auto missing = BackendMissing(backend, dir.path(), none)) {
@@ -1195,8 +1205,10 @@ private slots:
 
         const Picture picture{kind, depth, angle,
                               View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), 280, 231}};
-        const Run run =
-            RunProgram(Arguments(picture, "out.png"), dir.path(), Environment(backend));
+        QProcessEnvironment env = Environment(backend);
+        if (bandRows > 0)
+            env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QString::number(bandRows));
+        const Run run = RunProgram(Arguments(picture, "out.png"), dir.path(), env);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
         QImage png(dir.filePath("out.png"));
@@ -1234,17 +1246,24 @@ private slots:
         QTemporaryDir dir;
         const Picture picture{9, 10, 0.0, View{-1.3f, 1.1f, 1.0f, 301, 207}};
         QCOMPARE(RunProgram(Arguments(picture, "whole.png"), dir.path()).exitCode, 0);
-        QProcessEnvironment tiled = Environment({});
-        tiled.insert(QStringLiteral("UZORGRAD_RENDER_TILE"), QStringLiteral("64"));
-        const Run run = RunProgram(Arguments(picture, "tiled.png"), dir.path(), tiled);
-        QCOMPARE(run.exitCode, 0);
         const QImage whole = QImage(dir.filePath("whole.png")).convertToFormat(QImage::Format_ARGB32);
-        const QImage tiles = QImage(dir.filePath("tiled.png")).convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(tiles.size(), QSize(301, 207));
-        const int differing = DifferingPixels(whole, tiles, 0, 0, nullptr);
-        QVERIFY2(differing <= 301 * 207 / 1000, qPrintable(QString::number(differing)));
-        QCOMPARE(UnexplainedPixels(whole, tiles, 0, 0), 0);
-        QVERIFY(CountColour(tiles, qRgb(0, 0, 255)) > 1000);
+        // Tiles on the picture's shifted viewport, and tiles each with its own
+        // part of the world window, as beyond OpenGL's largest viewport.
+        for (const bool projected : {false, true}) {
+            QProcessEnvironment tiled = Environment({});
+            tiled.insert(QStringLiteral("UZORGRAD_RENDER_TILE"), QStringLiteral("64"));
+            if (projected)
+                tiled.insert(QStringLiteral("UZORGRAD_RENDER_PROJECT"), QStringLiteral("1"));
+            const Run run = RunProgram(Arguments(picture, "tiled.png"), dir.path(), tiled);
+            QCOMPARE(run.exitCode, 0);
+            const QImage tiles =
+                QImage(dir.filePath("tiled.png")).convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(tiles.size(), QSize(301, 207));
+            const int differing = DifferingPixels(whole, tiles, 0, 0, nullptr);
+            QVERIFY2(differing <= 301 * 207 / 1000, qPrintable(QString::number(differing)));
+            QCOMPARE(UnexplainedPixels(whole, tiles, 0, 0), 0);
+            QVERIFY(CountColour(tiles, qRgb(0, 0, 255)) > 1000);
+        }
 
         QCOMPARE(RunProgram(Arguments(picture, "clear.png") << "--transparent", dir.path())
                      .exitCode,
@@ -1265,6 +1284,168 @@ private slots:
                 }
             }
         QVERIFY(lines > 500);
+    }
+
+    // ---- PNG in bands ----------------------------------------------------------------------
+
+    // A picture in bands is the picture drawn at once (one band as large as
+    // the picture, as the exporter drew every PNG before), pixel for pixel;
+    // the file has the PNG type the colours allow, or truecolour where a band
+    // brings colours the palette chosen lacks.
+    void pngBandsMatchWholePicture_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("settings"); // NAME=VALUE ... for the run in bands
+        QTest::addColumn<int>("colourType");   // of the PNG: 2 RGB, 3 palette, 6 RGBA
+        QTest::addColumn<int>("bitDepth");
+        const auto row = [](const char* name, const char* args, const char* settings, int type,
+                            int depth) {
+            QTest::newRow(name) << QString::fromLatin1(args) << QString::fromLatin1(settings)
+                                << type << depth;
+        };
+        row("koch1, bands of 37 rows", "--kind koch1 --depth 7 --size 1000x700",
+            "UZORGRAD_RENDER_BAND=37", 3, 1);
+        row("tree bent, bands of 64 rows", "--kind tree --depth 9 --angle 15 --size 640x999",
+            "UZORGRAD_RENDER_BAND=64", 3, 1);
+        row("sierpinski filled, 50", "--kind sierpinski --depth 6 --size 777x555",
+            "UZORGRAD_RENDER_BAND=50", 3, 1);
+        row("binary tree outlined, 33", "--kind binary-tree --depth 10 --size 500x900",
+            "UZORGRAD_RENDER_BAND=33", 3, 1);
+        row("spiral in two colours, 17", "--kind spiral --depth 8 --view -1,1.5,1 --size 600x400",
+            "UZORGRAD_RENDER_BAND=17", 3, 2);
+        row("fern, zoomed, 100", "--kind fern --depth 9 --view -0.3,0.5,0.6 --size 900x900",
+            "UZORGRAD_RENDER_BAND=100", 3, 1);
+        row("dragon transparent, 41", "--kind dragon-out --depth 12 --size 800x600 --transparent",
+            "UZORGRAD_RENDER_BAND=41", 3, 1);
+        row("one row a band", "--kind koch2 --depth 5 --angle 10 --view -2,2,0.6 --size 300x80",
+            "UZORGRAD_RENDER_BAND=1", 3, 1);
+        // The line first shows in a later band than the first: from the first
+        // band's pixels alone the palette lacks it.
+        row("palette outgrown: RGB", "--kind koch1 --depth 5 --size 300x250",
+            "UZORGRAD_RENDER_BAND=20 UZORGRAD_RENDER_PALETTE=seen", 2, 8);
+        row("palette outgrown, transparent: RGBA", "--kind koch1 --depth 5 --size 300x250 --transparent",
+            "UZORGRAD_RENDER_BAND=20 UZORGRAD_RENDER_PALETTE=seen", 6, 8);
+        row("more colours than a palette of one: RGB", "--kind tree --depth 6 --size 300x250",
+            "UZORGRAD_RENDER_BAND=30 UZORGRAD_RENDER_PALETTE=1", 2, 8);
+        row("three colours, room for four", "--kind spiral --depth 9 --view -1,1.5,1 --size 400x300",
+            "UZORGRAD_RENDER_BAND=9 UZORGRAD_RENDER_PALETTE=3", 3, 2);
+    }
+
+    void pngBandsMatchWholePicture()
+    {
+        QFETCH(QString, args);
+        QFETCH(QString, settings);
+        QFETCH(int, colourType);
+        QFETCH(int, bitDepth);
+        QTemporaryDir dir;
+        const QStringList common = args.split(' ');
+
+        QProcessEnvironment whole = Environment({});
+        whole.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QStringLiteral("1000000"));
+        const Run once = RunProgram(common + QStringList{"--out", "whole.png"}, dir.path(), whole);
+        QCOMPARE(once.exitCode, 0);
+        QProcessEnvironment banded = Environment({});
+        for (const QString& setting : settings.split(' ')) {
+            const QStringList nameValue = setting.split('=');
+            banded.insert(nameValue[0], nameValue[1]);
+        }
+        const Run run = RunProgram(common + QStringList{"--out", "bands.png"}, dir.path(), banded);
+        QCOMPARE(run.exitCode, 0);
+        for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts)) // the count, at most
+            QVERIFY2(line.startsWith("uzorgrad-render: drawing "), qPrintable(run.err));
+
+        const QByteArray file = ReadFile(dir.filePath("bands.png"));
+        QVERIFY(file.size() > 26 && file.startsWith("\x89PNG\r\n\x1a\n"));
+        QCOMPARE(int(quint8(file[24])), bitDepth);
+        QCOMPARE(int(quint8(file[25])), colourType);
+
+        const QImage a = QImage(dir.filePath("whole.png")).convertToFormat(QImage::Format_ARGB32);
+        const QImage b = QImage(dir.filePath("bands.png")).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!a.isNull());
+        QCOMPARE(b.size(), a.size());
+        QPoint first;
+        const int differing = DifferingPixels(a, b, 0, 0, &first);
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
+                                                .arg(differing)
+                                                .arg(first.x())
+                                                .arg(first.y())));
+        QVERIFY(CountColour(b, qRgb(242, 242, 242)) + CountColour(b, qRgba(0, 0, 0, 0)) <
+                b.width() * b.height()); // something is drawn
+        QCOMPARE(b.dotsPerMeterX(), 3780);
+        QCOMPARE(b.text(QStringLiteral("Software")), QStringLiteral("uzorgrad-render"));
+    }
+
+    // A file that cannot grow (as on a full disk) in the middle of the bands:
+    // exit 1 with the system's reason, and nothing left behind.
+    void pngWriteFailsBetweenBands()
+    {
+        QTemporaryDir dir;
+        {
+            QFile file(dir.filePath("existing.png"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the old contents");
+        }
+        const auto before = Snapshot(dir.path());
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = Environment({});
+        env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QStringLiteral("64"));
+        process.setProcessEnvironment(env);
+        process.setChildProcessModifier([] {
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        process.start(Program, {"--kind", "koch1", "--depth", "8", "--size", "4096x4096", "--out",
+                                "existing.png"});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.endsWith("\nuzorgrad-render: cannot write 'existing.png': File too large\n"),
+                 qPrintable(err));
+        QCOMPARE(Snapshot(dir.path()), before);
+    }
+
+    // Ctrl-C once the PNG is being written, bands still to come: nothing left.
+    void pngInterruptedBetweenBands()
+    {
+        QTemporaryDir dir;
+        {
+            QFile file(dir.filePath("existing.png"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the old contents");
+        }
+        const auto before = Snapshot(dir.path());
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = Environment({});
+        env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QStringLiteral("8"));
+        process.setProcessEnvironment(env);
+        process.start(Program, {"--kind", "koch1", "--depth", "8", "--size", "8192x8192", "--out",
+                                "existing.png"});
+        QVERIFY(process.waitForStarted());
+        // The unfinished file (the one file that was not there) holds the
+        // PNG's first bands.
+        const auto unfinishedSize = [&] {
+            for (const QFileInfo& info : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+                if (!before.contains(info.fileName()))
+                    return info.size();
+            return qint64(-1);
+        };
+        QElapsedTimer timer;
+        timer.start();
+        while (unfinishedSize() <= 0 && timer.elapsed() < 60000 &&
+               process.state() == QProcess::Running)
+            QTest::qWait(20);
+        QVERIFY2(unfinishedSize() > 0, "no band written");
+        QCOMPARE(process.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 130);
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(err.endsWith("uzorgrad-render: interrupted; nothing written\n"), err.constData());
+        QCOMPARE(Snapshot(dir.path()), before);
     }
 
     // ---- Interruption ------------------------------------------------------------------
@@ -1342,8 +1523,26 @@ private slots:
     }
 
     // On a terminal, a progress bar follows the drawing to its end.
+    void progressBarOnTerminal_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("count");
+        QTest::addColumn<QByteArray>("end"); // after the full bar
+        QTest::newRow("svg") << QStringList{"--kind", "koch1", "--depth", "10", "--out", "k.svg"}
+                             << QByteArray("drawing 1048576 primitives")
+                             << QByteArray("1048576/1048576");
+        // Drawing and writing: the bar ends when the last row is written.
+        QTest::newRow("png in bands")
+            << QStringList{"--kind", "koch1", "--depth", "9", "--size", "4000x4000", "--out", "k.png"}
+            << QByteArray("drawing 262144 primitives in each of 3 tiles")
+            << QByteArray("4000/4000 rows written");
+    }
+
     void progressBarOnTerminal()
     {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, count);
+        QFETCH(QByteArray, end);
         const int master = posix_openpt(O_RDWR | O_NOCTTY);
         QVERIFY(master >= 0);
         QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
@@ -1357,7 +1556,7 @@ private slots:
             if (slave >= 0)
                 ::dup2(slave, STDERR_FILENO);
         });
-        process.start(Program, {"--kind", "koch1", "--depth", "10", "--out", "k.svg"});
+        process.start(Program, args);
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 0);
         QByteArray terminal;
@@ -1366,9 +1565,8 @@ private slots:
         for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
             terminal.append(buffer, n);
         ::close(master);
-        QVERIFY2(terminal.contains("drawing 1048576 primitives"), terminal.constData());
-        QVERIFY2(terminal.contains("\r[########################################] 100%  "
-                                   "1048576/1048576"),
+        QVERIFY2(terminal.contains(count), terminal.constData());
+        QVERIFY2(terminal.contains("\r[########################################] 100%  " + end),
                  terminal.constData());
     }
 };

@@ -1,0 +1,237 @@
+#include "band_tap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Rounding OpenGL may add, relative to the magnitudes it sums, for each
+// matrix step and for the transformation of a vertex: a few units in the
+// last place of a single, generously.
+constexpr double RoundingPerStep = 0x1p-21;
+constexpr int StepsOfAVertex = 16;
+
+} // namespace
+
+void BandTap::Project(std::optional<PixelRect> tile, int width, int height)
+{
+    tile_ = tile;
+    width_ = width;
+    height_ = height;
+}
+
+void BandTap::Multiply(const Affine& t)
+{
+    const auto compose = [](const Affine& m, const Affine& by, bool magnitudes) {
+        const auto v = [magnitudes](double x) { return magnitudes ? std::fabs(x) : x; };
+        return Affine{m.a * v(by.a) + m.b * v(by.d),
+                      m.a * v(by.b) + m.b * v(by.e),
+                      m.a * v(by.c) + m.b * v(by.f) + m.c,
+                      m.d * v(by.a) + m.e * v(by.d),
+                      m.d * v(by.b) + m.e * v(by.e),
+                      m.d * v(by.c) + m.e * v(by.f) + m.f};
+    };
+    matrix_.map = compose(matrix_.map, t, false);
+    matrix_.bound = compose(matrix_.bound, t, true);
+    ++matrix_.steps;
+}
+
+void BandTap::Release()
+{
+    target_.Begin(mode_);
+    for (std::size_t i = 0; i + 1 < vertices_.size(); i += 2)
+        target_.Vertex2f(vertices_[i], vertices_[i + 1]);
+    released_ = true;
+}
+
+bool BandTap::OutsideBand() const
+{
+    if (!band_ || !exact_ || vertices_.empty())
+        return false;
+    const Affine& m = matrix_.map;
+    const Affine& bound = matrix_.bound;
+    const double halfWidth = viewport_.width / 2.0;
+    const double halfHeight = viewport_.height / 2.0;
+    const double centreX = viewport_.x + halfWidth;
+    const double centreY = viewport_.y + halfHeight;
+    double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+    double magnitude = std::max(std::fabs(centreX), std::fabs(centreY));
+    for (std::size_t i = 0; i + 1 < vertices_.size(); i += 2) {
+        const double x = vertices_[i];
+        const double y = vertices_[i + 1];
+        const double wx = (m.a * x + m.b * y + m.c) * halfWidth + centreX;
+        const double wy = (m.d * x + m.e * y + m.f) * halfHeight + centreY;
+        left = std::min(left, wx);
+        right = std::max(right, wx);
+        bottom = std::min(bottom, wy);
+        top = std::max(top, wy);
+        const double ax = std::fabs(x);
+        const double ay = std::fabs(y);
+        magnitude = std::max({magnitude, (bound.a * ax + bound.b * ay + bound.c) * halfWidth,
+                              (bound.d * ax + bound.e * ay + bound.f) * halfHeight});
+    }
+    const double margin = 2.0 * lineWidth_ + 2.0 +
+                          magnitude * RoundingPerStep * (matrix_.steps + StepsOfAVertex);
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom) ||
+        !std::isfinite(top) || !std::isfinite(margin))
+        return false;
+    const PixelRect& b = *band_;
+    return right + margin < b.x || left - margin > b.x + b.width || top + margin < b.y ||
+           bottom - margin > b.y + b.height;
+}
+
+// ---- Calls --------------------------------------------------------------------------
+
+void BandTap::Viewport(int x, int y, int w, int h)
+{
+    if (inPrimitive_ && !released_)
+        Release();
+    viewport_ = tile_ ? PixelRect{0, 0, tile_->width, tile_->height} : PixelRect{x, y, w, h};
+    target_.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+}
+
+void BandTap::ClearColor(float r, float g, float b, float a) { target_.ClearColor(r, g, b, a); }
+void BandTap::ClearColorBuffer() { target_.ClearColorBuffer(); }
+
+void BandTap::LoadIdentity()
+{
+    if (inPrimitive_ && !released_)
+        Release();
+    matrix_ = {};
+    target_.LoadIdentity();
+}
+
+void BandTap::Ortho(double l, double r, double b, double t, double n, double f)
+{
+    if (inPrimitive_ && !released_)
+        Release();
+    if (tile_) {
+        const PixelRect& p = *tile_;
+        const double xs = (r - l) / width_;
+        const double ys = (t - b) / height_;
+        const double tileLeft = l + xs * p.x;
+        const double tileRight = l + xs * (p.x + p.width);
+        const double tileBottom = b + ys * p.y;
+        const double tileTop = b + ys * (p.y + p.height);
+        l = tileLeft;
+        r = tileRight;
+        b = tileBottom;
+        t = tileTop;
+    }
+    target_.Ortho(l, r, b, t, n, f);
+    // OpenGL keeps the edges in single precision.
+    const double fl = static_cast<float>(l), fr = static_cast<float>(r);
+    const double fb = static_cast<float>(b), ft = static_cast<float>(t);
+    Multiply({2.0 / (fr - fl), 0.0, -(fr + fl) / (fr - fl), 0.0, 2.0 / (ft - fb),
+              -(ft + fb) / (ft - fb)});
+}
+
+void BandTap::PushMatrix()
+{
+    if (inPrimitive_ && !released_)
+        Release();
+    stack_.push_back(matrix_);
+    target_.PushMatrix();
+}
+
+void BandTap::PopMatrix()
+{
+    if (inPrimitive_ && !released_)
+        Release();
+    if (!stack_.empty()) {
+        matrix_ = stack_.back();
+        stack_.pop_back();
+    }
+    target_.PopMatrix();
+}
+
+void BandTap::Translatef(float x, float y, float z)
+{
+    if (inPrimitive_ && !released_)
+        Release();
+    Multiply({1.0, 0.0, x, 0.0, 1.0, y});
+    target_.Translatef(x, y, z);
+}
+
+void BandTap::Rotatef(float angle, float x, float y, float z)
+{
+    if (inPrimitive_ && !released_)
+        Release();
+    if (x == 0.0f && y == 0.0f && z != 0.0f) {
+        // As OpenGL builds it: sine and cosine rounded to singles.
+        const double radians = (z > 0.0f ? angle : -angle) * std::numbers::pi / 180.0;
+        const double s = static_cast<float>(std::sin(radians));
+        const double c = static_cast<float>(std::cos(radians));
+        Multiply({c, -s, 0.0, s, c, 0.0});
+    } else {
+        exact_ = false; // out of the plane: nothing is left out any more
+    }
+    target_.Rotatef(angle, x, y, z);
+}
+
+void BandTap::Scalef(float x, float y, float z)
+{
+    if (inPrimitive_ && !released_)
+        Release();
+    Multiply({x, 0.0, 0.0, 0.0, y, 0.0});
+    target_.Scalef(x, y, z);
+}
+
+void BandTap::Begin(PrimitiveMode mode)
+{
+    if (colours_.size() < MaxColours && std::ranges::find(colours_, colour_) == colours_.end())
+        colours_.push_back(colour_);
+    inPrimitive_ = true;
+    mode_ = mode;
+    vertices_.clear();
+    released_ = !band_ || !exact_;
+    if (released_)
+        target_.Begin(mode);
+}
+
+void BandTap::Vertex2f(float x, float y)
+{
+    if (inPrimitive_ && !released_) {
+        vertices_.push_back(x);
+        vertices_.push_back(y);
+    } else {
+        target_.Vertex2f(x, y);
+    }
+}
+
+void BandTap::End()
+{
+    if (inPrimitive_ && !released_ && OutsideBand()) {
+        ++leftOut_;
+    } else {
+        if (inPrimitive_ && !released_)
+            Release();
+        target_.End();
+        ++drawn_;
+    }
+    inPrimitive_ = false;
+}
+
+void BandTap::Color3f(float r, float g, float b)
+{
+    if (inPrimitive_ && !released_)
+        Release();
+    colour_ = {r, g, b};
+    target_.Color3f(r, g, b);
+}
+
+void BandTap::PolygonMode(FaceSet faces, PolygonFill mode)
+{
+    if (inPrimitive_ && !released_)
+        Release();
+    target_.PolygonMode(faces, mode);
+}
+
+void BandTap::LineWidth(float width)
+{
+    if (inPrimitive_ && !released_)
+        Release();
+    lineWidth_ = width;
+    target_.LineWidth(width);
+}

@@ -1,0 +1,104 @@
+// Between the drawing and OpenGL while a band is drawn: passes every call on,
+// but leaves out the primitives that cannot touch the band, notes the colour
+// of every primitive, and on projected tiles puts the tile's own part of the
+// world window in place of the picture's.
+//
+// A primitive is left out only when every pixel it could cover lies outside
+// the band by a margin: its corners are carried through the model-view
+// matrix and the viewport in double precision, beside OpenGL's single
+// precision, and the margin holds the line width and a bound of the rounding
+// OpenGL may do on the way. What is drawn is drawn with the same calls and
+// state as without the tap, so every pixel of the band is the same.
+#pragma once
+
+#include "render/gl_api.h"
+#include "render/paint.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class BandTap final : public GlApi {
+public:
+    static constexpr std::size_t MaxColours = 257; // more than a palette holds
+
+    explicit BandTap(GlApi& target) : target_(target) {}
+
+    struct Colour {
+        float r, g, b;
+        friend bool operator==(const Colour&, const Colour&) = default;
+    };
+    // The colours of the primitives so far, each once (at most MaxColours).
+    const std::vector<Colour>& Colours() const { return colours_; }
+
+    // The band: the target's pixels that matter, as OpenGL counts them
+    // (origin at the bottom left). Primitives wholly outside are left out.
+    void SetBand(PixelRect band) { band_ = band; }
+    // On a projected tile, the tile's rectangle in the picture's pixels and
+    // the picture's size: the viewport becomes the tile's, at the target's
+    // corner, and the world window the tile's part of it. Nothing: calls
+    // pass as they are.
+    void Project(std::optional<PixelRect> tile, int width, int height);
+
+    // Primitives drawn and left out since the tap was made.
+    std::uint64_t Drawn() const { return drawn_; }
+    std::uint64_t LeftOut() const { return leftOut_; }
+
+    void Viewport(int x, int y, int width, int height) override;
+    void ClearColor(float r, float g, float b, float a) override;
+    void ClearColorBuffer() override;
+    void LoadIdentity() override;
+    void Ortho(double left, double right, double bottom, double top, double zNear,
+               double zFar) override;
+    void PushMatrix() override;
+    void PopMatrix() override;
+    void Translatef(float x, float y, float z) override;
+    void Rotatef(float angleDegrees, float x, float y, float z) override;
+    void Scalef(float x, float y, float z) override;
+    void Begin(PrimitiveMode mode) override;
+    void Vertex2f(float x, float y) override;
+    void End() override;
+    void Color3f(float r, float g, float b) override;
+    void PolygonMode(FaceSet faces, PolygonFill mode) override;
+    void LineWidth(float width) override;
+    int ModelViewStackDepth() override { return target_.ModelViewStackDepth(); }
+
+private:
+    // The model-view matrix as an affine map of the plane, in double
+    // precision; `bound` is the same product of the entries' magnitudes,
+    // which bounds every sum OpenGL forms on the way; `steps` counts them.
+    struct Affine {
+        double a = 1, b = 0, c = 0; // x' = a x + b y + c
+        double d = 0, e = 1, f = 0; // y' = d x + e y + f
+    };
+    struct Matrix {
+        Affine map;
+        Affine bound;
+        int steps = 0;
+    };
+    void Multiply(const Affine& by);
+    // Passes the primitive held so far on as it is and lets the rest of it through.
+    void Release();
+    bool OutsideBand() const;
+
+    GlApi& target_;
+    Colour colour_{0.0f, 0.0f, 0.0f};
+    std::vector<Colour> colours_;
+    std::optional<PixelRect> tile_;
+    int width_ = 1;
+    int height_ = 1;
+    std::optional<PixelRect> band_;
+
+    Matrix matrix_;
+    std::vector<Matrix> stack_;
+    bool exact_ = true; // false once a call the map does not follow came (a rotation out of the plane)
+    PixelRect viewport_{0, 0, 1, 1};
+    float lineWidth_ = 1.0f;
+
+    bool inPrimitive_ = false;
+    bool released_ = false;
+    PrimitiveMode mode_ = PrimitiveMode::LineStrip;
+    std::vector<float> vertices_; // x, y of the primitive held back
+    std::uint64_t drawn_ = 0;
+    std::uint64_t leftOut_ = 0;
+};
