@@ -2,11 +2,11 @@
 
 #include "core/draw_state.h"
 #include "drawing.h"
+#include "export_progress.h"
 #include "export_status.h"
 #include "interrupt.h"
 #include "offscreen_gl.h"
 #include "output_file.h"
-#include "progress.h"
 #include "gl/opengl_api.h"
 #include "render/fractals.h"
 
@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -114,12 +113,13 @@ DrawingTarget ChooseTarget(const ExportOptions& o, OffscreenGl& context, const G
 
 // Draws every tile of the picture and reads it into the image.
 void DrawTiles(const ExportOptions& o, const DrawingTarget& target, QImage& image,
-               ProgressBar& progress)
+               ExportProgress& progress)
 {
     OpenGlApi opengl;
+    opengl.SetLineScale(o.lineScale);
     std::uint64_t drawnBefore = 0;
     DrawingTap tap(opengl, 4096,
-                   [&](std::uint64_t drawn) { progress.Update(drawnBefore + drawn); });
+                   [&](std::uint64_t drawn) { progress.Advance(drawnBefore + drawn); });
     ScopedGlBinding binding(tap);
     for (int ty = 0; ty < o.height; ty += target.tileHeight)
         for (int tx = 0; tx < o.width; tx += target.tileWidth) {
@@ -163,7 +163,7 @@ void WritePng(const ExportOptions& o, QImage& image, OutputFile& out)
 
 } // namespace
 
-void ExportPng(const ExportOptions& o, OutputFile& out)
+QImage DrawImage(const ExportOptions& o, ExportProgress& progress)
 {
     const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create();
     const GlLimits limits = QueryGlLimits();
@@ -174,13 +174,10 @@ void ExportPng(const ExportOptions& o, OutputFile& out)
 
     const DrawingCount count = CountDrawing(o);
     const std::uint64_t total = count.primitives * tiles;
-    if (total >= LongDrawing) {
-        std::cerr << "uzorgrad-render: drawing " << count.primitives << " primitives";
-        if (tiles > 1)
-            std::cerr << " in each of " << tiles << " tiles";
-        std::cerr << " (OpenGL: " << context->Description() << ", " << target.description
-                  << ")\n";
-    }
+    std::string what = "drawing " + std::to_string(count.primitives) + " primitives";
+    if (tiles > 1)
+        what += " in each of " + std::to_string(tiles) + " tiles";
+    what += " (OpenGL: " + context->Description() + ", " + target.description + ")";
 
     QImage image(o.width, o.height,
                  o.transparent ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
@@ -189,9 +186,15 @@ void ExportPng(const ExportOptions& o, OutputFile& out)
                                             std::to_string(o.width) + "x" +
                                             std::to_string(o.height) + " pixels"};
 
-    ProgressBar progress(total, ProgressBar::StderrIsTerminal() && total >= LongDrawing);
+    progress.Begin(total, what);
     DrawTiles(o, target, image, progress);
     progress.Finish();
     ThrowIfInterrupted();
+    return image;
+}
+
+void ExportPng(const ExportOptions& o, OutputFile& out, ExportProgress& progress)
+{
+    QImage image = DrawImage(o, progress);
     WritePng(o, image, out);
 }

@@ -1,8 +1,11 @@
 // A progress bar on standard error, shown only when that is a terminal.
 #pragma once
 
+#include "export_progress.h"
+
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 class ProgressBar {
 public:
@@ -23,4 +26,16 @@ private:
     bool enabled_;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point last_;
+};
+
+// uzorgrad-render's progress: a long drawing is announced on standard error,
+// and followed by the bar there if that is a terminal.
+class TerminalProgress final : public ExportProgress {
+public:
+    void Begin(std::uint64_t total, const std::string& what) override;
+    void Advance(std::uint64_t done) override;
+    void Finish() override;
+
+private:
+    std::optional<ProgressBar> bar_;
 };
