@@ -97,6 +97,9 @@ std::string ViewerUsage()
            "                       Page Up and Page Down (10°), Home and End\n"
            "  drag (any button)    move the picture\n"
            "  mouse wheel          zoom about the centre of the view\n"
+           "  Ctrl+S               save the picture as PNG or SVG (\"Сохранить рисунок…\")\n"
+           "  Ctrl+C               copy the picture as shown (\"Копировать рисунок\")\n"
+           "  Ctrl+Shift+C         copy it as SVG, and as PNG (\"Копировать как SVG\")\n"
            "  \"О программе\"        the About box\n"
            "\n"
            "uzorgrad-render(1) draws the same fractals into PNG and SVG files.\n";

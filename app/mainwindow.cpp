@@ -5,21 +5,29 @@
 //   Paint cycle: FormResize, FormPaint
 //   Pan and zoom: FormMouseDown, FormMouseUp, FormMouseMove, FormMouseWheel
 //   Controls: the menu, StartFractal, ScrollBar1Change, FormKeyDown
+//   The picture: save and copy, waiting for a drawing's end
 
 #include "mainwindow.h"
 
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
 #include "glsurface.h"
+#include "picture.h"
 #include "pump.h"
+#include "savedialog.h"
+#include "export/export_status.h"
 #include "render/fractals.h"
 #include "render/paint.h"
 #include "render/renderer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QScrollBar>
@@ -27,12 +35,18 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 namespace {
 
 // Size of the client area below the menu bar at start, in logical pixels.
 constexpr int StartClientWidth = 300;
 constexpr int StartClientHeight = 281;
+
+// The largest SVG saved to a file, and put on the clipboard.
+constexpr std::uint64_t SavedSvgLimit = std::uint64_t{1} << 30;
+constexpr std::uint64_t CopiedSvgLimit = DefaultMaxSvgBytes;
 
 std::uint16_t VirtualKey(int qtKey)
 {
@@ -106,6 +120,27 @@ void TfrmGL::BuildMenu()
         action->setObjectName(QString::fromLatin1(item.ItemName));
         connect(action, &QAction::triggered, this, [this, &item] { FractalItemClick(item); });
     }
+    // The picture's items, below the fractals.
+    n1->addSeparator();
+    const struct {
+        const char* name;
+        const char* caption;
+        QKeySequence keys;
+        void (TfrmGL::*click)();
+    } pictureItems[] = {
+        {"SavePicture", "Сохранить рисунок…", QKeySequence(Qt::CTRL | Qt::Key_S),
+         &TfrmGL::SavePictureClick},
+        {"CopyPicture", "Копировать рисунок", QKeySequence(Qt::CTRL | Qt::Key_C),
+         &TfrmGL::CopyPictureClick},
+        {"CopySvg", "Копировать как SVG", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+         &TfrmGL::CopySvgClick},
+    };
+    for (const auto& item : pictureItems) {
+        QAction* action = n1->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setShortcut(item.keys);
+        connect(action, &QAction::triggered, this, item.click);
+    }
     QAction* n19 = menuBar()->addAction(QStringLiteral("О программе"));
     n19->setObjectName(QStringLiteral("N19"));
     connect(n19, &QAction::triggered, this, [this] { N19Click(); });
@@ -171,21 +206,34 @@ void TfrmGL::RequestRepaint() { surface_->requestUpdate(); }
 
 void TfrmGL::FormPaint()
 {
-    if (DrawState.Busy)
-        return; // a drawing is running: this paint is lost
+    const qreal ratio = surface_->devicePixelRatio();
+    if (pictureJobRunning_)
+        return; // the drawing state is the picture's; the job repaints at its end
+    if (DrawState.Busy) {
+        // A drawing is running: this paint is lost. If it was asked for by a
+        // change of the picture, the panel will not show one picture whole.
+        if (PictureOnScreen(ratio) != drawnPicture_)
+            shownWhole_ = false;
+        return;
+    }
     if (!RenderContext || !RenderContext->makeCurrent(surface_))
         return;
     if (!clientSizeTaken_)
         FormResize();
 
-    const qreal ratio = surface_->devicePixelRatio();
+    drawnPicture_ = PictureOnScreen(ratio);
+    shownWhole_ = true;
     gl_.SetLineScale(static_cast<float>(ratio));
     PaintView({.viewport = DrawingAreaInDevicePixels(ratio)});
+    if (PictureOnScreen(ratio) != drawnPicture_)
+        shownWhole_ = false;
 
     if (surface_->isExposed()) {
         RenderContext->swapBuffers(surface_);
         ++swapCount_;
     }
+    if (pendingPicture_ != PictureAction::None)
+        QMetaObject::invokeMethod(this, &TfrmGL::RunWaitingPictureAction, Qt::QueuedConnection);
 }
 
 // ---- Pan and zoom ----------------------------------------------------------------
@@ -261,10 +309,12 @@ void TfrmGL::FormKeyDown(std::uint16_t key)
         FormPaint();
         break;
     case VkEscape:
-        if (s.Busy)
+        if (s.Busy) {
             s.Depth = 1; // the running drawing finishes coarsely
-        else
+            pendingPicture_ = PictureAction::None; // and nothing waits for it
+        } else {
             close();
+        }
         break;
     default: break;
     }
@@ -274,6 +324,118 @@ void TfrmGL::N19Click()
 {
     if (AboutBox)
         AboutBox->exec();
+}
+
+// ---- The picture: save and copy ----------------------------------------------------
+
+void TfrmGL::SavePictureClick() { AskForPicture(PictureAction::Save); }
+void TfrmGL::CopyPictureClick() { AskForPicture(PictureAction::Copy); }
+void TfrmGL::CopySvgClick() { AskForPicture(PictureAction::CopySvg); }
+
+void TfrmGL::AskForPicture(PictureAction action)
+{
+    pendingPicture_ = action; // the last one asked for, if several wait
+    RunWaitingPictureAction();
+}
+
+// Runs the waiting action once no drawing is running and the panel shows
+// the picture of the drawing state whole; otherwise the end of the drawing,
+// or of the paint that makes the picture whole, calls again.
+void TfrmGL::RunWaitingPictureAction()
+{
+    if (pendingPicture_ == PictureAction::None || DrawState.Busy || pictureJobRunning_)
+        return;
+    const ShownPicture shown = PictureOnScreen(surface_->devicePixelRatio());
+    if (!shownWhole_ || shown != drawnPicture_) {
+        FormPaint();
+        return;
+    }
+    const PictureAction action = std::exchange(pendingPicture_, PictureAction::None);
+    if (ViewIsEmpty() || !shown.fractal) {
+        QApplication::beep(); // no picture to keep
+        return;
+    }
+
+    struct JobFlag {
+        bool& running;
+        explicit JobFlag(bool& flag) : running(flag) { running = true; }
+        ~JobFlag() { running = false; }
+    };
+    {
+        JobFlag job(pictureJobRunning_);
+        switch (action) {
+        case PictureAction::Save: SavePicture(shown); break;
+        case PictureAction::Copy: CopyPicture(shown, false); break;
+        case PictureAction::CopySvg: CopyPicture(shown, true); break;
+        case PictureAction::None: break;
+        }
+    }
+    // The panel again as it was, whatever the job's dialogs covered; and a
+    // resize during the job is taken now.
+    if (clientSizeTaken_)
+        FormResize();
+    RequestRepaint();
+}
+
+void TfrmGL::SavePicture(const ShownPicture& shown)
+{
+    SaveChoice choice;
+    if (!AskWhereToSave(this, shown, choice))
+        return;
+    std::string failure;
+    try {
+        PictureJob job(this, RenderContext.get(), QStringLiteral("Сохранение рисунка…"));
+        if (choice.format == OutputFormat::Png)
+            job.WritePng(PngOptions(shown, choice.size), choice.path);
+        else
+            job.WriteSvg(SvgOptions(shown, SavedSvgLimit), choice.path);
+        RememberSaveFolder(QFileInfo(choice.path).absolutePath());
+        return;
+    } catch (const ExportFailure& f) {
+        if (f.status == ExitInterrupted)
+            return; // cancelled: nothing was written
+        failure = f.message;
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    }
+    ShowPictureFailure(QStringLiteral("Рисунок не сохранён."), failure);
+}
+
+void TfrmGL::CopyPicture(const ShownPicture& shown, bool svg)
+{
+    auto mime = std::make_unique<QMimeData>();
+    std::string failure;
+    try {
+        PictureJob job(this, RenderContext.get(), QStringLiteral("Копирование рисунка…"));
+        if (svg) {
+            // The SVG and, for programs that take no SVG, the same picture
+            // as PNG, the panel's device pixels without the frame.
+            mime->setData(QStringLiteral("image/svg+xml"),
+                          job.Svg(SvgOptions(shown, CopiedSvgLimit)));
+            mime->setImageData(job.Image(PngOptions(shown, shown.deviceSize)));
+        } else {
+            mime->setImageData(job.Image(PanelOptions(shown)));
+        }
+    } catch (const ExportFailure& f) {
+        if (f.status == ExitInterrupted)
+            return;
+        failure = f.message;
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    }
+    if (!failure.empty()) {
+        ShowPictureFailure(QStringLiteral("Рисунок не скопирован."), failure);
+        return;
+    }
+    QGuiApplication::clipboard()->setMimeData(mime.release()); // the clipboard owns it
+}
+
+void TfrmGL::ShowPictureFailure(const QString& what, const std::string& detail)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Узорград"), what, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("PictureFailure"));
+    box.setInformativeText(QString::fromStdString(detail));
+    box.exec();
 }
 
 // The bar's own keys, as a desktop scroll bar has them: Right and Down one

@@ -7,14 +7,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "gl/opengl_api.h"
+#include "picture.h"
 
 class GlSurface;
 class QOpenGLContext;
 class QScrollBar;
 class QDialog;
 struct FractalInfo;
+
+// The three picture items at the end of "Фрактал".
+enum class PictureAction { None, Save, Copy, CopySvg };
 
 // Virtual-key codes of the keys the form acts on.
 inline constexpr std::uint16_t VkBack = 8;
@@ -49,6 +54,14 @@ public:
     void ScrollBar1Change();
     void N19Click();
 
+    // ---- The picture: save and copy ----
+    // Each acts on the picture when it is complete: asked for during a
+    // drawing, it waits for the drawing's end.
+    void SavePictureClick(); // "Сохранить рисунок…"
+    void CopyPictureClick(); // "Копировать рисунок"
+    void CopySvgClick();     // "Копировать как SVG"
+    PictureAction WaitingPictureAction() const { return pendingPicture_; }
+
     // The angle bar's own keys, wherever they were typed: true if it took the key.
     bool ScrollBarKey(int qtKey);
 
@@ -71,6 +84,11 @@ private:
     void BuildMenu();
     void ConnectSurface();
     bool OwnsKeyReceiver(const QObject* receiver) const;
+    void AskForPicture(PictureAction action);
+    void RunWaitingPictureAction();
+    void SavePicture(const ShownPicture& shown);
+    void CopyPicture(const ShownPicture& shown, bool svg);
+    void ShowPictureFailure(const QString& what, const std::string& detail);
 
     GlSurface* surface_ = nullptr; // owned by its window container
     std::unique_ptr<QOpenGLContext> RenderContext;
@@ -79,4 +97,12 @@ private:
     bool clientSizeTaken_ = false;
     int modelViewStackDepth_ = 32;
     int swapCount_ = 0;
+
+    PictureAction pendingPicture_ = PictureAction::None;
+    bool pictureJobRunning_ = false;
+    // The picture the last paint set out to draw, and whether the panel shows
+    // it whole: not if the fractal, depth, angle, view or size changed while
+    // it was being drawn.
+    ShownPicture drawnPicture_;
+    bool shownWhole_ = true;
 };

@@ -13,6 +13,13 @@ void SetUpDrawState(const ExportOptions& options)
 {
     InitDrawState();
     TDrawState& s = DrawState;
+    const auto device = [&options](int logical) {
+        return static_cast<int>(logical * options.devicePixelRatio + 0.5);
+    };
+    s.MarginLeft = device(s.MarginLeft);
+    s.MarginRight = device(s.MarginRight);
+    s.MarginTop = device(s.MarginTop);
+    s.MarginBottom = device(s.MarginBottom);
     s.ViewWidth = options.width;
     s.ViewHeight = options.height;
     s.WorldLeft = options.left;
@@ -31,6 +38,8 @@ void SetUpDrawState(const ExportOptions& options)
 
 ViewPaint PictureView(const ExportOptions& options, PixelRect viewport, bool project)
 {
+    if (options.frame)
+        return {.viewport = viewport, .clear = BackgroundGrey, .panel = true, .project = project};
     return {.viewport = viewport,
             .clear = options.transparent ? Transparent : PanelGrey,
             .panel = false,
@@ -41,9 +50,10 @@ void PaintPicture(const ViewPaint& view)
 {
     // The pump hook stops a drawing of the kinds that let events through
     // between their calls; the tap stops any drawing at its next primitive.
+    // The viewer's own hook is back once the picture is drawn.
     struct PumpGuard {
-        PumpGuard() { SetPumpHook(ThrowIfInterrupted); }
-        ~PumpGuard() { SetPumpHook(nullptr); }
+        PumpHook previous = SetPumpHook(ThrowIfInterrupted);
+        ~PumpGuard() { SetPumpHook(previous); }
     } pumpGuard;
     PaintView(view);
 }

@@ -13,7 +13,7 @@
 
 // The drawing state of a viewer whose drawing area has the picture's size and
 // shows the chosen fractal, depth, angle and world window, past its first
-// paint. The margins stay the viewer's own.
+// paint. The margins are the viewer's own, in its device pixels.
 void SetUpDrawState(const ExportOptions& options);
 
 // The picture's view: the drawing area at `viewport`, cleared to the panel's

@@ -7,6 +7,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "png_export.h"
+#include "progress.h"
 #include "svg_export.h"
 
 #include <cerrno>
@@ -53,11 +54,12 @@ int main(int argc, char* argv[])
     // Every failure ends here; the unfinished file goes with `out`.
     try {
         OutputFile out = OutputFile::Create(options.out);
+        TerminalProgress progress;
         SetUpDrawState(options);
         if (options.format == OutputFormat::Png)
-            ExportPng(options, out);
+            ExportPng(options, out, progress);
         else
-            ExportSvg(options, out);
+            ExportSvg(options, out, progress);
     } catch (const ExportFailure& failure) {
         return Complain(failure.status, failure.message);
     } catch (const std::bad_alloc&) {

@@ -160,11 +160,6 @@ class QtGl final : public OffscreenGl {
 public:
     static std::unique_ptr<QtGl> Create(std::string& error)
     {
-        // Without a choice of the user's, the platform that needs no window;
-        // it draws through the display's OpenGL where there is one.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(QuietQtMessages);
         auto gl = std::unique_ptr<QtGl>(new QtGl);
 
         QSurfaceFormat format;
@@ -200,13 +195,25 @@ public:
     }
 
 private:
-    QtGl() : app_(argc_, argv_) {}
+    // In a program with an application of its own (the viewer), its
+    // platform; else one started here.
+    QtGl() : app_(QCoreApplication::instance() ? nullptr : StartApplication()) {}
+
+    static std::unique_ptr<QGuiApplication> StartApplication()
+    {
+        // Without a choice of the user's, the platform that needs no window;
+        // it draws through the display's OpenGL where there is one.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(QuietQtMessages);
+        return std::make_unique<QGuiApplication>(argc_, argv_);
+    }
 
     static inline int argc_ = 1;
     static inline char name_[] = "uzorgrad-render";
     static inline char* argv_[] = {name_, nullptr};
     // In this order: the application before the context and the surface.
-    QGuiApplication app_;
+    std::unique_ptr<QGuiApplication> app_;
     QOpenGLContext context_;
     QOffscreenSurface surface_;
 };

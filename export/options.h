@@ -32,6 +32,14 @@ struct ExportOptions {
     int width = 280;
     int height = 231;
     bool transparent = false;
+    // Not on the command line, for the viewer's pictures (PNG only): line
+    // widths are multiplied by `lineScale`; `frame` draws the viewer's framed
+    // panel, as the window shows it, instead of the bare panel; the picture
+    // sits where the drawing area sits in a viewer on a screen of
+    // `devicePixelRatio`, for every pixel to come out as the viewer's.
+    float lineScale = 1.0f;
+    bool frame = false;
+    double devicePixelRatio = 1.0;
     std::uint64_t maxSvgBytes = DefaultMaxSvgBytes;
     std::string out;
     OutputFormat format = OutputFormat::Png;

@@ -26,15 +26,17 @@
 #include "band_writer.h"
 #include "core/draw_state.h"
 #include "drawing.h"
+#include "export_progress.h"
 #include "export_status.h"
 #include "interrupt.h"
 #include "offscreen_gl.h"
 #include "output_file.h"
 #include "png_format.h"
 #include "png_writer.h"
-#include "progress.h"
 #include "gl/opengl_api.h"
 #include "render/fractals.h"
+
+#include <QTemporaryDir>
 
 #include <GL/gl.h>
 
@@ -42,7 +44,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -235,9 +236,10 @@ public:
           primitives_(std::max<std::uint64_t>(primitives, 1)), tap_(opengl_),
           drawing_(tap_, 4096, [this](std::uint64_t drawn) { OnDrawn(drawn); })
     {
+        opengl_.SetLineScale(o.lineScale);
     }
 
-    void Run(OutputFile& out, ProgressBar& progress);
+    void Run(OutputFile& out, ExportProgress& progress);
     std::uint64_t RowsWritten() const { return writer_ ? writer_->RowsWritten() : 0; }
 
 private:
@@ -266,13 +268,13 @@ private:
     std::unique_ptr<PngWriter> png_;
     std::unique_ptr<BandWriter> writer_;
     std::vector<Rgba8> readBuffer_;
-    ProgressBar* progress_ = nullptr;
+    ExportProgress* progress_ = nullptr;
     std::uint64_t drawingsDone_ = 0;
     std::uint64_t drawnBefore_ = 0;
 };
 
-// Progress in millionths: half for drawing, half for writing.
-constexpr std::uint64_t ProgressUnits = 1000000;
+// Progress counts in primitives, all tiles together: half for drawing, half
+// for writing.
 
 void BandLoop::OnDrawn(std::uint64_t drawn)
 {
@@ -283,7 +285,8 @@ void BandLoop::OnDrawn(std::uint64_t drawn)
                                             static_cast<double>(primitives_));
     const double drawnShare = (static_cast<double>(drawingsDone_) + inTile) / drawings;
     const double writtenShare = static_cast<double>(RowsWritten()) / o_.height;
-    progress_->Update(static_cast<std::uint64_t>((drawnShare + writtenShare) * 0.5 * ProgressUnits));
+    progress_->Advance(static_cast<std::uint64_t>((drawnShare + writtenShare) * 0.5 * drawings *
+                                                  static_cast<double>(primitives_)));
 }
 
 void BandLoop::DrawTile(int band, int tile)
@@ -355,16 +358,16 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
 {
     if (!format_) {
         std::vector<Rgba8> colours = seen;
-        int slots = EnvironmentNumber("UZORGRAD_RENDER_PALETTE");
+        int paletteSlots = EnvironmentNumber("UZORGRAD_RENDER_PALETTE");
         if (PaletteFromFirstBandOnly()) {
-            slots = static_cast<int>(seen.size());
+            paletteSlots = static_cast<int>(seen.size());
         } else {
             const Rgba& clear = o_.transparent ? Transparent : PanelGrey;
             AddColour(colours, Approximately(clear.r, clear.g, clear.b, clear.a));
             for (const BandTap::Colour& c : tap_.Colours())
                 AddColour(colours, Approximately(c.r, c.g, c.b, 1.0f));
         }
-        format_ = ChoosePngFormat(colours, o_.transparent, slots > 0 ? slots : 256);
+        format_ = ChoosePngFormat(colours, o_.transparent, paletteSlots > 0 ? paletteSlots : 256);
         if (format_->type == PngColourType::Palette)
             format_->palette = seen; // the others as they come
     }
@@ -376,7 +379,7 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
     writer_ = std::make_unique<BandWriter>(*png_, format_->RowBytes(o_.width), layout_.bandRows);
 }
 
-void BandLoop::Run(OutputFile& out, ProgressBar& progress)
+void BandLoop::Run(OutputFile& out, ExportProgress& progress)
 {
     progress_ = &progress;
     ScopedGlBinding binding(drawing_);
@@ -438,7 +441,7 @@ void BandLoop::Run(OutputFile& out, ProgressBar& progress)
 
 } // namespace
 
-void ExportPng(const ExportOptions& o, OutputFile& out)
+void ExportPng(const ExportOptions& o, OutputFile& out, ExportProgress& progress)
 {
     const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create();
     const GlLimits limits = QueryGlLimits();
@@ -448,38 +451,29 @@ void ExportPng(const ExportOptions& o, OutputFile& out)
 
     const DrawingCount count = CountDrawing(o);
     const std::uint64_t total = count.primitives * tiles;
-    const bool long_ = total >= LongDrawing;
-    if (long_) {
-        std::cerr << "uzorgrad-render: drawing " << count.primitives << " primitives";
-        if (tiles > 1)
-            std::cerr << " in each of " << tiles << " tiles";
-        std::cerr << " (OpenGL: " << context->Description() << ", " << layout.Description()
-                  << ")\n";
-    }
+    std::string what = "drawing " + std::to_string(count.primitives) + " primitives";
+    if (tiles > 1)
+        what += " in each of " + std::to_string(tiles) + " tiles";
+    what += " (OpenGL: " + context->Description() + ", " + layout.Description() + ")";
 
     std::optional<PngFormat> format;
     for (;;) {
-        {
-            const BandLoop* running = nullptr;
-            ProgressBar progress(ProgressUnits, ProgressBar::StderrIsTerminal() && long_, [&] {
-                const std::uint64_t rows = running ? running->RowsWritten() : 0;
-                return std::to_string(rows) + "/" + std::to_string(o.height) + " rows written";
-            });
-            try {
-                BandLoop loop(o, *context, layout, format, count.primitives);
-                running = &loop;
-                loop.Run(out, progress);
-                progress.Finish();
-                running = nullptr;
-                break;
-            } catch (const PaletteOutgrown&) {
-                running = nullptr;
-            }
-        } // the bar's line ends here
+        const BandLoop* running = nullptr;
+        progress.Begin(total, what, [&] {
+            const std::uint64_t rows = running ? running->RowsWritten() : 0;
+            return std::to_string(rows) + "/" + std::to_string(o.height) + " rows written";
+        });
+        try {
+            BandLoop loop(o, *context, layout, format, count.primitives);
+            running = &loop;
+            loop.Run(out, progress);
+            progress.Finish();
+            break;
+        } catch (const PaletteOutgrown&) {
+        }
         // More colours than the palette: everything again, in truecolour.
-        if (long_)
-            std::cerr << "uzorgrad-render: more colours than a palette holds; drawing again in "
-                      << (o.transparent ? "RGBA" : "RGB") << "\n";
+        what = std::string("more colours than a palette holds; drawing again in ") +
+               (o.transparent ? "RGBA" : "RGB");
         format = TruecolourFormat(o.transparent);
         if (lseek(out.Descriptor(), 0, SEEK_SET) != 0 || ftruncate(out.Descriptor(), 0) != 0)
             throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() +
@@ -492,4 +486,25 @@ void ExportPng(const ExportOptions& o, OutputFile& out)
     }
     ThrowIfInterrupted();
     out.Commit();
+}
+
+QImage DrawImage(const ExportOptions& o, ExportProgress& progress)
+{
+    // Through the PNG writer, so that a picture in memory has the very pixels
+    // of a picture in a file.
+    const QTemporaryDir dir;
+    if (!dir.isValid())
+        throw ExportFailure{ExitFailed,
+                            "no temporary folder for the picture: " + dir.errorString().toStdString()};
+    ExportOptions inMemory = o;
+    inMemory.out = dir.filePath(QStringLiteral("picture.png")).toStdString();
+    {
+        OutputFile out = OutputFile::Create(inMemory.out);
+        ExportPng(inMemory, out, progress);
+    }
+    const QImage image(QString::fromStdString(inMemory.out));
+    if (image.isNull())
+        throw ExportFailure{ExitFailed, "cannot read the picture back"};
+    return image.convertToFormat(o.transparent ? QImage::Format_RGBA8888
+                                               : QImage::Format_RGBX8888);
 }

@@ -7,7 +7,13 @@
 
 #include "options.h"
 
+#include <QImage>
+
+class ExportProgress;
 class OutputFile;
 
-// Throws ExportFailure.
-void ExportPng(const ExportOptions& options, OutputFile& out);
+// The picture, drawn and read back into memory. Throws ExportFailure.
+QImage DrawImage(const ExportOptions& options, ExportProgress& progress);
+
+// The picture written to the file. Throws ExportFailure.
+void ExportPng(const ExportOptions& options, OutputFile& out, ExportProgress& progress);

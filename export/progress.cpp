@@ -1,5 +1,7 @@
 #include "progress.h"
 
+#include "export_status.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -52,4 +54,27 @@ void ProgressBar::Draw(std::uint64_t done)
                      static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_));
     std::fflush(stderr);
     drawn_ = true;
+}
+
+// ---- TerminalProgress ------------------------------------------------------------------
+
+void TerminalProgress::Begin(std::uint64_t total, const std::string& what,
+                             std::function<std::string()> detail)
+{
+    const bool longDrawing = total >= LongDrawing;
+    if (longDrawing)
+        std::fprintf(stderr, "uzorgrad-render: %s\n", what.c_str());
+    bar_.emplace(total, longDrawing && ProgressBar::StderrIsTerminal(), std::move(detail));
+}
+
+void TerminalProgress::Advance(std::uint64_t done)
+{
+    if (bar_)
+        bar_->Update(done);
+}
+
+void TerminalProgress::Finish()
+{
+    if (bar_)
+        bar_->Finish();
 }

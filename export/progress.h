@@ -1,10 +1,13 @@
 // A progress bar on standard error, shown only when that is a terminal.
 #pragma once
 
+#include "export_progress.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <optional>
 
 class ProgressBar {
 public:
@@ -28,4 +31,17 @@ private:
     bool drawn_ = false;
     std::chrono::steady_clock::time_point last_;
     std::function<std::string()> detail_;
+};
+
+// uzorgrad-render's progress: a long drawing is announced on standard error,
+// and followed by the bar there if that is a terminal.
+class TerminalProgress final : public ExportProgress {
+public:
+    void Begin(std::uint64_t total, const std::string& what,
+               std::function<std::string()> detail) override;
+    void Advance(std::uint64_t done) override;
+    void Finish() override;
+
+private:
+    std::optional<ProgressBar> bar_;
 };

@@ -2,10 +2,10 @@
 
 #include "core/draw_state.h"
 #include "drawing.h"
+#include "export_progress.h"
 #include "export_status.h"
 #include "interrupt.h"
 #include "output_file.h"
-#include "progress.h"
 #include "render/fractals.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 namespace {
 
@@ -331,14 +330,12 @@ ExportFailure TooLarge(const ExportOptions& o)
 
 } // namespace
 
-void ExportSvg(const ExportOptions& o, OutputFile& out)
+void ExportSvg(const ExportOptions& o, OutputFile& out, ExportProgress& progress)
 {
     // Too large for certain, before anything is written?
     const DrawingCount count = CountDrawing(o, o.maxSvgBytes / MinBytesPerPrimitive);
     if (!count.complete || count.primitives * MinBytesPerPrimitive > o.maxSvgBytes)
         throw TooLarge(o);
-    if (count.primitives >= LongDrawing)
-        std::cerr << "uzorgrad-render: drawing " << count.primitives << " primitives\n";
 
     const TDrawState& s = DrawState;
     SvgWriter::Frame frame{o.width,
@@ -351,8 +348,7 @@ void ExportSvg(const ExportOptions& o, OutputFile& out)
                            std::string(o.fractal->Caption) + " (" + o.fractal->Slug +
                                "), depth " + std::to_string(o.depth) + ", angle " +
                                Number(o.angle)};
-    ProgressBar progress(count.primitives,
-                         ProgressBar::StderrIsTerminal() && count.primitives >= LongDrawing);
+    progress.Begin(count.primitives, "drawing " + std::to_string(count.primitives) + " primitives");
     SvgWriter writer(out, frame, o.maxSvgBytes, TooLarge(o));
     Recorder recorder(32, true);
     const auto drain = [&] {
@@ -362,7 +358,7 @@ void ExportSvg(const ExportOptions& o, OutputFile& out)
     };
     DrawingTap tap(recorder, 4096, [&](std::uint64_t drawn) {
         drain();
-        progress.Update(drawn);
+        progress.Advance(drawn);
     });
     {
         ScopedGlBinding binding(tap);

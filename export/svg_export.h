@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+class ExportProgress;
 class OutputFile;
 
 class SvgWriter {
@@ -78,4 +79,4 @@ private:
 };
 
 // Draws the fractal of the options into the SVG file. Throws ExportFailure.
-void ExportSvg(const ExportOptions& options, OutputFile& out);
+void ExportSvg(const ExportOptions& options, OutputFile& out, ExportProgress& progress);

@@ -7,6 +7,7 @@
 #include "renderer.h"
 
 #include <exception>
+#include <utility>
 
 // ---- Drawing target ------------------------------------------------------------
 
@@ -45,7 +46,7 @@ GlApi* detail::CurrentGl = &Sink;
 void BindGl(GlApi& api) { detail::CurrentGl = &api; }
 GlApi& BoundGl() { return *detail::CurrentGl; }
 
-void SetPumpHook(PumpHook hook) { Pump = hook; }
+PumpHook SetPumpHook(PumpHook hook) { return std::exchange(Pump, hook); }
 
 void PumpMessages()
 {

@@ -29,7 +29,7 @@ int RunningKind();
 // Lets the application handle every pending window event, nested in the
 // drawing. The generators of kinds 1 to 14 call it first thing in every call.
 using PumpHook = void (*)();
-void SetPumpHook(PumpHook hook); // nullptr: pumping does nothing
+PumpHook SetPumpHook(PumpHook hook); // nullptr: pumping does nothing; gives the previous one
 void PumpMessages();
 
 // ---- Unit primitives (one begin/end block each) -------------------------------

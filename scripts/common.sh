@@ -27,8 +27,9 @@ BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libegl-dev libgl1-m
 VIRTUAL_DISPLAY_PACKAGES=(xvfb xdotool imagemagick)
 # The install tests: desktop-file-validate, dpkg-shlibdeps for the package's
 # dependencies, xprop to read the window icon, lintian to check the package,
-# man (and groff, which it runs) to read the manual pages.
-TEST_PACKAGES=(libgtest-dev desktop-file-utils dpkg-dev x11-utils lintian man-db groff-base)
+# man (and groff, which it runs) to read the manual pages; xclip reads the
+# clipboard as another program would.
+TEST_PACKAGES=(libgtest-dev desktop-file-utils dpkg-dev x11-utils lintian man-db groff-base xclip)
 
 configure_and_build() {
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null

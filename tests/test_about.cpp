@@ -215,32 +215,25 @@ private slots:
         QVERIFY(!(flags & (Qt::TextEditable | Qt::TextSelectableByKeyboard)));
         QVERIFY(flags & Qt::TextSelectableByMouse);
 
-        // The caret's place at the start of the empty fourth line, where
-        // nothing else is drawn: a caret there would be the only ink.
+        // Nothing that is shown changes over a blink and a half, nor when the
+        // text cursor is put on another line: a caret, blinking or steady,
+        // would show in one or the other.
         memo->setTextCursor(QTextCursor(memo->document()->findBlockByNumber(3)));
-        const QRect place =
-            memo->cursorRect().adjusted(-2, 0, 2, 0) & memo->viewport()->rect();
-        QVERIFY(!place.isEmpty());
-        const QRgb paper = memo->palette().color(QPalette::Base).rgb();
+        QCoreApplication::processEvents();
+        const QImage still = memo->viewport()->grab().toImage();
         const int blink = std::max(QApplication::cursorFlashTime(), 100);
         QElapsedTimer watch;
         watch.start();
         int looks = 0;
         do {
-            const QImage shown =
-                memo->viewport()->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
-            ++looks;
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x)
-                    QVERIFY2(shown.pixel(x, y) == paper,
-                             qPrintable(QStringLiteral("look %1 after %2 ms: %3 at (%4, %5)")
-                                            .arg(looks)
-                                            .arg(watch.elapsed())
-                                            .arg(QColor(shown.pixel(x, y)).name())
-                                            .arg(x)
-                                            .arg(y)));
             QTest::qWait(blink / 8);
+            ++looks;
+            QVERIFY2(memo->viewport()->grab().toImage() == still,
+                     qPrintable(QStringLiteral("look %1 after %2 ms").arg(looks).arg(watch.elapsed())));
         } while (watch.elapsed() < blink + blink / 2);
+        memo->setTextCursor(QTextCursor(memo->document()->findBlockByNumber(1)));
+        QCoreApplication::processEvents();
+        QCOMPARE(memo->viewport()->grab().toImage(), still);
 
         // Keys that would move a caret change nothing that is shown.
         const QImage before = memo->viewport()->grab().toImage();
@@ -320,7 +313,7 @@ private slots:
             QStringLiteral("Управление:"),
             QStringLiteral("1. Мышка с колёсиком."),
             QStringLiteral("2. Клавиша Enter и BackSpace."),
-            QString(),
+            QStringLiteral("3. Ctrl+S, Ctrl+C, Ctrl+Shift+C."),
             QStringLiteral("https://uzorgrad.example.org"),
         };
         QCOMPARE(first.memoLines, lines);

@@ -55,13 +55,14 @@ private slots:
         QTRY_VERIFY(form->ScrollBar1->hasFocus());
 
         // The menu bar: "Фрактал" with the 21 fractals in order, then "О программе".
+        // What follows the fractals in "Фрактал" starts with a separator.
         const QList<QAction*> bar = form->menuBar()->actions();
         QCOMPARE(bar.size(), 2);
         QCOMPARE(bar[0]->text(), QStringLiteral("Фрактал"));
         QCOMPARE(bar[1]->text(), QStringLiteral("О программе"));
         QCOMPARE(bar[1]->objectName(), QStringLiteral("N19"));
         const QList<QAction*> items = bar[0]->menu()->actions();
-        QCOMPARE(items.size(), 21);
+        QVERIFY(items.size() == 21 || (items.size() > 22 && items[21]->isSeparator()));
         for (int i = 0; i < 21; ++i) {
             QCOMPARE(items[i]->text(), QString::fromUtf8(Fractals[i].Caption));
             QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));

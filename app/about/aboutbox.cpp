@@ -34,7 +34,7 @@ const QStringList MemoLines{
     QStringLiteral("Управление:"),
     QStringLiteral("1. Мышка с колёсиком."),
     QStringLiteral("2. Клавиша Enter и BackSpace."),
-    QString(),
+    QStringLiteral("3. Ctrl+S, Ctrl+C, Ctrl+Shift+C."),
     QStringLiteral("https://uzorgrad.example.org"),
 };
 

@@ -1,0 +1,73 @@
+// The picture the panel shows, drawn again by the exporter's code (export/)
+// in an OpenGL context of the exporter's own, never the window's: saved as
+// PNG or SVG, or drawn into memory for the clipboard.
+//
+//   ShownPicture   what the panel shows, and the exporter's options for it
+//   PictureJob     runs the exporter inside the viewer: the drawing state
+//                  kept aside and given back, and a progress dialog with
+//                  Cancel once a drawing takes more than half a second
+#pragma once
+
+#include "export/options.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class QOpenGLContext;
+class QWidget;
+
+// What the panel shows: the fractal, its depth and angle, the world window,
+// and the panel's size in logical pixels and in the device pixels the
+// viewport covers.
+struct ShownPicture {
+    const FractalInfo* fractal = nullptr;
+    int depth = 1;
+    double angle = 0.0;
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    QSize size;         // logical pixels
+    double ratio = 1.0; // device pixels per logical pixel
+    QSize deviceSize;   // the panel's viewport
+
+    bool operator==(const ShownPicture&) const = default;
+};
+
+// From the drawing state, for a window with the given device pixel ratio.
+ShownPicture PictureOnScreen(double devicePixelRatio);
+
+// A PNG of `size` pixels: the world window's left, right and top edges kept,
+// the lines as wide, against the picture, as they are on the panel. At the
+// panel's device size it is the panel's own picture, without the frame.
+ExportOptions PngOptions(const ShownPicture& shown, QSize size);
+// An SVG of the panel's logical size, lines 2 pixels wide as on the panel.
+ExportOptions SvgOptions(const ShownPicture& shown, std::uint64_t maxBytes);
+// The panel as the window shows it, framed, in device pixels.
+ExportOptions PanelOptions(const ShownPicture& shown);
+
+// One save or copy. The window's context is released for the time of the
+// job; the window draws again into it at its next paint. Every call keeps
+// the drawing state aside and gives it back, however it ends, and throws
+// ExportFailure on failure: ExitInterrupted when Cancel was pressed. The
+// files appear only when complete.
+class PictureJob {
+public:
+    // `label` is the progress dialog's text.
+    PictureJob(QWidget* window, QOpenGLContext* windowContext, QString label);
+    ~PictureJob();
+    PictureJob(const PictureJob&) = delete;
+    PictureJob& operator=(const PictureJob&) = delete;
+
+    void WritePng(const ExportOptions& options, const QString& path);
+    void WriteSvg(const ExportOptions& options, const QString& path);
+    QImage Image(const ExportOptions& options);
+    QByteArray Svg(const ExportOptions& options);
+
+private:
+    class DialogProgress;
+    std::unique_ptr<DialogProgress> progress_;
+};

@@ -1,0 +1,900 @@
+// Saving and copying the picture from the window, for real on a virtual
+// display, the dialogs driven as a user drives them:
+//   menu         the three items below the fractals, and their keys
+//   save PNG     at the panel's size the panel's own pixels, through EGL and
+//                through Qt's OpenGL; twice, four times and a size of one's
+//                own: the same picture, larger, lines widened alike
+//   save SVG     read back: the segments the Recorder saw
+//   the dialog   the format from the filter or the extension; the folder of
+//                the last save
+//   copy         the clipboard, read by xclip as another program would: the
+//                framed panel's pixels; the SVG and its PNG
+//   failures     a folder not writable, a write failing halfway, a save
+//                cancelled halfway: no file, the picture and state unchanged
+//   drawing      asked for during a drawing, an action waits for its end
+
+#include "export_check.h"
+#include "render/fractals.h"
+#include "render/paint.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace test;
+
+namespace {
+
+const QString Xclip = QStringLiteral(UZORGRAD_XCLIP);
+const QString PngFilter = QStringLiteral("PNG (*.png)");
+
+// ---- Driving the dialogs ------------------------------------------------------------
+
+// Acts once on the first visible window of type T with the object name, as
+// soon as `ready` says so, from a timer: the dialogs run event loops of their
+// own inside the window's handlers.
+using Clock = std::chrono::steady_clock;
+
+template <typename T>
+class WhenShown {
+public:
+    WhenShown(QString name, std::function<void(T*)> act,
+              std::function<bool(T*)> ready = [](T*) { return true; })
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this, name, act, ready] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* widget = qobject_cast<T*>(window);
+                if (!widget || widget->objectName() != name || !widget->isVisible())
+                    continue;
+                if (!seen_) {
+                    seen_ = true;
+                    seenAt_ = Clock::now();
+                }
+                if (!ready(widget))
+                    return;
+                timer_.stop();
+                acted_ = true;
+                act(widget);
+                return;
+            }
+        });
+        timer_.start(5);
+    }
+
+    bool Seen() const { return seen_; }
+    bool Acted() const { return acted_; }
+    Clock::time_point SeenAt() const { return seenAt_; }
+
+private:
+    QTimer timer_;
+    bool seen_ = false;
+    bool acted_ = false;
+    Clock::time_point seenAt_;
+};
+
+// What to answer the save dialog.
+struct Answer {
+    QString folder;
+    QString name;          // typed into the name field; empty: the name proposed
+    bool svgFilter = false; // chosen from the filter list, before the name is typed
+    int sizeRow = 0;       // of the size list; the last row is a size of one's own
+    QSize ownSize{};
+};
+
+void Fill(QFileDialog* dialog, const Answer& answer)
+{
+    dialog->setDirectory(answer.folder);
+    if (answer.svgFilter) {
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        QTest::keyClick(types, Qt::Key_Down);
+        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("SVG (*.svg)"));
+    }
+    if (!answer.name.isEmpty()) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->clear();
+        QTest::keyClicks(edit, answer.name);
+    }
+    auto* sizes = dialog->findChild<QComboBox*>(QStringLiteral("PictureSize"));
+    QVERIFY(sizes);
+    sizes->setCurrentIndex(answer.sizeRow);
+    if (answer.ownSize.isValid()) {
+        QCOMPARE(answer.sizeRow, sizes->count() - 1);
+        dialog->findChild<QSpinBox*>(QStringLiteral("PictureWidth"))->setValue(answer.ownSize.width());
+        dialog->findChild<QSpinBox*>(QStringLiteral("PictureHeight"))->setValue(answer.ownSize.height());
+    }
+    static_cast<QDialog*>(dialog)->accept(); // as its Save button does
+}
+
+// What a save showed the user.
+struct SaveRun {
+    bool dialog = false;
+    QString failure; // the message box's text and details, if one showed
+    bool progress = false;
+    qint64 progressAfter = -1; // ms from the file dialog's end to the progress dialog
+    qint64 milliseconds = 0;   // from the file dialog's end to the end of the save
+};
+
+qint64 Milliseconds(Clock::duration d)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+// Saves through Ctrl+S and the dialog; `during` runs on the progress dialog
+// once it is `ready`.
+SaveRun Save(TfrmGL& form, const Answer& answer,
+             std::function<void(QProgressDialog*)> during = {},
+             std::function<bool(QProgressDialog*)> ready = [](QProgressDialog*) { return true; })
+{
+    SaveRun run;
+    Clock::time_point accepted;
+    WhenShown<QFileDialog> dialog(QStringLiteral("SavePictureDialog"), [&](QFileDialog* d) {
+        Fill(d, answer);
+        accepted = Clock::now();
+    });
+    WhenShown<QMessageBox> failure(QStringLiteral("PictureFailure"), [&](QMessageBox* box) {
+        run.failure = box->text() + QLatin1Char('\n') + box->informativeText();
+        box->accept();
+    });
+    WhenShown<QProgressDialog> progress(
+        QStringLiteral("PictureProgress"),
+        [&](QProgressDialog* d) {
+            if (during)
+                during(d);
+        },
+        ready);
+    QTest::keyClick(form.ScrollBar1, Qt::Key_S, Qt::ControlModifier);
+    // The action may wait for a paint first; it has ended when nothing waits.
+    QElapsedTimer clock;
+    clock.start();
+    while (!(dialog.Acted() && form.WaitingPictureAction() == PictureAction::None) &&
+           clock.elapsed() < 120000)
+        QTest::qWait(5);
+    run.dialog = dialog.Acted();
+    run.milliseconds = Milliseconds(Clock::now() - accepted);
+    run.progress = progress.Seen();
+    if (run.progress)
+        run.progressAfter = Milliseconds(progress.SeenAt() - accepted);
+    return run;
+}
+
+bool ClipboardHasImage()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
+// ---- The window ----------------------------------------------------------------------
+
+// The window showing the picture, painted.
+void Show(TfrmGL& form, int kind, int depth, double angle, float left = -2.0f,
+          float right = 2.0f, float top = 2.0f)
+{
+    DrawState.FractalKind = kind;
+    DrawState.Depth = depth;
+    DrawState.AngleOffset = angle;
+    DrawState.WorldLeft = left;
+    DrawState.WorldRight = right;
+    DrawState.WorldTop = top;
+    UpdateViewScale();
+    form.FormPaint();
+}
+
+qreal Ratio(const TfrmGL& form) { return form.Surface()->devicePixelRatio(); }
+
+// The panel on screen, in device pixels: the viewport, frame included.
+QImage Panel(const TfrmGL& form)
+{
+    const QImage surface = GrabSurface(form);
+    const PixelRect area = DrawingAreaInDevicePixels(Ratio(form));
+    QImage panel =
+        surface.copy(area.x, surface.height() - area.y - area.height, area.width, area.height);
+    panel.setDevicePixelRatio(1.0); // compared pixel for pixel with pictures that have none
+    return panel;
+}
+
+QSize PanelSize(const TfrmGL& form)
+{
+    const PixelRect area = DrawingAreaInDevicePixels(Ratio(form));
+    return {area.width, area.height};
+}
+
+// The band along the panel's edges that the frame covers, in device pixels.
+int FrameBand(const TfrmGL& form) { return static_cast<int>(std::ceil(1.5 * Ratio(form) + 0.5)); }
+
+// The picture the drawing state describes, as the Recorder would draw it at
+// the panel's logical size.
+Picture PictureOfState()
+{
+    const TDrawState& s = DrawState;
+    return {s.FractalKind, s.Depth, s.AngleOffset,
+            View{s.WorldLeft, s.WorldRight, s.WorldTop, s.ViewWidth, s.ViewHeight}};
+}
+
+bool SameState(const TDrawState& a, const TDrawState& b)
+{
+    return a.MarginLeft == b.MarginLeft && a.MarginRight == b.MarginRight &&
+           a.MarginTop == b.MarginTop && a.MarginBottom == b.MarginBottom &&
+           a.ViewWidth == b.ViewWidth && a.ViewHeight == b.ViewHeight && a.DragX == b.DragX &&
+           a.DragY == b.DragY && a.PixelSize == b.PixelSize && a.WorldLeft == b.WorldLeft &&
+           a.WorldRight == b.WorldRight && a.WorldTop == b.WorldTop &&
+           a.WorldBottom == b.WorldBottom && a.AspectRatio == b.AspectRatio &&
+           a.Busy == b.Busy && a.Dragging == b.Dragging && a.Depth == b.Depth &&
+           a.FractalKind == b.FractalKind && a.AngleDivisor == b.AngleDivisor &&
+           a.TriangleHalfSide == b.TriangleHalfSide && a.TriangleLowY == b.TriangleLowY &&
+           a.AngleOffset == b.AngleOffset && a.GoldenRatio == b.GoldenRatio &&
+           a.FirstPaintDone == b.FirstPaintDone;
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray Head(const QString& path, int bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
+}
+
+// ---- Pictures compared ---------------------------------------------------------------
+
+bool Ink(QRgb p) { return !Near(p, qRgb(242, 242, 242), 8); }
+
+// Whether some pixel within `radius` of (x, y) is ink.
+bool InkNear(const QImage& image, int x, int y, int radius)
+{
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            if (image.valid(x + dx, y + dy) && Ink(image.pixel(x + dx, y + dy)))
+                return true;
+    return false;
+}
+
+// How far the large picture is the small one scaled by `factor` about the
+// top left corner: the ink pixels of each, where the pictures overlap, and
+// those without ink at the same place of the other, within two pixels of the
+// small one. (A line's width is rounded to whole pixels, and the tips of a
+// fine drawing show more in the larger one, so a few go unmatched.) The
+// frame's band of the small picture is left out.
+struct ScaledInk {
+    int small = 0;
+    int large = 0;
+    int smallUnmatched = 0;
+    int largeUnmatched = 0;
+};
+
+ScaledInk CompareScaled(const QImage& small, const QImage& large, double factor, int band)
+{
+    ScaledInk ink;
+    const int reach = static_cast<int>(std::ceil(2 * factor));
+    for (int y = band; y < small.height() - band; ++y)
+        for (int x = band; x < small.width() - band; ++x) {
+            const int X = static_cast<int>((x + 0.5) * factor);
+            const int Y = static_cast<int>((y + 0.5) * factor);
+            if (!large.valid(X, Y) || !Ink(small.pixel(x, y)))
+                continue;
+            ++ink.small;
+            ink.smallUnmatched += InkNear(large, X, Y, reach) ? 0 : 1;
+        }
+    for (int Y = 0; Y < large.height(); ++Y)
+        for (int X = 0; X < large.width(); ++X) {
+            const int x = static_cast<int>(X / factor);
+            const int y = static_cast<int>(Y / factor);
+            if (x < band || y < band || x >= small.width() - band || y >= small.height() - band ||
+                !Ink(large.pixel(X, Y)))
+                continue;
+            ++ink.large;
+            ink.largeUnmatched += InkNear(small, x, y, 2) ? 0 : 1;
+        }
+    return ink;
+}
+
+// ---- The clipboard as another program reads it ----------------------------------------
+
+// xclip's output for the target; the window answers it from this event loop.
+QByteArray Clipboard(const QString& target)
+{
+    QProcess xclip;
+    xclip.start(Xclip, {"-selection", "clipboard", "-t", target, "-o"});
+    if (!xclip.waitForStarted())
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 30000)
+        QTest::qWait(10);
+    if (xclip.state() != QProcess::NotRunning) {
+        xclip.kill();
+        xclip.waitForFinished();
+        return {};
+    }
+    return xclip.exitCode() == 0 ? xclip.readAllStandardOutput() : QByteArray();
+}
+
+// ---- Failing on purpose ----------------------------------------------------------------------
+
+// Root writes into any folder: for its lifetime this thread does without the
+// capabilities that let it, so that a folder's permissions hold for it too.
+class WithoutOverride {
+public:
+    WithoutOverride()
+    {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[_LINUX_CAPABILITY_U32S_3];
+        std::copy(std::begin(saved_), std::end(saved_), std::begin(reduced));
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) |
+                                  (1u << CAP_FOWNER));
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~WithoutOverride() { syscall(SYS_capset, &header_, saved_); }
+    WithoutOverride(const WithoutOverride&) = delete;
+    WithoutOverride& operator=(const WithoutOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3]{};
+};
+
+// Files of this process may grow to `bytes` at most, as on a disk that is
+// full: a longer write fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// Draws through the one OpenGL of the exporter's named, for its lifetime.
+class ExporterGl {
+public:
+    explicit ExporterGl(const QString& backend)
+    {
+        if (!backend.isEmpty())
+            qputenv("UZORGRAD_RENDER_GL", backend.toLatin1());
+    }
+    ~ExporterGl() { qunsetenv("UZORGRAD_RENDER_GL"); }
+    ExporterGl(const ExporterGl&) = delete;
+    ExporterGl& operator=(const ExporterGl&) = delete;
+};
+
+} // namespace
+
+class PictureTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir settings_;
+
+private slots:
+    void initTestCase()
+    {
+        // The folder of the last save is kept in settings of the test's own.
+        QVERIFY(settings_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+        QVERIFY(QFileInfo(Xclip).isExecutable());
+    }
+
+    // ---- The menu ------------------------------------------------------------------------
+
+    void menuEndsWithThePictureItems()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        const QList<QAction*> items = form->menuBar()->actions().first()->menu()->actions();
+        QVERIFY(items.size() >= 21 + 4);
+        for (int i = 0; i < 21; ++i)
+            QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
+        const QList<QAction*> tail = items.mid(items.size() - 4);
+        QVERIFY(tail[0]->isSeparator());
+        const struct {
+            const char* name;
+            QString text;
+            QString keys;
+        } expected[] = {{"SavePicture", QStringLiteral("Сохранить рисунок…"), "Ctrl+S"},
+                        {"CopyPicture", QStringLiteral("Копировать рисунок"), "Ctrl+C"},
+                        {"CopySvg", QStringLiteral("Копировать как SVG"), "Ctrl+Shift+C"}};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(tail[i + 1]->objectName(), QString::fromLatin1(expected[i].name));
+            QCOMPARE(tail[i + 1]->text(), expected[i].text);
+            QCOMPARE(tail[i + 1]->shortcut().toString(), expected[i].keys);
+            QVERIFY(tail[i + 1]->isEnabled());
+        }
+    }
+
+    // ---- Save: PNG ------------------------------------------------------------------------
+
+    void savedAtThePanelsSizeIsThePanel_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QString>("view"); // left,right,top
+        for (const char* backend : {"egl", "qt"}) {
+            const auto row = [backend](const char* name, int kind, int depth, double angle,
+                                       const char* view) {
+                QTest::addRow("%s, %s", backend, name) << QString::fromLatin1(backend) << kind
+                                                       << depth << angle << QString::fromLatin1(view);
+            };
+            row("koch1", 1, 4, 0.0, "-2,2,2");
+            row("koch2 bent", 2, 4, 25.0, "-2,2,2");
+            row("tree zoomed", 4, 7, 0.0, "-1.5,1.5,1.8");
+            row("sierpinski filled", 8, 5, 0.0, "-2,2,2");
+            row("binary tree", 18, 6, -10.0, "-2,2,2");
+            row("solar sign 1", 19, 3, 0.0, "-0.3,0.7,0.9");
+        }
+    }
+
+    // Every pixel inside the frame's band is the panel's; the frame, the
+    // viewer's own, is not part of the picture. Nothing else changes.
+    void savedAtThePanelsSizeIsThePanel()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, kind);
+        QFETCH(int, depth);
+        QFETCH(double, angle);
+        QFETCH(QString, view);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        const QStringList v = view.split(',');
+        Show(*form, kind, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
+        const QImage panel = Panel(*form);
+        const TDrawState before = DrawState;
+
+        QTemporaryDir dir;
+        const ExporterGl gl(backend);
+        const SaveRun run = Save(*form, {.folder = dir.path(), .name = QStringLiteral("x.png")});
+        QVERIFY(run.dialog);
+        QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+        QCOMPARE(FilesIn(dir.path()), QStringList{"x.png"});
+        QVERIFY(SameState(DrawState, before));
+
+        QImage png(dir.filePath("x.png"));
+        QCOMPARE(png.size(), PanelSize(*form));
+        png = png.convertToFormat(QImage::Format_RGB32);
+        const int band = FrameBand(*form);
+        QPoint first;
+        const int differing = DifferingPixels(panel, png, band, 0, &first);
+        const QString report = QStringLiteral("%1 pixels differ, the first at (%2, %3)")
+                                   .arg(differing)
+                                   .arg(first.x())
+                                   .arg(first.y());
+        if (backend == QLatin1String("egl")) {
+            QVERIFY2(differing == 0, qPrintable(report));
+        } else {
+            // A framebuffer object: a vertex on a pixel's edge may land on
+            // the neighbouring pixel (see the exporter's own test).
+            QVERIFY2(differing <= panel.width() * panel.height() / 1000, qPrintable(report));
+            QCOMPARE(UnexplainedPixels(panel, png, band, 0), 0);
+        }
+        QVERIFY(CountColour(png, qRgb(242, 242, 242)) < png.width() * png.height());
+        // No frame: its place along the left edge is not all black.
+        int black = 0;
+        for (int y = 0; y < png.height(); ++y)
+            black += png.pixel(0, y) == qRgb(0, 0, 0) ? 1 : 0;
+        QVERIFY(black < png.height() / 2);
+        // A save this short shows no progress dialog.
+        QVERIFY(run.milliseconds >= 500 || !run.progress);
+        // The window paints as before, its pump let through to its events.
+        bool pumped = false;
+        QTimer::singleShot(0, [&] { pumped = DrawState.Busy; });
+        form->FormPaint();
+        QCOMPARE(Panel(*form), panel);
+        QVERIFY(pumped || !FindFractal(kind)->Pumps);
+    }
+
+    void largerPicturesAreThePanelScaled_data()
+    {
+        QTest::addColumn<int>("sizeRow");
+        QTest::addColumn<QSize>("ownSize"); // invalid: a multiple of the panel
+        QTest::addColumn<double>("factor");
+        QTest::newRow("twice") << 1 << QSize() << 2.0;
+        QTest::newRow("four times") << 2 << QSize() << 4.0;
+        QTest::newRow("one's own, wider") << 3 << QSize(1000, 500) << 0.0;
+        QTest::newRow("one's own, smaller") << 3 << QSize(140, 300) << 0.0;
+    }
+
+    // The same picture, larger: the world window's left, right and top edges
+    // where they were, the lines as wide against the picture.
+    void largerPicturesAreThePanelScaled()
+    {
+        QFETCH(int, sizeRow);
+        QFETCH(QSize, ownSize);
+        QFETCH(double, factor);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, 4, 6, 20.0, -1.5f, 1.5f, 0.8f); // a tree, its crown near the top
+        QTemporaryDir dir;
+        QVERIFY(Save(*form, {.folder = dir.path(), .name = QStringLiteral("small.png")}).dialog);
+        const QImage small = QImage(dir.filePath("small.png")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(small.size(), PanelSize(*form));
+        const TDrawState before = DrawState;
+
+        const SaveRun run = Save(*form, {.folder = dir.path(),
+                                         .name = QStringLiteral("large.png"),
+                                         .sizeRow = sizeRow,
+                                         .ownSize = ownSize});
+        QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+        QVERIFY(SameState(DrawState, before));
+        const QImage large = QImage(dir.filePath("large.png")).convertToFormat(QImage::Format_RGB32);
+        const QSize expected = ownSize.isValid() ? ownSize : small.size() * factor;
+        QCOMPARE(large.size(), expected);
+        if (ownSize.isValid())
+            factor = double(ownSize.width()) / small.width();
+
+        const ScaledInk ink = CompareScaled(small, large, factor, FrameBand(*form));
+        QVERIFY(ink.small > 500);
+        const QString counts = QStringLiteral("ink %1 and %2, unmatched %3 and %4")
+                                   .arg(ink.small)
+                                   .arg(ink.large)
+                                   .arg(ink.smallUnmatched)
+                                   .arg(ink.largeUnmatched);
+        QVERIFY2(ink.smallUnmatched <= ink.small / 100 && ink.largeUnmatched <= ink.large / 100,
+                 qPrintable(counts));
+        // Lines as long and as wide, times the factor: ink grows with its square.
+        const double growth = double(ink.large) / ink.small / (factor * factor);
+        QVERIFY2(growth > 0.7 && growth < 1.4, qPrintable(QString::number(growth) + ", " + counts));
+    }
+
+    // ---- Save: SVG -----------------------------------------------------------------------
+
+    void svgHoldsTheRecordersSegments_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("koch1") << 1 << 4 << 0.0 << QStringLiteral("-2,2,2");
+        QTest::newRow("sierpinski, fills") << 8 << 4 << 0.0 << QStringLiteral("-2,2,2");
+        QTest::newRow("tree bent, green") << 4 << 6 << 15.0 << QStringLiteral("-2,2,2");
+        QTest::newRow("dragon, zoomed in") << 9 << 9 << 0.0 << QStringLiteral("-0.5,0.5,0.6");
+    }
+
+    void svgHoldsTheRecordersSegments()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, depth);
+        QFETCH(double, angle);
+        QFETCH(QString, view);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        const QStringList v = view.split(',');
+        Show(*form, kind, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
+        const TDrawState before = DrawState;
+        QTemporaryDir dir;
+        // The SVG filter, a name without extension: the filter's is added.
+        const SaveRun run =
+            Save(*form, {.folder = dir.path(), .name = QStringLiteral("drawing"), .svgFilter = true});
+        QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+        QCOMPARE(FilesIn(dir.path()), QStringList{"drawing.svg"});
+        QVERIFY(SameState(DrawState, before));
+
+        SvgDocument doc;
+        QString why;
+        QVERIFY2(ReadSvg(dir.filePath("drawing.svg"), doc, why), qPrintable(why));
+        QCOMPARE(doc.width, DrawState.ViewWidth);
+        QCOMPARE(doc.height, DrawState.ViewHeight);
+        QVERIFY(doc.title.contains(QString::fromUtf8(FindFractal(kind)->Caption)));
+        const std::optional<QString> mismatch = SvgDrawingMismatch(doc, PictureOfState());
+        QVERIFY2(!mismatch, qPrintable(mismatch.value_or(QString())));
+    }
+
+    // ---- The dialog ------------------------------------------------------------------------
+
+    void formatFromTheExtensionOrTheFilter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("svgFilter");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("svg");
+        QTest::newRow("no extension, PNG") << "a" << false << "a.png" << false;
+        QTest::newRow("no extension, SVG") << "b" << true << "b.svg" << true;
+        QTest::newRow(".svg, PNG filter") << "c.svg" << false << "c.svg" << true;
+        QTest::newRow(".PNG, SVG filter") << "d.PNG" << true << "d.PNG" << false;
+        QTest::newRow("another extension, SVG filter") << "e.jpg" << true << "e.jpg" << true;
+        // The name proposed follows the filter chosen.
+        QTest::newRow("the name proposed, SVG") << "" << true << "koch2-3.svg" << true;
+        QTest::newRow("the name proposed, PNG") << "" << false << "koch2-3.png" << false;
+    }
+
+    void formatFromTheExtensionOrTheFilter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, svgFilter);
+        QFETCH(QString, file);
+        QFETCH(bool, svg);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, 2, 3, 0.0);
+        QTemporaryDir dir;
+        const SaveRun run =
+            Save(*form, {.folder = dir.path(), .name = typed, .svgFilter = svgFilter});
+        QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+        QCOMPARE(FilesIn(dir.path()), QStringList{file});
+        const QByteArray head = Head(dir.filePath(file), 8);
+        QCOMPARE(head, svg ? QByteArray("<?xml ve") : QByteArray("\x89PNG\r\n\x1a\n"));
+    }
+
+    // The dialog starts in the folder of the last save, kept across windows;
+    // a save that fails does not change it.
+    void theLastFolderIsRemembered()
+    {
+        QTemporaryDir first;
+        QTemporaryDir second;
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, 1, 2, 0.0);
+        Save(*form, {.folder = first.path(), .name = QStringLiteral("one.png")});
+        QCOMPARE(FilesIn(first.path()), QStringList{"one.png"});
+        form.reset();
+
+        form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, 1, 2, 0.0);
+        QString startedIn;
+        {
+            WhenShown<QFileDialog> dialog(QStringLiteral("SavePictureDialog"),
+                                          [&](QFileDialog* d) {
+                                              startedIn = d->directory().absolutePath();
+                                              d->reject();
+                                          });
+            form->SavePictureClick();
+            QTRY_VERIFY(dialog.Acted());
+        }
+        QCOMPARE(startedIn, QDir(first.path()).absolutePath());
+
+        // Into a folder that is not there: fails, and the folder stays the first.
+        const QString gone = second.path() + QStringLiteral("/gone");
+        const SaveRun run = Save(*form, {.folder = second.path(), .name = QStringLiteral("gone/x.png")});
+        QVERIFY(run.failure.contains(gone));
+        QCOMPARE(QSettings(QStringLiteral("uzorgrad"), QStringLiteral("uzorgrad"))
+                     .value(QStringLiteral("save/folder"))
+                     .toString(),
+                 QDir(first.path()).absolutePath());
+    }
+
+    // ---- Copy --------------------------------------------------------------------------
+
+    // Ctrl+C: the panel as it shows, frame included, in device pixels.
+    void copiedIsThePanel()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, 2, 4, 25.0);
+        const QImage panel = Panel(*form);
+        const TDrawState before = DrawState;
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(form->ScrollBar1, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY(form->WaitingPictureAction() == PictureAction::None);
+        QVERIFY(SameState(DrawState, before));
+
+        QVERIFY(Clipboard(QStringLiteral("TARGETS")).contains("image/png"));
+        const QImage copied =
+            QImage::fromData(Clipboard(QStringLiteral("image/png")), "PNG")
+                .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(copied.size(), PanelSize(*form));
+        QPoint first;
+        const int differing = DifferingPixels(panel, copied, 0, 0, &first);
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
+                                                .arg(differing)
+                                                .arg(first.x())
+                                                .arg(first.y())));
+        QCOMPARE(copied.pixel(0, copied.height() / 2), qRgb(0, 0, 0)); // the frame
+    }
+
+    // Ctrl+Shift+C: the SVG, and the same picture as PNG, as a save gives them.
+    void copiedAsSvg()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, 8, 4, 0.0, -1.5f, 1.0f, 1.2f);
+        const QImage panel = Panel(*form);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(form->ScrollBar1, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(form->WaitingPictureAction() == PictureAction::None);
+
+        const QByteArray targets = Clipboard(QStringLiteral("TARGETS"));
+        QVERIFY2(targets.contains("image/svg+xml") && targets.contains("image/png"),
+                 targets.constData());
+        SvgDocument doc;
+        QString why;
+        QVERIFY2(ParseSvg(Clipboard(QStringLiteral("image/svg+xml")), doc, why), qPrintable(why));
+        QCOMPARE(doc.width, DrawState.ViewWidth);
+        const std::optional<QString> mismatch = SvgDrawingMismatch(doc, PictureOfState());
+        QVERIFY2(!mismatch, qPrintable(mismatch.value_or(QString())));
+
+        const QImage png = QImage::fromData(Clipboard(QStringLiteral("image/png")), "PNG")
+                               .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(png.size(), PanelSize(*form));
+        QCOMPARE(DifferingPixels(panel, png, FrameBand(*form), 0, nullptr), 0);
+    }
+
+    // ---- Failures ------------------------------------------------------------------------
+
+    void failedSaveLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("svg");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder not writable, PNG") << "folder" << false << "Permission denied";
+        QTest::newRow("folder not writable, SVG") << "folder" << true << "Permission denied";
+        QTest::newRow("write fails halfway, PNG") << "write" << false << "x.png";
+        QTest::newRow("write fails halfway, SVG") << "write" << true << "File too large";
+    }
+
+    // A message box says why; no file, not even a temporary one; the
+    // picture and the drawing state as they were.
+    void failedSaveLeavesNothing()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, svg);
+        QFETCH(QString, reason);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, 9, 12, 0.0); // a dragon, a good few kilobytes in either format
+        const QImage panel = Panel(*form);
+        const TDrawState before = DrawState;
+        QTemporaryDir dir;
+        const QString name = svg ? QStringLiteral("x.svg") : QStringLiteral("x.png");
+        const Answer answer{.folder = dir.path(),
+                            .name = name,
+                            .sizeRow = svg ? 0 : 3,
+                            .ownSize = svg ? QSize() : QSize(2000, 1600)};
+
+        SaveRun run;
+        if (failure == QLatin1String("folder")) {
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+            const WithoutOverride notRoot;
+            run = Save(*form, answer);
+        } else {
+            const FileSizeLimit limit(4096);
+            run = Save(*form, answer);
+        }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QVERIFY(run.failure.startsWith(QStringLiteral("Рисунок не сохранён.")));
+        QVERIFY2(run.failure.contains(reason), qPrintable(run.failure));
+        QCOMPARE(FilesIn(dir.path()), QStringList());
+        QVERIFY(SameState(DrawState, before));
+        form->FormPaint();
+        QCOMPARE(Panel(*form), panel);
+    }
+
+    // Cancel, pressed halfway: nothing written, no message, nothing changed.
+    // The dialog shows only once the save has taken half a second.
+    void cancelledSaveLeavesNothing()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, 1, 9, 0.0); // 262144 segments
+        const QImage panel = Panel(*form);
+        const TDrawState before = DrawState;
+        QTemporaryDir dir;
+        int cancelledAt = -1;
+        int maximum = 0;
+        const SaveRun run = Save(
+            *form, {.folder = dir.path(), .name = QStringLiteral("x.png"), .sizeRow = 2},
+            [&](QProgressDialog* progress) {
+                cancelledAt = progress->value();
+                maximum = progress->maximum();
+                auto* cancel = progress->findChild<QPushButton*>();
+                QVERIFY(cancel);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            },
+            [](QProgressDialog* progress) { return progress->value() > 0; });
+        QVERIFY(run.progress);
+        QVERIFY2(run.progressAfter >= 500, qPrintable(QString::number(run.progressAfter)));
+        QVERIFY2(cancelledAt > 0 && cancelledAt < maximum,
+                 qPrintable(QStringLiteral("%1 of %2").arg(cancelledAt).arg(maximum)));
+        QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+        QCOMPARE(FilesIn(dir.path()), QStringList());
+        QVERIFY(SameState(DrawState, before));
+        QVERIFY(!QApplication::activeModalWidget());
+        form->FormPaint();
+        QCOMPARE(Panel(*form), panel);
+    }
+
+    // ---- During a drawing ------------------------------------------------------------------
+
+    // Asked for while a drawing runs, the copy waits for its end, then takes
+    // the picture whole: drawn again first if Enter changed it meanwhile.
+    // Escape drops it with the drawing.
+    void actionWaitsForTheDrawing_data()
+    {
+        QTest::addColumn<int>("keyDuring"); // after Ctrl+C; 0 for none
+        QTest::addColumn<int>("depthAfter");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("left alone") << 0 << 6 << true;
+        QTest::newRow("one level deeper meanwhile") << int(Qt::Key_Return) << 7 << true;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 1 << false;
+    }
+
+    void actionWaitsForTheDrawing()
+    {
+        QFETCH(int, keyDuring);
+        QFETCH(int, depthAfter);
+        QFETCH(bool, copied);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        // A copy first: the window's drawings still let events through after it.
+        Show(*form, 1, 2, 0.0);
+        QTest::keyClick(form->ScrollBar1, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY(ClipboardHasImage());
+        QGuiApplication::clipboard()->clear();
+
+        DrawState.Depth = 6;
+        bool busy = false;
+        PictureAction waiting = PictureAction::None;
+        bool early = true;
+        QTimer::singleShot(0, [&] {
+            busy = DrawState.Busy;
+            QTest::keyClick(form->ScrollBar1, Qt::Key_C, Qt::ControlModifier);
+            waiting = form->WaitingPictureAction();
+            early = ClipboardHasImage();
+            if (keyDuring != 0)
+                QTest::keyClick(form->ScrollBar1, Qt::Key(keyDuring));
+        });
+        form->FormPaint();
+        QVERIFY(busy);
+        QCOMPARE(waiting, PictureAction::Copy);
+        QVERIFY(!early);
+        QCOMPARE(DrawState.Depth, depthAfter);
+
+        if (!copied) {
+            QCOMPARE(form->WaitingPictureAction(), PictureAction::None);
+            QTest::qWait(300);
+            QVERIFY(!ClipboardHasImage());
+            return;
+        }
+        QTRY_VERIFY(form->WaitingPictureAction() == PictureAction::None);
+        QTRY_VERIFY(ClipboardHasImage());
+        const QImage image = QGuiApplication::clipboard()->image().convertToFormat(
+            QImage::Format_RGB32);
+        // What the panel shows now, the whole picture of the state.
+        form->FormPaint();
+        QCOMPARE(image, Panel(*form));
+    }
+};
+
+QTEST_MAIN(PictureTest)
+#include "test_picture.moc"
