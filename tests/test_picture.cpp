@@ -787,7 +787,7 @@ private slots:
             const WithoutOverride notRoot;
             run = Save(*form, answer);
         } else {
-            const FileSizeLimit limit(4096);
+            const FileSizeLimit limit(1024); // below the smallest of these pictures, palette PNGs included
             run = Save(*form, answer);
         }
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
