@@ -812,8 +812,14 @@ private slots:
         QTemporaryDir dir;
         int cancelledAt = -1;
         int maximum = 0;
+        // The largest size the dialog offers: long enough on any machine for
+        // the cancel to land while the save is still under way.
         const SaveRun run = Save(
-            *form, {.folder = dir.path(), .name = QStringLiteral("x.png"), .sizeRow = 2},
+            *form,
+            {.folder = dir.path(),
+             .name = QStringLiteral("x.png"),
+             .sizeRow = 3,
+             .ownSize = QSize(16384, 16384)},
             [&](QProgressDialog* progress) {
                 cancelledAt = progress->value();
                 maximum = progress->maximum();
