@@ -107,19 +107,6 @@ for element in summary description screenshot content_rating release; do
     grep -q "<$element[ >/]" "$metainfo" || fail "metainfo: no <$element>"
 done
 
-# ---- The AppStream metainfo ----------------------------------------------------
-# A software centre shows the program from it: valid without looking anything
-# up on the network, its id the file's name, launching the installed entry.
-metainfo=$root/usr/share/metainfo/org.example.uzorgrad.metainfo.xml
-report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
-grep -q '<id>org.example.uzorgrad</id>' "$metainfo" || fail "metainfo: the id is not the file's name"
-launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
-[ "$launchable" = "$(basename "$entry")" ] ||
-    fail "metainfo: launchable '$launchable' is not the installed desktop entry"
-for element in summary description screenshot content_rating release; do
-    grep -q "<$element[ >/]" "$metainfo" || fail "metainfo: no <$element>"
-done
-
 # ---- The icons -----------------------------------------------------------------
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() {
