@@ -28,12 +28,30 @@ scratch=$(mktemp -d)
 chmod 700 "$scratch"
 server=""
 compositor=""
+client=""
+# Ends a process of ours: politely, then, if it is still there after 5 s, for good.
+stop() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+# Whatever way this script ends (the command done, a failure, or ctest's
+# timeout ending it), the command, weston and Xvfb end with it.
 cleanup() {
-    [ -n "$compositor" ] && { kill "$compositor" 2>/dev/null || true; wait "$compositor" 2>/dev/null || true; }
-    [ -n "$server" ] && { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
+    stop "$client"
+    stop "$compositor"
+    stop "$server"
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 fail() {
     echo "with-wayland-display: $*" >&2
     [ -s "$scratch/weston.log" ] && tail -n 30 "$scratch/weston.log" >&2
@@ -43,7 +61,8 @@ fail() {
 # The X display, a free number picked by Xvfb itself.
 Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$scratch/display" 2>/dev/null &
 server=$!
-for _ in $(seq 200); do
+# The waits below are generous: on a loaded machine weston may take seconds.
+for _ in $(seq 600); do
     [ -s "$scratch/display" ] && break
     kill -0 "$server" 2>/dev/null || fail "Xvfb did not start"
     sleep 0.05
@@ -80,13 +99,14 @@ desktop_shown() {
     pixel=$(DISPLAY=$x_display import -window root -crop 1x1+1+1 -depth 8 txt:- 2>/dev/null | tail -n 1) || return 1
     [[ $pixel == *"#FF00FF"* ]]
 }
-for _ in $(seq 400); do
+for _ in $(seq 1200); do
     kill -0 "$compositor" 2>/dev/null || fail "weston ended at start"
     [ -S "$scratch/runtime/$socket" ] && break
     sleep 0.05
 done
 [ -S "$scratch/runtime/$socket" ] || fail "weston did not open its socket"
-for _ in $(seq 100); do
+for _ in $(seq 600); do
+    kill -0 "$compositor" 2>/dev/null || fail "weston ended at start"
     desktop_shown && break
     sleep 0.1
 done
@@ -96,7 +116,11 @@ desktop_shown || fail "weston did not show its desktop"
 # focus follows the pointer, so keys sent to the display reach it).
 DISPLAY=$x_display xdotool mousemove $((width - 1)) $((height - 1))
 
-status=0
+# In the background, so that a signal to this script ends it at once.
 env -u DISPLAY XDG_RUNTIME_DIR="$scratch/runtime" WAYLAND_DISPLAY="$socket" \
-    QT_QPA_PLATFORM=wayland UZORGRAD_COMPOSITOR_DISPLAY="$x_display" "$@" || status=$?
+    QT_QPA_PLATFORM=wayland UZORGRAD_COMPOSITOR_DISPLAY="$x_display" "$@" &
+client=$!
+status=0
+wait "$client" || status=$?
+client=""
 exit "$status"

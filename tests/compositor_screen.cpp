@@ -5,10 +5,10 @@
 #include <QThread>
 #include <QtGlobal>
 
-#include <cstring>
-
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 
 // After Qt: Xlib's macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -59,22 +59,31 @@ QImage CompositorScreen()
 QImage SettledCompositorScreen()
 {
     // The compositor shows a new frame at its next repaint, a refresh or so
-    // after the commit; a loaded machine may take longer. Meanwhile the
+    // after the commit; a loaded machine may take much longer. Meanwhile the
     // program goes on: where the compositor was slow to answer a swap, Qt
     // counts the window as hidden for a while and shows it again with a paint.
+    // Settled: the same picture through a quarter of a second (six readings),
+    // waited for up to 20 s.
+    constexpr int IntervalMs = 50;
+    constexpr int SameReadings = 6;
+    constexpr int MaxReadings = 400;
     const auto waitAndDispatch = [](int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
         QThread::msleep(static_cast<unsigned long>(ms));
         QCoreApplication::processEvents();
     };
-    waitAndDispatch(80);
+    waitAndDispatch(2 * IntervalMs);
     QImage last = CompositorScreen();
-    for (int i = 0; i < 50; ++i) {
-        waitAndDispatch(40);
+    int same = 1;
+    for (int i = 0; i < MaxReadings && same < SameReadings; ++i) {
+        waitAndDispatch(IntervalMs);
         QImage now = CompositorScreen();
-        if (now == last)
-            return now;
-        last = std::move(now);
+        if (now == last) {
+            ++same;
+        } else {
+            same = 1;
+            last = std::move(now);
+        }
     }
     return last;
 }

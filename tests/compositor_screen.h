@@ -18,8 +18,8 @@ bool OnCompositorScreen();
 QImage CompositorScreen();
 
 // The compositor's output once it has shown what was last drawn: the same
-// picture twice in a row, a while after the call. Dispatches the events that
-// come meanwhile.
+// picture for a quarter of a second, a while after the call. Dispatches the
+// events that come meanwhile.
 QImage SettledCompositorScreen();
 
 // Where the one window on the harness's plain desktop lies, frame included:

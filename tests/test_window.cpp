@@ -127,13 +127,20 @@ private slots:
         QVERIFY(form);
         QVERIFY(DrawState.FirstPaintDone);
         // The window has painted twice by now; paint the first picture again
-        // as it was. (A Wayland compositor slow to answer a swap makes Qt count
-        // the surface as hidden for a moment, and the swap would be left out.)
-        QVERIFY(QTest::qWaitForWindowExposed(form->Surface()));
-        DrawState.FirstPaintDone = false;
-        form->FormPaint();
-
-        const QImage first = GrabClient(*form);
+        // as it was. A Wayland compositor slow to answer a swap makes Qt count
+        // the surface as hidden for a moment (the swap would be left out), and
+        // shows it again with a paint of the window system's, which draws the
+        // curve: then the first picture is painted once more.
+        QImage first;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QVERIFY(QTest::qWaitForWindowExposed(form->Surface()));
+            DrawState.FirstPaintDone = false;
+            form->FormPaint();
+            const int swaps = form->SwapCount();
+            first = GrabClient(*form);
+            if (form->SwapCount() == swaps)
+                break;
+        }
         // The same logical area at any scale, in as many device pixels as it has.
         QCOMPARE(first.size(), QSize(300, 281) * form->Surface()->devicePixelRatio());
         QVERIFY(test::IsColor(test::PixelAt(first, *form, 5, 150), 230, 230, 230, 3));

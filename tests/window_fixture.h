@@ -45,6 +45,10 @@ inline QImage GrabClient(const TfrmGL& form)
     const QWidget* client = form.centralWidget();
     const QPoint inWindow = client->mapTo(&form, QPoint(0, 0));
     if (OnCompositorScreen()) {
+        // A surface that Qt counts as hidden (the compositor slow to answer a
+        // swap) is painted again when it shows: wait for that first.
+        if (!QTest::qWaitFor([&form] { return form.Surface()->isExposed(); }, 20000))
+            return {};
         const QImage screen = SettledCompositorScreen();
         const QRect frame = WindowOnCompositorScreen(screen);
         if (frame.isEmpty())
