@@ -125,8 +125,10 @@ bool SendKeyThroughTheCompositor(const char* keysymName)
     if (name.isEmpty())
         return false;
     // xdotool presses the key through XTest; the compositor's window has the
-    // X keyboard focus, which follows the pointer resting over it.
-    const std::string command = "DISPLAY=" + name.toStdString() + " xdotool key " + keysymName;
+    // X keyboard focus, which follows the pointer resting over it. (Without
+    // the sanitizer runtime that the sanitizer build preloads into the tests.)
+    const std::string command =
+        "env -u LD_PRELOAD DISPLAY=" + name.toStdString() + " xdotool key " + keysymName;
     return std::system(command.c_str()) == 0;
 }
 
