@@ -2,7 +2,8 @@
 # Builds Uzorgrad with its tests and runs every one of them; then builds the
 # renderer, the window and the viewer's command line again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs their tests that
-# way. The window tests start their own virtual X display.
+# way. The window tests start their own virtual X display, and for Wayland
+# their own weston compositor on one.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 

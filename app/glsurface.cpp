@@ -18,7 +18,7 @@ bool GlSurface::event(QEvent* event)
 void GlSurface::exposeEvent(QExposeEvent*)
 {
     if (isExposed())
-        emit paintRequested();
+        emit exposed();
 }
 
 void GlSurface::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,5 @@
 // The OpenGL drawing surface: a native window with a real buffer swap,
-// embedded over the main window's client area below the menu bar. It knows
+// embedded in the main window's client area below the angle bar. It knows
 // nothing of the window around it: it tells of its paints and its input by
 // signals, which the main form connects to its handlers.
 #pragma once
@@ -13,7 +13,8 @@ public:
     GlSurface();
 
 signals:
-    void paintRequested(); // exposed, or an update asked for with requestUpdate()
+    void exposed();        // the window system shows the surface: paint it
+    void paintRequested(); // an update asked for with requestUpdate()
     void mousePressed(int x, int y);
     void mouseReleased();
     void mouseMoved(int x, int y);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +27,24 @@ int Say(const std::string& text)
     const std::string reason = std::strerror(errno);
     std::fprintf(stderr, "uzorgrad: cannot write to standard output: %s\n", reason.c_str());
     return ExitFailed;
+}
+
+// Where OpenGL does not reach a Wayland window (Mesa's EGL for Wayland
+// missing, say), the desktop's XWayland still gives the picture: the program
+// starts again on its X display. Returns only if it cannot.
+void RestartThroughXWayland(char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "uzorgrad: no OpenGL for a window on this Wayland display, "
+                             "and no X display to turn to\n");
+        return;
+    }
+    std::fprintf(stderr, "uzorgrad: no OpenGL for a window on this Wayland display; "
+                         "starting again through XWayland (QT_QPA_PLATFORM=xcb)\n");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    execv("/proc/self/exe", argv);
+    const std::string reason = std::strerror(errno);
+    std::fprintf(stderr, "uzorgrad: cannot start again: %s\n", reason.c_str());
 }
 
 } // namespace
@@ -47,10 +66,13 @@ int main(int argc, char* argv[])
     // empty view divides by zero into an infinity or a NaN, never a trap.
     QApplication app(argc, argv);
     // The icon of every window, the main one and the About box; the desktop
-    // entry names the same icon for the launcher and the task bar.
+    // entry names the same icon for the launcher and the task bar (and, on
+    // Wayland, the application id that the compositor matches it by).
     QApplication::setWindowIcon(ProgramIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("uzorgrad"));
     TfrmGL frmGL;
+    if (!frmGL.HasOpenGl() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        RestartThroughXWayland(argv);
     TAboutBox AboutBox;
     frmGL.SetAboutBox(&AboutBox);
     frmGL.show();

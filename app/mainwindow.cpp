@@ -68,31 +68,40 @@ TfrmGL::TfrmGL()
     setWindowTitle(QStringLiteral("Узорград"));
     BuildMenu();
 
+    // The client area: a strip along the top that holds the angle bar, and
+    // the OpenGL surface below it, as wide and as far down as the client
+    // area. The bar lies beside the surface, never over it: a Wayland
+    // compositor does not show a native child window over an embedded OpenGL
+    // one (see docs/wayland.md). The strip is painted in the colour the
+    // surface clears to, so that the two read as one background.
     auto* client = new QWidget(this);
     client->setAutoFillBackground(true);
-    QPalette black = client->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    client->setPalette(black);
+    QPalette background = client->palette();
+    background.setColor(QPalette::Window,
+                        QColor::fromRgbF(BackgroundGrey.r, BackgroundGrey.g, BackgroundGrey.b));
+    client->setPalette(background);
     setCentralWidget(client);
     client->installEventFilter(this); // its resizes are the form's
 
     surface_ = new GlSurface;
     ConnectSurface();
-    QWidget* container = QWidget::createWindowContainer(surface_, client);
-    container->setFocusPolicy(Qt::NoFocus);
+    surfaceContainer_ = QWidget::createWindowContainer(surface_, client);
+    surfaceContainer_->setFocusPolicy(Qt::NoFocus);
+    // A surface of no height would not come back on Wayland once the window
+    // is higher again: one row of pixels keeps it, and the client area at
+    // least that high.
+    surfaceContainer_->setMinimumHeight(1);
     auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(container);
+    layout->setContentsMargins(0, BarStripHeight, 0, 0);
+    layout->addWidget(surfaceContainer_);
 
     ScrollBar1 = new QScrollBar(Qt::Horizontal, client);
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
-    ScrollBar1->setAttribute(Qt::WA_NativeWindow);
     ScrollBar1->setGeometry(9, 12, 281, 16);
     ScrollBar1->setRange(0, 360);
     ScrollBar1->setSingleStep(1);
     ScrollBar1->setPageStep(10);
     ScrollBar1->setFocusPolicy(Qt::StrongFocus);
-    ScrollBar1->raise();
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
     setFocusProxy(ScrollBar1);
     ScrollBar1->setFocus();
@@ -148,10 +157,18 @@ void TfrmGL::BuildMenu()
 
 void TfrmGL::ConnectSurface()
 {
+    connect(surface_, &GlSurface::exposed, this, &TfrmGL::SurfaceExposed);
     connect(surface_, &GlSurface::paintRequested, this, &TfrmGL::FormPaint);
-    connect(surface_, &GlSurface::mousePressed, this, &TfrmGL::FormMouseDown);
+    // The handlers take client-area positions; the surface lies below the strip.
+    connect(surface_, &GlSurface::mousePressed, this, [this](int x, int y) {
+        const QPoint p = surfaceContainer_->mapToParent(QPoint(x, y));
+        FormMouseDown(p.x(), p.y());
+    });
     connect(surface_, &GlSurface::mouseReleased, this, &TfrmGL::FormMouseUp);
-    connect(surface_, &GlSurface::mouseMoved, this, &TfrmGL::FormMouseMove);
+    connect(surface_, &GlSurface::mouseMoved, this, [this](int x, int y) {
+        const QPoint p = surfaceContainer_->mapToParent(QPoint(x, y));
+        FormMouseMove(p.x(), p.y());
+    });
     connect(surface_, &GlSurface::wheelTurned, this, &TfrmGL::FormMouseWheel);
     // Enter, Backspace and Escape are taken by the key filter before they
     // reach the surface. Whatever else is typed while the surface has the
@@ -175,8 +192,8 @@ void TfrmGL::FormCreate()
 
     RenderContext = std::make_unique<QOpenGLContext>();
     RenderContext->setFormat(format);
-    RenderContext->create();
-    if (RenderContext->makeCurrent(surface_)) {
+    hasOpenGl_ = RenderContext->create() && RenderContext->makeCurrent(surface_);
+    if (hasOpenGl_) {
         if (const int depth = OpenGlApi::MaxModelViewStackDepth(); depth > 0)
             modelViewStackDepth_ = depth;
     }
@@ -203,6 +220,33 @@ void TfrmGL::FormResize()
 }
 
 void TfrmGL::RequestRepaint() { surface_->requestUpdate(); }
+
+// The window system shows the surface, at first or again. Two things follow
+// its paint:
+// - The first paint shows the panel without the fractal. X11 exposes a new
+//   window twice, a Wayland compositor once; so that the curve is there from
+//   the start everywhere, the first paint asks for the next one, unless the
+//   window system has given it by then.
+// - Weston puts a new subsurface's picture on the screen, and answers its
+//   frame callbacks, only from the next commit of the window around it: the
+//   strip's repaint, made at once, makes that commit. Without it the surface
+//   stays blank, and Qt counts it as no longer exposed when the answer to its
+//   swap does not come.
+void TfrmGL::SurfaceExposed()
+{
+    const bool fractalSkipped = !DrawState.FirstPaintDone;
+    FormPaint();
+    centralWidget()->repaint(0, 0, centralWidget()->width(), BarStripHeight);
+    if (!fractalSkipped || !DrawState.FirstPaintDone)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, swapsThen = swapCount_] {
+            if (swapCount_ == swapsThen)
+                FormPaint();
+        },
+        Qt::QueuedConnection);
+}
 
 void TfrmGL::FormPaint()
 {

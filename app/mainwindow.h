@@ -40,6 +40,7 @@ public:
     void FormResize();
     void FormPaint();
     void RequestRepaint(); // asynchronous, like invalidating the client area
+    void SurfaceExposed(); // the window system's paint
 
     // ---- Pan and zoom ----
     void FormMouseDown(int x, int y);
@@ -72,6 +73,8 @@ public:
     QScrollBar* ScrollBar1 = nullptr;
     GlSurface* Surface() const { return surface_; }
     QOpenGLContext* Context() const { return RenderContext.get(); }
+    // Whether the rendering context could be made current on the surface.
+    bool HasOpenGl() const { return hasOpenGl_; }
     int ModelViewStackDepth() const { return modelViewStackDepth_; }
     int SwapCount() const { return swapCount_; }
 
@@ -91,10 +94,12 @@ private:
     void ShowPictureFailure(const QString& what, const std::string& detail);
 
     GlSurface* surface_ = nullptr; // owned by its window container
+    QWidget* surfaceContainer_ = nullptr;
     std::unique_ptr<QOpenGLContext> RenderContext;
     OpenGlApi gl_;
     QDialog* AboutBox = nullptr;
     bool clientSizeTaken_ = false;
+    bool hasOpenGl_ = false;
     int modelViewStackDepth_ = 32;
     int swapCount_ = 0;
 

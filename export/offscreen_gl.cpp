@@ -202,9 +202,14 @@ private:
     static std::unique_ptr<QGuiApplication> StartApplication()
     {
         // Without a choice of the user's, the platform that needs no window;
-        // it draws through the display's OpenGL where there is one.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // it draws through the X display's OpenGL where there is one. Where
+        // there is only a Wayland display, Qt's offscreen platform has no
+        // OpenGL: the compositor's platform gives it without a window.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            const bool waylandOnly = qEnvironmentVariableIsEmpty("DISPLAY") &&
+                                     !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+            qputenv("QT_QPA_PLATFORM", waylandOnly ? "wayland;offscreen" : "offscreen");
+        }
         qInstallMessageHandler(QuietQtMessages);
         return std::make_unique<QGuiApplication>(argc_, argv_);
     }

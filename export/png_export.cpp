@@ -35,6 +35,7 @@
 #include "png_writer.h"
 #include "gl/opengl_api.h"
 #include "render/fractals.h"
+#include "render/paint.h"
 
 #include <QTemporaryDir>
 
@@ -93,8 +94,8 @@ void AskForHugePages()
 // ---- Layout ------------------------------------------------------------------------
 
 enum class Surface {
-    // A surface OpenGL treats as a window, as large as the viewer's client
-    // area would be, the picture where the viewer's drawing area is: every
+    // A surface OpenGL treats as a window, as large as the viewer's OpenGL
+    // surface would be, the picture where the viewer's drawing area is: every
     // pixel as the viewer's. A band is drawn through a scissor on a new
     // surface each time; the surface's memory is only taken where it is
     // drawn, so a band costs its own rows.
@@ -154,6 +155,17 @@ void CheckLimits(const ExportOptions& o, const GlLimits& limits)
                                              std::to_string(stackLimit)};
 }
 
+// The viewer's OpenGL surface around a picture of this size, in its pixels:
+// the client area with its margins, but for the strip above the surface that
+// holds the angle bar. Made the current surface; false if OpenGL has none.
+bool UseViewersSurface(OffscreenGl& context, const ExportOptions& o)
+{
+    const TDrawState& s = DrawState; // its margins in the picture's pixels
+    const int strip = static_cast<int>(BarStripHeight * o.devicePixelRatio + 0.5);
+    return context.UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
+                                        o.height + s.MarginTop + s.MarginBottom - strip);
+}
+
 // Best, the window-like surface (UZORGRAD_RENDER_TILE asks for tiles instead,
 // at most of that side); else framebuffer tiles. UZORGRAD_RENDER_BAND sets
 // the rows of a band.
@@ -166,8 +178,7 @@ Layout ChooseLayout(const ExportOptions& o, OffscreenGl& context, const GlLimits
                               o.height <= limits.viewportHeight &&
                               EnvironmentNumber("UZORGRAD_RENDER_PROJECT") == 0;
     const int surfaceWidth = o.width + s.MarginLeft + s.MarginRight;
-    if (askedTile == 0 && fitsViewport &&
-        context.UseWindowLikeSurface(surfaceWidth, o.height + s.MarginTop + s.MarginBottom)) {
+    if (askedTile == 0 && fitsViewport && UseViewersSurface(context, o)) {
         layout.surface = Surface::Window;
         layout.x0 = s.MarginLeft;
         layout.y0 = s.MarginBottom;
@@ -386,11 +397,8 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
     if (layout_.surface != Surface::Window)
         framebuffer_ = Framebuffer::Create(context_, layout_.x0 + layout_.tileWidth,
                                            layout_.y0 + layout_.bandRows);
-    const TDrawState& s = DrawState;
     for (int band = 0; band < layout_.Bands(); ++band) {
-        if (layout_.surface == Surface::Window && band > 0 &&
-            !context_.UseWindowLikeSurface(o_.width + s.MarginLeft + s.MarginRight,
-                                           o_.height + s.MarginTop + s.MarginBottom))
+        if (layout_.surface == Surface::Window && band > 0 && !UseViewersSurface(context_, o_))
             throw ExportFailure{ExitFailed, "OpenGL gives no surface for the next band"};
         if (band == 0 || layout_.surface == Surface::Window)
             AskForHugePages();
@@ -478,10 +486,7 @@ void ExportPng(const ExportOptions& o, OutputFile& out, ExportProgress& progress
         if (lseek(out.Descriptor(), 0, SEEK_SET) != 0 || ftruncate(out.Descriptor(), 0) != 0)
             throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() +
                                                 "': " + std::strerror(errno)};
-        if (layout.surface == Surface::Window &&
-            !context->UseWindowLikeSurface(o.width + DrawState.MarginLeft + DrawState.MarginRight,
-                                           o.height + DrawState.MarginTop +
-                                               DrawState.MarginBottom))
+        if (layout.surface == Surface::Window && !UseViewersSurface(*context, o))
             throw ExportFailure{ExitFailed, "OpenGL gives no surface for the picture"};
     }
     ThrowIfInterrupted();

@@ -26,6 +26,12 @@ struct ViewPaint {
     bool project = true;        // false: the fractal comes out in world coordinates
 };
 
+// The viewer's OpenGL surface covers its client area but for a strip along the
+// top, down to the angle bar's lower edge, that holds the bar: this many
+// logical pixels. The drawing area lies on the surface, its frame included.
+// The viewport counts from the bottom, where surface and client area meet.
+inline constexpr int BarStripHeight = 12 + 16;
+
 // The viewer's drawing area, from the margins of the drawing state, on a
 // surface with the given number of device pixels per logical pixel.
 PixelRect DrawingAreaInDevicePixels(double devicePixelRatio);

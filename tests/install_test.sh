@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR with the prefix /usr and checks
 # what a desktop user gets: exactly the programs, their manual pages, the
-# desktop entry, the hicolor icons, the copyright file and the changelog;
+# desktop entry, the AppStream metainfo, the hicolor icons, the copyright file
+# and the changelog;
 # programs that find their libraries without the build tree; manual pages
 # that `man -l` reads without a complaint; a desktop entry that
 # desktop-file-validate accepts without even a hint, in one main menu
 # category, that starts the viewer with no arguments and names the installed
-# icon; icons of their nominal size.
+# icon; metainfo that appstreamcli accepts and that launches that entry; icons
+# of their nominal size.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -21,6 +23,7 @@ root=$scratch/root
 # ---- The files -----------------------------------------------------------------
 sizes=(16 32 48 64 128 256)
 expected=(usr/bin/uzorgrad usr/share/applications/uzorgrad.desktop
+          usr/share/metainfo/org.example.uzorgrad.metainfo.xml
           usr/share/icons/hicolor/scalable/apps/uzorgrad.svg
           usr/share/man/man1/uzorgrad.1.gz usr/share/man/man1/uzorgrad-render.1.gz
           usr/share/doc/uzorgrad/copyright usr/share/doc/uzorgrad/changelog.Debian.gz
@@ -90,6 +93,19 @@ check_value Categories "Graphics;Viewer;"
 [ -x "$root/usr/bin/$(value Exec)" ] || fail "desktop entry: Exec names no installed program"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$(value Icon).svg" ] ||
     fail "desktop entry: Icon names no installed icon"
+
+# ---- The AppStream metainfo ----------------------------------------------------
+# A software centre shows the program from it: valid without looking anything
+# up on the network, its id the file's name, launching the installed entry.
+metainfo=$root/usr/share/metainfo/org.example.uzorgrad.metainfo.xml
+report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+grep -q '<id>org.example.uzorgrad</id>' "$metainfo" || fail "metainfo: the id is not the file's name"
+launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+[ "$launchable" = "$(basename "$entry")" ] ||
+    fail "metainfo: launchable '$launchable' is not the installed desktop entry"
+for element in summary description screenshot content_rating release; do
+    grep -q "<$element[ >/]" "$metainfo" || fail "metainfo: no <$element>"
+done
 
 # ---- The icons -----------------------------------------------------------------
 # A PNG's width and height are the big-endian words at bytes 16 and 20.

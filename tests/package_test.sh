@@ -3,9 +3,9 @@
 # it: lintian finds no error and no warning in it; its name, its control
 # fields, dependencies on run-time packages only (no -dev package, each one a
 # Debian package this machine has, the viewer's Qt, C++ and OpenGL libraries
-# and the Mesa drivers among them); its changelog names its version; and
-# unpacked with `dpkg -x` it gives the same files, byte for byte, as the
-# install rule.
+# and the Mesa drivers among them), Qt's Wayland platform recommended; its
+# changelog and its AppStream metainfo name its version; and unpacked with
+# `dpkg -x` it gives the same files, byte for byte, as the install rule.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -63,6 +63,11 @@ while IFS= read -r group; do
     [ $satisfied = yes ] || fail "dependency '$group' is no installed Debian package"
 done < <(tr ',' '\n' <<<"$depends")
 
+# Qt's Wayland platform, for a native window on a Wayland desktop.
+recommends=$(field Recommends)
+echo "Recommends: $recommends"
+[[ ",$(tr -d ' ' <<<"$recommends")," == *,qt6-wayland,* ]] || fail "qt6-wayland is not recommended"
+
 # ---- The files -----------------------------------------------------------------
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print } END { exit bad }' >&2 ||
     fail "files in the package not owned by root"
@@ -83,6 +88,12 @@ changelog_version=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
 head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "the copyright file is not in the machine-readable format"
 grep -qx 'License: Expat' "$doc/copyright" || fail "the copyright file names no Expat (MIT) licence"
+# The newest release the software centre shows is the package's upstream version.
+upstream=$(field Version)
+upstream=${upstream%-*}
+grep -q "<release version=\"$upstream\"" \
+    "$scratch/unpacked/usr/share/metainfo/org.example.uzorgrad.metainfo.xml" ||
+    fail "the metainfo names no release $upstream"
 
 echo "package $(basename "$deb"): $(stat -c %s "$deb") bytes," \
     "$(cd "$scratch/unpacked" && find . ! -type d | wc -l) files, same as the install rule"

@@ -350,9 +350,11 @@ private slots:
         QVERIFY(form);
         PaintSpy spy;
         BindGl(spy);
-        QTest::mousePress(form->Surface(), Qt::RightButton, {}, QPoint(100, 100));
+        // In client-area positions, which the handlers take.
+        const auto at = [&form](int x, int y) { return test::OnSurface(*form, QPoint(x, y)); };
+        QTest::mousePress(form->Surface(), Qt::RightButton, {}, at(100, 100));
         QVERIFY(DrawState.Dragging);
-        QTest::mouseMove(form->Surface(), QPoint(110, 95));
+        QTest::mouseMove(form->Surface(), at(110, 95));
         QCOMPARE(DrawState.WorldLeft, -2.1428571f);
         QCOMPARE(DrawState.WorldRight, 1.8571428f);
         QCOMPARE(DrawState.WorldTop, 1.9285715f);
@@ -360,9 +362,9 @@ private slots:
         QCOMPARE(DrawState.DragY, 95);
         QCOMPARE(int(spy.paints.size()), 0); // the repaint comes later, asynchronously
         QTRY_COMPARE(int(spy.paints.size()), 1);
-        QTest::mouseRelease(form->Surface(), Qt::RightButton, {}, QPoint(110, 95));
+        QTest::mouseRelease(form->Surface(), Qt::RightButton, {}, at(110, 95));
         QVERIFY(!DrawState.Dragging);
-        QTest::mouseMove(form->Surface(), QPoint(150, 150));
+        QTest::mouseMove(form->Surface(), at(150, 150));
         QCOMPARE(DrawState.WorldLeft, -2.1428571f);
     }
 
@@ -405,9 +407,12 @@ private slots:
         QVERIFY(WorldIsFinite());
         QVERIFY(std::isfinite(DrawState.PixelSize));
         QVERIFY(DrawState.WorldRight - DrawState.WorldLeft > 1e29f);
-        QTest::mousePress(form->Surface(), Qt::LeftButton, {}, QPoint(0, 0));
+        // From corner to corner of the surface.
+        const QPoint topLeft = test::OnSurface(*form, QPoint(0, 28));
+        const QPoint bottomRight = test::OnSurface(*form, QPoint(299, 280));
+        QTest::mousePress(form->Surface(), Qt::LeftButton, {}, topLeft);
         for (int i = 0; i < 200; ++i)
-            QTest::mouseMove(form->Surface(), QPoint(i % 2 ? 299 : 0, i % 2 ? 280 : 0));
+            QTest::mouseMove(form->Surface(), i % 2 ? bottomRight : topLeft);
         QVERIFY(WorldIsFinite());
         for (int i = 0; i < 3000; ++i)
             Wheel(*form, -120);

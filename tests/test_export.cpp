@@ -841,7 +841,7 @@ private slots:
         QCOMPARE(DrawState.ViewWidth, 280);
         QCOMPARE(DrawState.ViewHeight, 231);
         form->FormPaint();
-        const QImage panel = test::GrabSurface(*form).copy(
+        const QImage panel = test::GrabClient(*form).copy(
             DrawState.MarginLeft, DrawState.MarginTop, DrawState.ViewWidth, DrawState.ViewHeight);
 
         const Picture picture{kind, depth, angle,

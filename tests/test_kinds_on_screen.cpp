@@ -68,7 +68,7 @@ private slots:
         form->menuBar()->actions().first()->menu()->actions()[row]->trigger();
         QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
         QTest::keyClick(form->ScrollBar1, Qt::Key_Return); // depth 3
-        const QImage image = test::GrabSurface(*form);
+        const QImage image = test::GrabClient(*form);
         for (Color c : Palette) {
             const bool expected =
                 std::any_of(colours.begin(), colours.end(), [c](Color e) { return Same(c, e); });

@@ -210,10 +210,11 @@ qreal Ratio(const TfrmGL& form) { return form.Surface()->devicePixelRatio(); }
 // The panel on screen, in device pixels: the viewport, frame included.
 QImage Panel(const TfrmGL& form)
 {
-    const QImage surface = GrabSurface(form);
+    const QImage client = GrabClient(form);
     const PixelRect area = DrawingAreaInDevicePixels(Ratio(form));
+    // The viewport counts from the bottom, which the client area shares with the surface.
     QImage panel =
-        surface.copy(area.x, surface.height() - area.y - area.height, area.width, area.height);
+        client.copy(area.x, client.height() - area.y - area.height, area.width, area.height);
     panel.setDevicePixelRatio(1.0); // compared pixel for pixel with pictures that have none
     return panel;
 }

@@ -1,8 +1,9 @@
 // The pump asks the event loop whether anything is pending before it
 // dispatches. Nothing pending may be passed over: a timer that falls due, a
-// key that comes through the X server and a descriptor that becomes readable,
-// each while a drawing runs, are handled inside that drawing, at the pumps
-// that follow. (Posted events at a drawing's first pump: test_controls.)
+// key that comes through the window system (the X server, or a Wayland
+// compositor) and a descriptor that becomes readable, each while a drawing
+// runs, are handled inside that drawing, at the pumps that follow. (Posted
+// events at a drawing's first pump: test_controls.)
 
 #include "core/draw_state.h"
 #include "window_fixture.h"
@@ -38,8 +39,14 @@ std::thread ActDuringTheDrawing(std::function<void()> act)
     });
 }
 
-void SendEscapeThroughTheServer(unsigned long window)
+// Escape as a keyboard types it: through the X server to the window, or,
+// on Wayland, through the compositor to the window that has its keyboard.
+void SendEscapeThroughTheWindowSystem(unsigned long window)
 {
+    if (test::OnCompositorScreen()) {
+        test::SendKeyThroughTheCompositor("Escape");
+        return;
+    }
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return;
@@ -70,7 +77,7 @@ private slots:
         QVERIFY(spy.primitives < LongDrawingSegments);
     }
 
-    void keyFromTheXServerIsHandledInTheDrawing()
+    void keyFromTheWindowSystemIsHandledInTheDrawing()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
@@ -78,7 +85,8 @@ private slots:
         BindGl(spy);
         DrawState.Depth = LongDepth;
         const auto window = static_cast<unsigned long>(form->winId());
-        std::thread sender = ActDuringTheDrawing([window] { SendEscapeThroughTheServer(window); });
+        std::thread sender =
+            ActDuringTheDrawing([window] { SendEscapeThroughTheWindowSystem(window); });
         form->FormPaint();
         sender.join();
         QCOMPARE(DrawState.Depth, 1);                // Escape cut the drawing short

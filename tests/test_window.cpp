@@ -5,16 +5,19 @@
 #include "render/recorder.h"
 #include "window_fixture.h"
 
+#include <QLineF>
 #include <QMenuBar>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using test::ClientPoint;
 using test::ColorNear;
-using test::GrabSurface;
+using test::GrabClient;
 using test::StartMainWindow;
 
 class WindowTest : public QObject {
@@ -70,18 +73,74 @@ private slots:
         }
     }
 
+    // What a user sees right after the start, with nothing touched: the
+    // angle bar in the strip along the top, the background around the panel
+    // one grey over the strip and the surface, and the Koch curve in the panel.
+    void startupPicture()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        const QImage shown = GrabClient(*form);
+        QVERIFY(!shown.isNull());
+        const qreal ratio = form->Surface()->devicePixelRatio();
+        QCOMPARE(shown.size(), QSize(300, 281) * ratio);
+
+        // The bar as Qt draws it, at its place.
+        const QImage bar = form->ScrollBar1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect barRect((QPointF(9, 12) * ratio).toPoint(), bar.size());
+        int barDifferences = 0;
+        for (int y = 0; y < bar.height(); ++y)
+            for (int x = 0; x < bar.width(); ++x)
+                barDifferences += test::IsColor(shown.pixel(barRect.topLeft() + QPoint(x, y)),
+                                                qRed(bar.pixel(x, y)), qGreen(bar.pixel(x, y)),
+                                                qBlue(bar.pixel(x, y)), 2)
+                                      ? 0
+                                      : 1;
+        QCOMPARE(barDifferences, 0);
+
+        // The background: every pixel of the top margin beside and under the
+        // bar, down to the panel's frame, and of the left margin.
+        const QRgb grey = qRgb(230, 230, 230);
+        QRegion background(QRect(QPoint(0, 0), QPoint(299, 37)));
+        background -= QRect(9, 12, 281, 16);
+        background += QRect(QPoint(0, 38), QPoint(7, 280));
+        int notGrey = 0;
+        for (const QRect& r : background)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    notGrey += test::PixelAt(shown, *form, x, y) == grey ? 0 : 1;
+        QCOMPARE(notGrey, 0);
+
+        // The panel, and the curve in it from the start.
+        QVERIFY(test::IsColor(test::PixelAt(shown, *form, 60, 100), 242, 242, 242, 3));
+        for (const auto& p : {std::pair{-0.8, 0.0}, {0.5, 0.0}, {0.0, 0.5774}}) {
+            const QPointF c = ClientPoint(p.first, p.second);
+            QVERIFY2(ColorNear(shown, *form, c.x(), c.y(), 0, 0, 255),
+                     qPrintable(QStringLiteral("no blue at %1, %2").arg(p.first).arg(p.second)));
+        }
+    }
+
     // The first paint shows the framed panel only; the next one the Koch curve.
     void firstPaintFrameThenKochCurve()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
         QVERIFY(DrawState.FirstPaintDone);
-        // The window system may already have painted twice; paint the first
-        // picture again as it was.
-        DrawState.FirstPaintDone = false;
-        form->FormPaint();
-
-        const QImage first = GrabSurface(*form);
+        // The window has painted twice by now; paint the first picture again
+        // as it was. A Wayland compositor slow to answer a swap makes Qt count
+        // the surface as hidden for a moment (the swap would be left out), and
+        // shows it again with a paint of the window system's, which draws the
+        // curve: then the first picture is painted once more.
+        QImage first;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QVERIFY(QTest::qWaitForWindowExposed(form->Surface()));
+            DrawState.FirstPaintDone = false;
+            form->FormPaint();
+            const int swaps = form->SwapCount();
+            first = GrabClient(*form);
+            if (form->SwapCount() == swaps)
+                break;
+        }
         // The same logical area at any scale, in as many device pixels as it has.
         QCOMPARE(first.size(), QSize(300, 281) * form->Surface()->devicePixelRatio());
         QVERIFY(test::IsColor(test::PixelAt(first, *form, 5, 150), 230, 230, 230, 3));
@@ -93,7 +152,7 @@ private slots:
                                255, 3));
 
         form->FormPaint();
-        const QImage second = GrabSurface(*form);
+        const QImage second = GrabClient(*form);
         // On the curve: the outer thirds, the middle of each flank, the peak.
         const double onCurve[][2] = {{-0.8, 0},       {-0.5, 0},    {0.5, 0},
                                      {0.8, 0},        {-0.1667, 0.2887}, {0.1667, 0.2887},
@@ -112,6 +171,71 @@ private slots:
         }
     }
 
+    // The Koch curve as Enter takes it deeper, on the screen: every segment
+    // the renderer draws shows in blue, and no blue is anywhere else.
+    void kochCurveAtDepth_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
+        QTest::newRow("3") << 3;
+    }
+
+    void kochCurveAtDepth()
+    {
+        QFETCH(int, depth);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        for (int d = 1; d < depth; ++d)
+            QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
+        QCOMPARE(DrawState.Depth, depth);
+        const QImage shown = GrabClient(*form);
+        QVERIFY(!shown.isNull());
+
+        // The same paint on the recorder: the curve's segments, in client positions.
+        Recorder recorder;
+        BindGl(recorder);
+        form->FormPaint();
+        const TDrawState& s = DrawState;
+        const auto client = [&s](Vec2 v) {
+            return QPointF(s.MarginLeft + (v.x + 1.0) / 2.0 * s.ViewWidth,
+                           s.MarginTop + (1.0 - v.y) / 2.0 * s.ViewHeight);
+        };
+        std::vector<QLineF> segments;
+        for (const RecordedPrimitive& p : recorder.Primitives())
+            if (p.color == Rgb{0, 0, 1} && p.mode == PrimitiveMode::LineStrip)
+                for (std::size_t i = 1; i < p.vertices.size(); ++i)
+                    segments.emplace_back(client(p.vertices[i - 1]), client(p.vertices[i]));
+        QCOMPARE(int(segments.size()), 4 * int(std::pow(4, depth - 1)));
+
+        for (const QLineF& segment : segments)
+            for (double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+                const QPointF p = segment.pointAt(t);
+                QVERIFY2(ColorNear(shown, *form, p.x(), p.y(), 0, 0, 255, 1),
+                         qPrintable(QStringLiteral("no blue at %1, %2").arg(p.x()).arg(p.y())));
+            }
+
+        const auto distance = [](const QLineF& l, QPointF p) {
+            const QPointF d = l.p2() - l.p1();
+            const double t = std::clamp(QPointF::dotProduct(p - l.p1(), d) /
+                                            QPointF::dotProduct(d, d), 0.0, 1.0);
+            const QPointF nearest = l.p1() + t * d;
+            return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+        };
+        const qreal ratio = form->Surface()->devicePixelRatio();
+        int strayBlue = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                if (!test::IsColor(shown.pixel(x, y), 0, 0, 255, 60))
+                    continue;
+                const QPointF at((x + 0.5) / ratio, (y + 0.5) / ratio);
+                const bool onCurve = std::any_of(segments.begin(), segments.end(),
+                                                 [&](const QLineF& l) { return distance(l, at) < 2.5; });
+                strayBlue += onCurve ? 0 : 1;
+            }
+        QCOMPARE(strayBlue, 0);
+    }
+
     // The whole paint, as the OpenGL calls it makes.
     void paintCycleCalls()
     {
@@ -119,6 +243,7 @@ private slots:
         QVERIFY(form);
         Recorder recorder;
         BindGl(recorder);
+        QVERIFY(QTest::qWaitForWindowExposed(form->Surface())); // so that the paint swaps
         const int swaps = form->SwapCount();
         form->FormPaint();
 
@@ -166,7 +291,7 @@ private slots:
         QCOMPARE(DrawState.ViewWidth, 560);
         QCOMPARE(DrawState.PixelSize, 4.0f / 560);
         form->FormPaint();
-        QImage image = GrabSurface(*form);
+        QImage image = GrabClient(*form);
         QVERIFY(ColorNear(image, *form, 10 + 2 * 140, 40 + (2 - 0.5774) * 140, 0, 0, 255));
 
         ResizeClient(*form, 300, 481);
@@ -174,7 +299,7 @@ private slots:
         form->FormPaint();
         QCOMPARE(DrawState.WorldTop, 2.0f);
         QCOMPARE(DrawState.WorldBottom, static_cast<float>(2.0 - 4.0 * 431 / 280));
-        image = GrabSurface(*form);
+        image = GrabClient(*form);
         const QPointF peak = ClientPoint(0, 0.5774);
         QVERIFY(ColorNear(image, *form, peak.x(), peak.y(), 0, 0, 255));
     }
@@ -204,7 +329,7 @@ private slots:
         QVERIFY(std::isfinite(DrawState.PixelSize) && std::isfinite(DrawState.AspectRatio));
         QCOMPARE(DrawState.WorldBottom, -1.3f);
         const QPointF peak = ClientPoint(0, 0.5774);
-        QVERIFY(ColorNear(GrabSurface(*form), *form, peak.x(), peak.y(), 0, 0, 255));
+        QVERIFY(ColorNear(GrabClient(*form), *form, peak.x(), peak.y(), 0, 0, 255));
     }
 
     // Escape with no drawing in progress closes the window; destroying the

@@ -1,17 +1,20 @@
 // Shared by the window tests: a fresh main window as at program start, pixel
-// read-back of its OpenGL surface, and a GlApi spy that notes what each paint
+// read-back of its client area as the screen shows it, and a GlApi spy that notes what each paint
 // drew with.
 #pragma once
 
 #include "app/glsurface.h"
 #include "app/mainwindow.h"
+#include "compositor_screen.h"
 #include "core/draw_state.h"
 #include "render/gl_api.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 #include <vector>
@@ -19,26 +22,55 @@
 namespace test {
 
 // The main window of a program that has just started: the drawing state as at
-// program load, then the window built (FormCreate), shown and painted once.
+// program load, then the window built (FormCreate), shown, given the keyboard
+// and painted: the panel, then the curve.
 inline std::unique_ptr<TfrmGL> StartMainWindow()
 {
     DrawState = TDrawState{};
     auto form = std::make_unique<TfrmGL>();
     form->show();
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get()) ||
+    form->activateWindow(); // on Wayland the compositor decides, and weston does give it
+    if (!QTest::qWaitFor([&form] { return form->isActiveWindow(); }) ||
         !QTest::qWaitForWindowExposed(form->Surface()))
         return nullptr;
     QCoreApplication::processEvents();
     return form;
 }
 
-// What the user sees of the drawing surface, in device pixels.
-inline QImage GrabSurface(const TfrmGL& form)
+// What the user sees of the client area below the menu bar, in device pixels:
+// read from the X server, or from the compositor's screen when the tests run
+// as a Wayland client of the harness's compositor.
+inline QImage GrabClient(const TfrmGL& form)
 {
-    GlSurface* surface = form.Surface();
-    return surface->screen()->grabWindow(surface->winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    const QWidget* client = form.centralWidget();
+    const QPoint inWindow = client->mapTo(&form, QPoint(0, 0));
+    if (OnCompositorScreen()) {
+        // A surface that Qt counts as hidden (the compositor slow to answer a
+        // swap) is painted again when it shows: wait for that first.
+        if (!QTest::qWaitFor([&form] { return form.Surface()->isExposed(); }, 20000))
+            return {};
+        const QImage screen = SettledCompositorScreen();
+        const QRect frame = WindowOnCompositorScreen(screen);
+        if (frame.isEmpty())
+            return {};
+        const qreal ratio = form.devicePixelRatio();
+        const QMargins margins = form.windowHandle()->frameMargins();
+        const QPoint origin =
+            frame.topLeft() + (QPoint(margins.left(), margins.top()) + inWindow) * ratio;
+        return screen.copy(QRect(origin, client->size() * ratio));
+    }
+    return form.screen()
+        ->grabWindow(form.winId(), inWindow.x(), inWindow.y(), client->width(), client->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// A client-area position on the surface, which lies below the bar's strip: for
+// events sent to the surface.
+inline QPoint OnSurface(const TfrmGL& form, QPoint client)
+{
+    return client + form.centralWidget()->mapTo(&form, QPoint(0, 0)) -
+           form.Surface()->position();
 }
 
 // Picture pixel at client position (x, y), logical pixels.
