@@ -9,6 +9,7 @@
 
 #include "mainwindow.h"
 
+#include "about/aboutbox.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
 #include "glsurface.h"
@@ -200,11 +201,13 @@ void TfrmGL::FormCreate()
 
     BindGl(gl_);
     SetPumpHook(DispatchPendingEvents);
+    SetDrawingStartHook(RestartPumpTiming);
 }
 
 void TfrmGL::FormDestroy()
 {
     SetPumpHook(nullptr);
+    SetDrawingStartHook(nullptr);
     if (RenderContext) {
         RenderContext->doneCurrent();
         RenderContext.reset();
@@ -366,8 +369,11 @@ void TfrmGL::FormKeyDown(std::uint16_t key)
 
 void TfrmGL::N19Click()
 {
-    if (AboutBox)
-        AboutBox->exec();
+    if (!AboutBox) {
+        ownAboutBox_ = std::make_unique<TAboutBox>();
+        AboutBox = ownAboutBox_.get();
+    }
+    AboutBox->exec();
 }
 
 // ---- The picture: save and copy ----------------------------------------------------

@@ -33,7 +33,9 @@ public:
     TfrmGL();
     ~TfrmGL() override; // FormDestroy: the rendering context is released
 
-    // The dialog that "О программе" shows modally; owned by the caller.
+    // The dialog that "О программе" shows modally, owned by the caller. If none
+    // is given, the window builds the About box the first time it is asked
+    // for: the first picture does not wait for it.
     void SetAboutBox(QDialog* aboutBox) { AboutBox = aboutBox; }
 
     // ---- Paint cycle ----
@@ -98,6 +100,7 @@ private:
     std::unique_ptr<QOpenGLContext> RenderContext;
     OpenGlApi gl_;
     QDialog* AboutBox = nullptr;
+    std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use
     bool clientSizeTaken_ = false;
     bool hasOpenGl_ = false;
     int modelViewStackDepth_ = 32;

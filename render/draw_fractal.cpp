@@ -37,6 +37,7 @@ public:
 
 NullGl Sink;
 PumpHook Pump = nullptr;
+PumpHook DrawingStarts = nullptr;
 int Running = 0; // the kind DrawFractal is drawing
 
 } // namespace
@@ -47,6 +48,7 @@ void BindGl(GlApi& api) { detail::CurrentGl = &api; }
 GlApi& BoundGl() { return *detail::CurrentGl; }
 
 PumpHook SetPumpHook(PumpHook hook) { return std::exchange(Pump, hook); }
+void SetDrawingStartHook(PumpHook hook) { DrawingStarts = hook; }
 
 void PumpMessages()
 {
@@ -102,6 +104,8 @@ void DrawFractal()
 
     const FractalInfo* fractal = FindFractal(DrawState.FractalKind);
     const RunningDrawing running(gl, DrawState.FractalKind);
+    if (DrawingStarts)
+        DrawingStarts();
     gl.PushMatrix();
     if (fractal && fractal->Base == BasePlacement::Upright) {
         gl.Translatef(0.0f, -1.0f, 0.0f);

@@ -31,6 +31,9 @@ int RunningKind();
 using PumpHook = void (*)();
 PumpHook SetPumpHook(PumpHook hook); // nullptr: pumping does nothing; gives the previous one
 void PumpMessages();
+// Called as every drawing starts, before its first pump: where a pump that
+// asks the event loop only now and then restarts its timing. nullptr: nothing.
+void SetDrawingStartHook(PumpHook hook);
 
 // ---- Unit primitives (one begin/end block each) -------------------------------
 
