@@ -16,6 +16,7 @@ class GlSurface;
 class QOpenGLContext;
 class QScrollBar;
 class QDialog;
+class QTimer;
 struct FractalInfo;
 
 // The three picture items at the end of "Фрактал".
@@ -80,8 +81,15 @@ public:
     int ModelViewStackDepth() const { return modelViewStackDepth_; }
     int SwapCount() const { return swapCount_; }
 
+    // A drawing shows its progress in the title and the busy cursor over the
+    // drawing area once it has lasted this long.
+    static constexpr int LongDrawingMs = 500;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window's close command. During a drawing it cuts the drawing short,
+    // as Escape does, so that the program ends at once.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -94,6 +102,8 @@ private:
     void SavePicture(const ShownPicture& shown);
     void CopyPicture(const ShownPicture& shown, bool svg);
     void ShowPictureFailure(const QString& what, const std::string& detail);
+    void ShowProgress();    // the title and the cursor of a long drawing
+    void EndLongDrawing();  // the title and the cursor as they were
 
     GlSurface* surface_ = nullptr; // owned by its window container
     QWidget* surfaceContainer_ = nullptr;
@@ -105,6 +115,8 @@ private:
     bool hasOpenGl_ = false;
     int modelViewStackDepth_ = 32;
     int swapCount_ = 0;
+    QTimer* progressTimer_ = nullptr; // runs while a drawing does
+    int shownPercent_ = -1;           // in the title; -1 while the title is plain
 
     PictureAction pendingPicture_ = PictureAction::None;
     bool pictureJobRunning_ = false;

@@ -31,6 +31,7 @@
 #include "app/pump.h"
 #include "core/draw_state.h"
 #include "render/fractals.h"
+#include "render/progress.h"
 #include "render/recorder.h"
 #include "render/renderer.h"
 
@@ -515,7 +516,13 @@ InputRun RunInput(TfrmGL& form, KeyWatch& watch, int kind, int depth, KeyPath pa
     return r;
 }
 
-void MeasureInput(TfrmGL& form, double koch1NsPerPrimitive, const Options& o)
+double Worst(const std::vector<double>& v) { return *std::ranges::max_element(v); }
+
+// The key handler's target: 2 ms median, 5 ms at worst.
+bool HandlerMet(const std::vector<double>& v) { return Median(v) <= 2 && Worst(v) <= 5; }
+
+void MeasureInput(TfrmGL& form, double koch1NsPerPrimitive, const std::vector<KindFigures>& rows,
+                  const Options& o)
 {
     KeyWatch watch;
     qApp->installEventFilter(&watch);
@@ -544,7 +551,7 @@ void MeasureInput(TfrmGL& form, double koch1NsPerPrimitive, const Options& o)
                 depth, std::pow(4.0, depth), uncutMs / 1000.0);
     std::printf("   Enter sent 0.6 s into the drawing, Escape 1.2 s in; from the send to the key "
                 "handler, and to the\n   end of the drawing (FormPaint returned, picture swapped). "
-                "Targets: handler <= 5 ms, end <= 20 ms\n");
+                "Targets: handler <= 2 ms median, 5 ms\n   worst; end <= 20 ms\n");
     std::printf("   %-34s %5s %13s %13s %13s %10s\n", "key path", "runs", "Enter->handler",
                 "Esc->handler", "Esc->end", "drawing");
     const int runs = o.quick ? 2 : std::max(3, o.runs);
@@ -570,11 +577,50 @@ void MeasureInput(TfrmGL& form, double koch1NsPerPrimitive, const Options& o)
             std::printf("   %-34s no valid run\n", name);
             continue;
         }
-        const auto worst = [](const std::vector<double>& v) { return *std::ranges::max_element(v); };
         std::printf("   %-34s %5zu %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f %8.0f ms   %s\n", name,
-                    enter.size(), Median(enter), worst(enter), Median(escape), worst(escape),
-                    Median(end), worst(end), Median(drawing),
-                    worst(enter) <= 5 && worst(escape) <= 5 && worst(end) <= 20 ? "met" : "MISSED");
+                    enter.size(), Median(enter), Worst(enter), Median(escape), Worst(escape),
+                    Median(end), Worst(end), Median(drawing),
+                    HandlerMet(enter) && HandlerMet(escape) && Worst(end) <= 20 ? "met" : "MISSED");
+    }
+    std::printf("   (figures in ms, median/worst)\n\n");
+
+    // Every other fractal that can draw for seconds, Escape through the X
+    // server (or, without one, Qt's queue).
+    std::printf("   Escape in a drawing of seconds of every fractal that can draw that long "
+                "(the spiral and the\n   binary tree never do), %s; Enter 0.6 s in, Escape 1.2 s "
+                "in. Targets: handler <= 2 ms median,\n   5 ms worst; end <= 20 ms\n",
+                onX ? "through the X server" : "posted to Qt's queue");
+    std::printf("   %-4s %-16s %5s %5s %13s %13s %10s\n", "kind", "fractal", "depth", "runs",
+                "Esc->handler", "Esc->end", "drawing");
+    const double koch1Ns = koch1NsPerPrimitive;
+    for (const int kind : {15, 16, 19, 20, 21}) {
+        if (!o.Kind(kind) && !o.kinds.empty())
+            continue;
+        const auto row = std::ranges::find(rows, kind, [](const KindFigures& f) { return f.info->Kind; });
+        const double nsPerPrimitive =
+            row != rows.end() ? NsPer(row->paintMs, row->primitives) : koch1Ns;
+        int kindDepth = 1;
+        while (EstimatedPrimitives(kind, kindDepth) * nsPerPrimitive < 2.5e9 &&
+               kindDepth < MaxDrawableDepth(kind, StackEntries))
+            ++kindDepth;
+        std::vector<double> escape, end, drawing;
+        for (int run = 0; run < runs; ++run) {
+            const InputRun r =
+                RunInput(form, watch, kind, kindDepth, onX ? KeyPath::XServer : KeyPath::QtQueue);
+            if (!r.valid)
+                continue;
+            escape.push_back(r.escapeMs);
+            end.push_back(r.escapeEndMs);
+            drawing.push_back(r.drawingMs);
+        }
+        if (escape.empty()) {
+            std::printf("   %-4d %-16s %5d no valid run\n", kind, FindFractal(kind)->Slug, kindDepth);
+            continue;
+        }
+        std::printf("   %-4d %-16s %5d %5zu %6.3f/%6.3f %6.3f/%6.3f %7.0f ms   %s\n", kind,
+                    FindFractal(kind)->Slug, kindDepth, escape.size(), Median(escape),
+                    Worst(escape), Median(end), Worst(end), Median(drawing),
+                    HandlerMet(escape) && Worst(end) <= 20 ? "met" : "MISSED");
     }
     std::printf("   (figures in ms, median/worst)\n\n");
     qApp->removeEventFilter(&watch);
@@ -1030,7 +1076,7 @@ int main(int argc, char* argv[])
     if (o.Part("input")) {
         const auto koch1 =
             std::ranges::find(rows, 1, [](const KindFigures& f) { return f.info->Kind; });
-        MeasureInput(form, NsPer(koch1->paintMs, koch1->primitives), o);
+        MeasureInput(form, NsPer(koch1->paintMs, koch1->primitives), rows, o);
     }
     if (o.Part("startup"))
         MeasureStartup(o);

@@ -4,6 +4,7 @@
 #include "core/draw_state.h"
 #include "fractals.h"
 #include "gl_api.h"
+#include "progress.h"
 #include "renderer.h"
 
 #include <exception>
@@ -56,6 +57,18 @@ void PumpMessages()
         Pump();
 }
 
+PumpPause::PumpPause() : pump_(Pump), drawingStarts_(DrawingStarts)
+{
+    Pump = nullptr;
+    DrawingStarts = nullptr;
+}
+
+PumpPause::~PumpPause()
+{
+    Pump = pump_;
+    DrawingStarts = drawingStarts_;
+}
+
 // ---- Dispatcher ----------------------------------------------------------------
 
 namespace {
@@ -70,12 +83,14 @@ public:
     {
         Running = kind;
         DrawState.Busy = true;
+        StartProgress(kind, DrawState.Depth);
     }
     ~RunningDrawing()
     {
         if (std::uncaught_exceptions() > exceptions_)
             while (gl_.ModelViewStackDepth() > entryDepth_)
                 gl_.PopMatrix();
+        EndProgress();
         DrawState.Busy = false;
         Running = 0;
     }

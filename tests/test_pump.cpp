@@ -31,8 +31,9 @@ using test::StartMainWindow;
 
 namespace {
 
-constexpr int LongDepth = 11;               // Koch 1: 4 194 304 segments if left alone
-constexpr int LongDrawingSegments = 4194304;
+// Koch 1: 16 777 216 segments if left alone, a second or so on the spy.
+constexpr int LongDepth = 12;
+constexpr int LongDrawingSegments = 16777216;
 
 // Runs `act` on another thread once the drawing has been under way for a while.
 std::thread ActDuringTheDrawing(std::function<void()> act)
