@@ -97,8 +97,15 @@ private slots:
             QCOMPARE(process.exitCode(), 2); // not a whole number
             QVERIFY2(text.contains(QStringLiteral("--max-primitives")), err.constData());
         } else if (estimate >= 100000) {
-            // Announced, estimated exactly, and drawing until interrupted.
-            QVERIFY(running);
+            // Announced, estimated exactly, and drawing until interrupted (a
+            // drawing of minutes), or, on a fast machine, perhaps already
+            // written (one of seconds).
+            if (estimate >= 1e8) {
+                QVERIFY(running);
+            } else if (!running) {
+                QCOMPARE(process.exitCode(), 0);
+                QVERIFY(QFile::exists(dir.filePath(QStringLiteral("x.png"))));
+            }
             QVERIFY2(text.startsWith(QStringLiteral("uzorgrad-render: drawing %1 primitives")
                                          .arg(static_cast<qulonglong>(estimate))),
                      err.constData());

@@ -34,14 +34,16 @@ void SendCloseThroughTheServer(unsigned long window);
 
 namespace {
 
-// Primitives from which a drawing takes seconds on llvmpipe.
-constexpr double SecondsOfDrawing = 3e6;
+// Primitives from which a drawing takes minutes on llvmpipe (about a
+// microsecond each on a slow machine), so that it is still running, on any
+// machine, when a test acts on it within a second; cut short, it ends at once.
+constexpr double MinutesOfDrawing = 1e8;
 
-// The shallowest depth at which the fractal draws for seconds.
-int LongDepth(int kind)
+// The shallowest depth at which the fractal draws at least `primitives`.
+int LongDepth(int kind, double primitives = MinutesOfDrawing)
 {
     int depth = 1;
-    while (EstimatedPrimitives(kind, depth) < SecondsOfDrawing &&
+    while (EstimatedPrimitives(kind, depth) < primitives &&
            depth < MaxDrawableDepth(kind, 32))
         ++depth;
     return depth;
@@ -116,7 +118,7 @@ private slots:
         QVERIFY2(arrival.at >= 0, "the key or the close did not arrive");
         QVERIFY(arrival.busy); // it arrived in the middle of the drawing
         QCOMPARE(DrawState.Depth, 1);
-        // The rest of a drawing of seconds would take seconds; cut short, it
+        // The rest of a drawing of minutes would take minutes; cut short, it
         // takes a few milliseconds (the benchmark has the figure).
         QVERIFY2(end - arrival.at < 1000,
                  qPrintable(QStringLiteral("ended %1 ms after the arrival").arg(end - arrival.at)));
@@ -131,28 +133,43 @@ private slots:
         QVERIFY(form);
         SetPumpSlice(DefaultPumpSlice);
         DrawState.FractalKind = 16;
-        DrawState.Depth = LongDepth(16);
+        // Half a minute to a minute and a half on a slow machine: a whole
+        // percent within seconds, and still running after them on a fast one.
+        DrawState.Depth = LongDepth(16, 3e7);
         QStringList titles;
         QList<Qt::CursorShape> cursors;
-        const auto look = [&] {
+        const QRegularExpression progress(QStringLiteral("^Узорград — (\\d+) %$"));
+        QTimer::singleShot(TfrmGL::LongDrawingMs / 2, form.get(), [&] { // not long yet
             titles << form->windowTitle();
             cursors << form->Surface()->cursor().shape();
-        };
-        QTimer::singleShot(TfrmGL::LongDrawingMs / 2, form.get(), look); // not long yet
-        for (const int at : {800, 1200, 1600})
-            QTimer::singleShot(at, form.get(), look);
-        QTimer::singleShot(1700, form.get(), [] { DrawState.Depth = 1; });
+        });
+        // From 0.8 s on, a look every 0.4 s; the drawing is cut short once
+        // three looks have been taken and the last shows some progress (or,
+        // whatever they show, after a minute).
+        QTimer looks;
+        looks.setInterval(400);
+        QObject::connect(&looks, &QTimer::timeout, form.get(), [&] {
+            titles << form->windowTitle();
+            cursors << form->Surface()->cursor().shape();
+            const QRegularExpressionMatch m = progress.match(titles.last());
+            if ((titles.size() >= 4 && (!m.hasMatch() || m.captured(1).toInt() > 0)) ||
+                titles.size() > 150) {
+                looks.stop();
+                DrawState.Depth = 1;
+            }
+        });
+        QTimer::singleShot(400, &looks, qOverload<>(&QTimer::start));
         form->FormPaint();
+        looks.stop();
         QCoreApplication::processEvents();
 
-        QCOMPARE(titles.size(), 4);
+        QVERIFY2(titles.size() >= 4, qPrintable(titles.join(", ")));
         QCOMPARE(titles[0], QStringLiteral("Узорград"));
         QCOMPARE(cursors[0], Qt::ArrowCursor);
-        const QRegularExpression progress(QStringLiteral("^Узорград — (\\d+) %$"));
         int previous = 0;
-        for (int i = 1; i < 4; ++i) {
+        for (qsizetype i = 1; i < titles.size(); ++i) {
             const QRegularExpressionMatch m = progress.match(titles[i]);
-            QVERIFY2(m.hasMatch(), qPrintable(titles[i]));
+            QVERIFY2(m.hasMatch(), qPrintable(titles.join(", ")));
             const int percent = m.captured(1).toInt();
             QVERIFY2(percent >= previous && percent < 100, qPrintable(titles.join(", ")));
             previous = percent;

@@ -227,17 +227,18 @@ private slots:
     // Every fractal that can draw for seconds: Koch 1 as the program starts,
     // the others chosen from the menu. (The spiral, at 55 primitives, and the
     // binary tree, at 16 383, never do.) The first Enter starts a drawing; the
-    // others arrive in it, as it pumps, and take it deeper: seconds of drawing.
+    // others arrive in it, as it pumps, and take it deeper: a minute of drawing
+    // here, and still many seconds on a machine several times faster.
     void closeDuringADrawingEndsTheProgramAtOnce_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("enters");
-        QTest::newRow("Кривая Коха 1, depth 11") << 1 << 10;
-        QTest::newRow("Снежинка-2, depth 11") << 15 << 10;
-        QTest::newRow("Папоротник, depth 15") << 16 << 14;
-        QTest::newRow("Солярный знак-1, depth 14") << 19 << 13;
-        QTest::newRow("Солярный знак-2, depth 14") << 20 << 13;
-        QTest::newRow("Солярный знак-3, depth 14") << 21 << 13;
+        QTest::newRow("Кривая Коха 1, depth 13") << 1 << 12;
+        QTest::newRow("Снежинка-2, depth 13") << 15 << 12;
+        QTest::newRow("Папоротник, depth 17") << 16 << 16;
+        QTest::newRow("Солярный знак-1, depth 16") << 19 << 15;
+        QTest::newRow("Солярный знак-2, depth 16") << 20 << 15;
+        QTest::newRow("Солярный знак-3, depth 16") << 21 << 15;
     }
 
     void closeDuringADrawingEndsTheProgramAtOnce()
