@@ -284,7 +284,7 @@ void TfrmGL::FormPaint()
     drawnPicture_ = PictureOnScreen(ratio);
     shownWhole_ = true;
     gl_.SetLineScale(static_cast<float>(ratio));
-    progressTimer_->start(LongDrawingMs);
+    progressTimer_->start(longDrawingMs_);
     PaintView({.viewport = DrawingAreaInDevicePixels(ratio)});
     if (PictureOnScreen(ratio) != drawnPicture_)
         shownWhole_ = false;
@@ -298,7 +298,7 @@ void TfrmGL::FormPaint()
         QMetaObject::invokeMethod(this, &TfrmGL::RunWaitingPictureAction, Qt::QueuedConnection);
 }
 
-// A drawing that has lasted LongDrawingMs shows the busy cursor over the
+// A drawing that has lasted longDrawingMs_ shows the busy cursor over the
 // drawing area and its progress in the title ("Узорград — 37 %"), brought up
 // to date while it runs. The timer's time-outs come through the drawing's
 // pumps, so this runs nested in the drawing.

@@ -82,8 +82,10 @@ public:
     int SwapCount() const { return swapCount_; }
 
     // A drawing shows its progress in the title and the busy cursor over the
-    // drawing area once it has lasted this long.
+    // drawing area once it has lasted this long (the benchmark stretches it
+    // when it runs the window under a slower clock, as under valgrind).
     static constexpr int LongDrawingMs = 500;
+    void SetLongDrawingMs(int ms) { longDrawingMs_ = ms; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,6 +119,7 @@ private:
     int swapCount_ = 0;
     QTimer* progressTimer_ = nullptr; // runs while a drawing does
     int shownPercent_ = -1;           // in the title; -1 while the title is plain
+    int longDrawingMs_ = LongDrawingMs;
 
     PictureAction pendingPicture_ = PictureAction::None;
     bool pictureJobRunning_ = false;

@@ -866,9 +866,12 @@ constexpr std::size_t CountedPrimitives = TargetPrimitives / 10;
 
 // In the child that callgrind runs: each pumping fractal painted without the
 // pump and with it, collected one paint at a time and dumped under its name.
-// The pump's slice is wall time: it is stretched by valgrind's slowdown of the
-// paint without the pump, so that the pump asks the event loop as often per
-// primitive as it does outside.
+// A paint at the same depth, not collected, comes first: whatever Mesa sets up
+// for a drawing of that size is not counted against either. The pump's slice
+// is wall time: it is stretched by valgrind's slowdown of that first paint, so
+// that the pump asks the event loop as often per primitive as it does outside;
+// and so is the time after which a drawing shows its progress in the title,
+// so that it does not become a long drawing only because valgrind slows it.
 void CallgrindChild(TfrmGL& form, const Options& o)
 {
     for (const auto& [kind, nativeMs] : o.callgrindChild) {
@@ -883,6 +886,14 @@ void CallgrindChild(TfrmGL& form, const Options& o)
         form.FormPaint();
         glFinish();
         DrawState.Depth = DepthNearTarget(kind, CountedPrimitives);
+        SetPumpHook(nullptr);
+        const std::int64_t t0 = NowNs();
+        form.FormPaint();
+        glFinish();
+        const double slowdown = nativeMs > 0 ? std::max(1.0, Ms(NowNs() - t0) / nativeMs) : 1.0;
+        SetPumpSlice(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(DefaultPumpSlice * slowdown));
+        form.SetLongDrawingMs(static_cast<int>(std::min(1e9, TfrmGL::LongDrawingMs * slowdown)));
         std::uint64_t asks = 0;
         for (const bool pump : {false, true}) {
             if (pump)
@@ -890,7 +901,6 @@ void CallgrindChild(TfrmGL& form, const Options& o)
             else
                 SetPumpHook(nullptr);
             const std::uint64_t asked = PumpCounts().asked;
-            const std::int64_t t0 = NowNs();
 #if UZORGRAD_HAVE_CALLGRIND
             CALLGRIND_TOGGLE_COLLECT;
 #endif
@@ -901,14 +911,10 @@ void CallgrindChild(TfrmGL& form, const Options& o)
             const std::string name = std::to_string(kind) + (pump ? "-pump" : "-none");
             CALLGRIND_DUMP_STATS_AT(name.c_str());
 #endif
-            if (!pump && nativeMs > 0) {
-                const double slowdown = std::max(1.0, Ms(NowNs() - t0) / nativeMs);
-                SetPumpSlice(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                    DefaultPumpSlice * slowdown));
-            }
             asks = PumpCounts().asked - asked;
         }
         SetPumpSlice(DefaultPumpSlice);
+        form.SetLongDrawingMs(TfrmGL::LongDrawingMs);
         std::printf("asks-%d=%llu\n", kind, static_cast<unsigned long long>(asks));
     }
 }
