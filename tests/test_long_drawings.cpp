@@ -227,7 +227,7 @@ private slots:
         QVERIFY(form->Context()->makeCurrent(form->Surface()));
         QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
         QCoreApplication::processEvents();
-        const QImage picture = test::GrabSurface(*form);
+        const QImage picture = test::GrabClient(*form);
         for (const double x : {-0.6667, 0.6667}) {
             const QPointF at = test::ClientPoint(x, 0.0);
             QVERIFY2(test::ColorNear(picture, *form, at.x(), at.y(), 0, 0, 255),

@@ -5,6 +5,7 @@
 // the title that the window manager reads.
 
 #include "render/fractals.h"
+#include "render/paint.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -253,16 +254,20 @@ private slots:
             // Chosen, as the picture tells: the fern is the one green fractal
             // (nothing at depth 1: its stem comes at depth 2); Koch 1 leaves
             // the middle of the panel empty, where the others meet.
-            const Window surface = FindChildOfSize(display_, window, 300, 281);
+            // The surface: the client area below the bar's strip.
+            constexpr int SurfaceHeight = 281 - BarStripHeight;
+            const Window surface = FindChildOfSize(display_, window, 300, SurfaceHeight);
             QVERIFY2(surface, "no drawing surface");
             if (kind == 16) {
                 test::SendKeyThroughTheServer(display_, window, XK_Return);
                 QTest::qWait(300);
-                QVERIFY2(AnyPixelOf(display_, surface, QRect(0, 0, 300, 281), 0x009900), "no fern");
+                QVERIFY2(AnyPixelOf(display_, surface, QRect(0, 0, 300, SurfaceHeight), 0x009900),
+                         "no fern");
                 --enters;
             } else {
                 // World (0, 0), and a few pixels around it.
-                QVERIFY2(AnyPixelOf(display_, surface, QRect(147, 177, 7, 7), 0x0000ff),
+                QVERIFY2(AnyPixelOf(display_, surface, QRect(147, 177 - BarStripHeight, 7, 7),
+                                    0x0000ff),
                          "not the fractal chosen");
             }
         }
