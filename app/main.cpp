@@ -1,6 +1,5 @@
 // Uzorgrad: an interactive viewer of recursive line fractals.
 
-#include "about/aboutbox.h"
 #include "command_line.h"
 #include "mainwindow.h"
 #include "program_icon.h"
@@ -70,11 +69,10 @@ int main(int argc, char* argv[])
     // Wayland, the application id that the compositor matches it by).
     QApplication::setWindowIcon(ProgramIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("uzorgrad"));
+    // The About box is built the first time it is asked for.
     TfrmGL frmGL;
     if (!frmGL.HasOpenGl() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         RestartThroughXWayland(argv);
-    TAboutBox AboutBox;
-    frmGL.SetAboutBox(&AboutBox);
     frmGL.show();
     return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 
 #include "mainwindow.h"
 
+#include "about/aboutbox.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
 #include "glsurface.h"
@@ -18,10 +19,12 @@
 #include "export/export_status.h"
 #include "render/fractals.h"
 #include "render/paint.h"
+#include "render/progress.h"
 #include "render/renderer.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -32,6 +35,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,6 +51,11 @@ constexpr int StartClientHeight = 281;
 // The largest SVG saved to a file, and put on the clipboard.
 constexpr std::uint64_t SavedSvgLimit = std::uint64_t{1} << 30;
 constexpr std::uint64_t CopiedSvgLimit = DefaultMaxSvgBytes;
+
+const QString Title = QStringLiteral("Узорград");
+
+// How often a long drawing's progress in the title is brought up to date.
+constexpr int ProgressUpdateMs = 200;
 
 std::uint16_t VirtualKey(int qtKey)
 {
@@ -65,7 +74,7 @@ std::uint16_t VirtualKey(int qtKey)
 
 TfrmGL::TfrmGL()
 {
-    setWindowTitle(QStringLiteral("Узорград"));
+    setWindowTitle(Title);
     BuildMenu();
 
     // The client area: a strip along the top that holds the angle bar, and
@@ -109,6 +118,11 @@ TfrmGL::TfrmGL()
     resize(StartClientWidth, StartClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
+
+    // Its time-outs are handled by the pumps of the drawing it watches.
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setSingleShot(true);
+    connect(progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
 
     qApp->installEventFilter(this);
     FormCreate();
@@ -200,11 +214,13 @@ void TfrmGL::FormCreate()
 
     BindGl(gl_);
     SetPumpHook(DispatchPendingEvents);
+    SetDrawingStartHook(RestartPumpTiming);
 }
 
 void TfrmGL::FormDestroy()
 {
     SetPumpHook(nullptr);
+    SetDrawingStartHook(nullptr);
     if (RenderContext) {
         RenderContext->doneCurrent();
         RenderContext.reset();
@@ -268,9 +284,11 @@ void TfrmGL::FormPaint()
     drawnPicture_ = PictureOnScreen(ratio);
     shownWhole_ = true;
     gl_.SetLineScale(static_cast<float>(ratio));
+    progressTimer_->start(longDrawingMs_);
     PaintView({.viewport = DrawingAreaInDevicePixels(ratio)});
     if (PictureOnScreen(ratio) != drawnPicture_)
         shownWhole_ = false;
+    EndLongDrawing();
 
     if (surface_->isExposed()) {
         RenderContext->swapBuffers(surface_);
@@ -278,6 +296,34 @@ void TfrmGL::FormPaint()
     }
     if (pendingPicture_ != PictureAction::None)
         QMetaObject::invokeMethod(this, &TfrmGL::RunWaitingPictureAction, Qt::QueuedConnection);
+}
+
+// A drawing that has lasted longDrawingMs_ shows the busy cursor over the
+// drawing area and its progress in the title ("Узорград — 37 %"), brought up
+// to date while it runs. The timer's time-outs come through the drawing's
+// pumps, so this runs nested in the drawing.
+void TfrmGL::ShowProgress()
+{
+    if (!DrawState.Busy)
+        return;
+    if (shownPercent_ < 0)
+        surface_->setCursor(Qt::BusyCursor);
+    const int percent = static_cast<int>(DrawingProgress() * 100.0);
+    if (percent != shownPercent_) {
+        shownPercent_ = percent;
+        setWindowTitle(QStringLiteral("%1 — %2 %").arg(Title).arg(percent));
+    }
+    progressTimer_->start(ProgressUpdateMs);
+}
+
+void TfrmGL::EndLongDrawing()
+{
+    progressTimer_->stop();
+    if (shownPercent_ < 0)
+        return;
+    shownPercent_ = -1;
+    setWindowTitle(Title);
+    surface_->unsetCursor();
 }
 
 // ---- Pan and zoom ----------------------------------------------------------------
@@ -366,8 +412,11 @@ void TfrmGL::FormKeyDown(std::uint16_t key)
 
 void TfrmGL::N19Click()
 {
-    if (AboutBox)
-        AboutBox->exec();
+    if (!AboutBox) {
+        ownAboutBox_ = std::make_unique<TAboutBox>();
+        AboutBox = ownAboutBox_.get();
+    }
+    AboutBox->exec();
 }
 
 // ---- The picture: save and copy ----------------------------------------------------
@@ -501,6 +550,15 @@ bool TfrmGL::ScrollBarKey(int qtKey)
     }
     ScrollBar1->triggerAction(action);
     return true;
+}
+
+void TfrmGL::closeEvent(QCloseEvent* event)
+{
+    // (A picture being saved keeps its own drawing state; its dialog holds
+    // the window's input meanwhile.)
+    if (DrawState.Busy && !pictureJobRunning_)
+        DrawState.Depth = 1; // the running drawing finishes coarsely, at once
+    QMainWindow::closeEvent(event);
 }
 
 bool TfrmGL::OwnsKeyReceiver(const QObject* receiver) const

@@ -16,6 +16,7 @@ class GlSurface;
 class QOpenGLContext;
 class QScrollBar;
 class QDialog;
+class QTimer;
 struct FractalInfo;
 
 // The three picture items at the end of "Фрактал".
@@ -33,7 +34,9 @@ public:
     TfrmGL();
     ~TfrmGL() override; // FormDestroy: the rendering context is released
 
-    // The dialog that "О программе" shows modally; owned by the caller.
+    // The dialog that "О программе" shows modally, owned by the caller. If none
+    // is given, the window builds the About box the first time it is asked
+    // for: the first picture does not wait for it.
     void SetAboutBox(QDialog* aboutBox) { AboutBox = aboutBox; }
 
     // ---- Paint cycle ----
@@ -78,8 +81,17 @@ public:
     int ModelViewStackDepth() const { return modelViewStackDepth_; }
     int SwapCount() const { return swapCount_; }
 
+    // A drawing shows its progress in the title and the busy cursor over the
+    // drawing area once it has lasted this long (the benchmark stretches it
+    // when it runs the window under a slower clock, as under valgrind).
+    static constexpr int LongDrawingMs = 500;
+    void SetLongDrawingMs(int ms) { longDrawingMs_ = ms; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window's close command. During a drawing it cuts the drawing short,
+    // as Escape does, so that the program ends at once.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -92,16 +104,22 @@ private:
     void SavePicture(const ShownPicture& shown);
     void CopyPicture(const ShownPicture& shown, bool svg);
     void ShowPictureFailure(const QString& what, const std::string& detail);
+    void ShowProgress();    // the title and the cursor of a long drawing
+    void EndLongDrawing();  // the title and the cursor as they were
 
     GlSurface* surface_ = nullptr; // owned by its window container
     QWidget* surfaceContainer_ = nullptr;
     std::unique_ptr<QOpenGLContext> RenderContext;
     OpenGlApi gl_;
     QDialog* AboutBox = nullptr;
+    std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use
     bool clientSizeTaken_ = false;
     bool hasOpenGl_ = false;
     int modelViewStackDepth_ = 32;
     int swapCount_ = 0;
+    QTimer* progressTimer_ = nullptr; // runs while a drawing does
+    int shownPercent_ = -1;           // in the title; -1 while the title is plain
+    int longDrawingMs_ = LongDrawingMs;
 
     PictureAction pendingPicture_ = PictureAction::None;
     bool pictureJobRunning_ = false;

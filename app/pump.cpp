@@ -1,21 +1,29 @@
-// The pump asks, before dispatching, whether anything is pending at all.
+// The pump asks the event loop only now and then, and then asks first
+// whether anything is pending at all.
 //
-// QCoreApplication::processEvents() always polls the event loop's file
-// descriptors, a system call, even when nothing is pending; on a virtual
-// machine a system call can cost more than drawing a primitive, and a drawing
-// pumps up to twice per primitive. Qt's event dispatcher on Linux runs on
-// GLib's main context, and each of its sources (posted events, the X
-// connection's events, window-system events, timers) tells in its prepare
-// step, from memory alone, whether it has work: everything that wakes the
-// dispatcher marks it, and due timers are found by the clock. Only a source
-// that waits on a file descriptor of its own needs the poll to be seen. So the
-// pump runs the context's prepare step and dispatches with processEvents()
-// when a source has work or some source waits on a descriptor besides the
-// context's own wake-up one. Whatever processEvents() would dispatch is still
-// dispatched before the pump returns; only the empty poll is saved.
+// When: asking costs a few hundred nanoseconds at best, more than a primitive
+// takes to draw, and a drawing pumps up to twice per primitive. So the pump
+// reads a monotonic clock (every few pumps, since even a reading costs tens of
+// nanoseconds on a virtual machine) and asks once a slice of drawing time,
+// half a millisecond, has passed since it last asked, and always at a
+// drawing's first pump. A key that waits a fraction of a millisecond is not
+// something a person can see; whatever is pending when the pump asks is
+// dispatched before the drawing goes on.
+//
+// How: QCoreApplication::processEvents() always polls the event loop's file
+// descriptors, a system call, even when nothing is pending. Qt's event
+// dispatcher on Linux runs on GLib's main context, and each of its sources
+// (posted events, the X connection's events, window-system events, timers)
+// tells in its prepare step, from memory alone, whether it has work:
+// everything that wakes the dispatcher marks it, and due timers are found by
+// the clock. Only a source that waits on a file descriptor of its own needs
+// the poll to be seen. So the pump runs the context's prepare step and
+// dispatches with processEvents() when a source has work or some source waits
+// on a descriptor besides the context's own wake-up one.
 //
 // The GLib functions are looked up in the running process, where Qt has
-// loaded GLib; with any other event dispatcher the pump always dispatches.
+// loaded GLib; with any other event dispatcher the pump always dispatches
+// when it asks.
 
 #include "pump.h"
 
@@ -23,7 +31,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+
 #include <dlfcn.h>
+#include <time.h>
 
 namespace {
 
@@ -83,12 +94,62 @@ private:
     ContextQueryFn query_ = nullptr;
 };
 
+// ---- When to ask ---------------------------------------------------------------
+
+// Pumps between two readings of the clock while the slice is not zero: a few
+// dozen nanoseconds of drawing at most, next to a slice of half a millisecond.
+constexpr int PumpsPerClockReading = 16;
+
+std::int64_t SliceNs = std::chrono::nanoseconds(DefaultPumpSlice).count();
+int PumpsBetweenReadings = PumpsPerClockReading;
+int PumpsToReading = 0;  // 0: read the clock at the next pump
+std::int64_t NextAskNs = 0; // the clock reading from which the pump asks again
+PumpStatistics Counts;
+
+std::int64_t MonotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+void AskTheEventLoop()
+{
+    static const GlibContext Loop;
+    ++Counts.asked;
+    if (Loop.Idle())
+        return;
+    ++Counts.dispatched;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 } // namespace
 
 void DispatchPendingEvents()
 {
-    static const GlibContext Loop;
-    if (Loop.Idle())
+    if (--PumpsToReading > 0)
         return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    PumpsToReading = PumpsBetweenReadings;
+    if (MonotonicNs() < NextAskNs)
+        return;
+    AskTheEventLoop();
+    // The slice is drawing time: it starts when the handlers are done.
+    NextAskNs = SliceNs > 0 ? MonotonicNs() + SliceNs : 0;
 }
+
+void RestartPumpTiming()
+{
+    PumpsToReading = 0;
+    NextAskNs = 0;
+}
+
+void SetPumpSlice(std::chrono::nanoseconds slice)
+{
+    SliceNs = std::max<std::int64_t>(0, slice.count());
+    PumpsBetweenReadings = SliceNs > 0 ? PumpsPerClockReading : 1;
+    RestartPumpTiming();
+}
+
+std::chrono::nanoseconds PumpSlice() { return std::chrono::nanoseconds(SliceNs); }
+
+PumpStatistics PumpCounts() { return Counts; }

@@ -6,8 +6,8 @@
 //      Recorder.
 //   2. Floor: the same OpenGL calls replayed by a bare loop, against our
 //      drawing with pumping switched off.
-//   3. Pumping: the cost of one pump with nothing pending, and its share of
-//      the drawing time of every fractal that pumps.
+//   3. Pumping: the cost of one pump with nothing pending, and the paint of
+//      every fractal that pumps with the program's pump against without it.
 //   4. Input: Enter and Escape sent through the X server (and posted to Qt's
 //      queue) during a long drawing: how soon their handler runs and how soon
 //      the drawing ends.
@@ -15,9 +15,12 @@
 //      step to its first buffer swap, and the real program to its window.
 //   6. Memory: after start, and after drawings of growing depth, ours and a
 //      bare replay of the same OpenGL calls.
+//   7. Instructions (where valgrind is installed): the paint of every
+//      fractal that pumps, with the pump and without, counted by callgrind in
+//      a child process; a ratio that other work on the machine cannot move.
 //
 // Usage: uzorgrad_bench [--runs N (7)] [--quick] [--kinds 1,3,...]
-//                       [--parts drawing,input,startup]
+//                       [--parts drawing,input,startup,instructions]
 
 #include "bench_util.h"
 #include "gl_stream.h"
@@ -28,6 +31,7 @@
 #include "app/pump.h"
 #include "core/draw_state.h"
 #include "render/fractals.h"
+#include "render/progress.h"
 #include "render/recorder.h"
 #include "render/renderer.h"
 
@@ -38,13 +42,23 @@
 
 #include <GL/gl.h>
 
+// Valgrind's client requests: they do nothing when not run under callgrind.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define UZORGRAD_HAVE_CALLGRIND 1
+#else
+#define UZORGRAD_HAVE_CALLGRIND 0
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <optional>
 #include <spawn.h>
@@ -71,7 +85,10 @@ struct Options {
     int runs = 7;
     bool quick = false;
     std::vector<int> kinds; // empty: all 21
-    std::string parts = "drawing,input,startup";
+    std::string parts = "drawing,input,startup,instructions";
+    // Set in the child that callgrind runs: the paints to count, each with the
+    // no-pump paint's time outside valgrind, in ms.
+    std::map<int, double> callgrindChild;
 
     bool Part(const char* name) const { return parts.find(name) != std::string::npos; }
     bool Kind(int kind) const { return kinds.empty() || std::ranges::count(kinds, kind) > 0; }
@@ -126,11 +143,12 @@ struct KindFigures {
     std::size_t glCalls = 0;
     double paintMs = 0;       // FormPaint with the pump, + glFinish
     double paintNoPumpMs = 0; // FormPaint without it
+    double paintCpuMs = 0;    // the same two in the process's CPU time
+    double paintNoPumpCpuMs = 0;
+    double asks = 0;          // times the pump asked the event loop in one paint
     double drawMs = 0;        // DrawFractal alone, no pump, + glFinish
     double floorMs = 0;       // the replayed stream, + glFinish
     double recorderMs = 0;    // DrawFractal on the counting Recorder, no pump
-    double pumpShare = 0;     // time inside the pump / paint time, pumps timed one by one
-    double pumpNs = 0;        // mean time of one pump inside the drawing
     int repeats = 1;          // drawings per timing
 };
 
@@ -154,7 +172,7 @@ std::pair<std::size_t, std::size_t> CountDrawing(int kind, int depth, std::size_
 
 // The depth whose primitive count is nearest to the target, on a log scale,
 // within the depth the matrix stack allows.
-int DepthNearTarget(int kind)
+int DepthNearTarget(int kind, std::size_t target = TargetPrimitives)
 {
     const int maxDepth = MaxDrawableDepth(kind, StackEntries);
     int best = 1;
@@ -162,12 +180,13 @@ int DepthNearTarget(int kind)
     for (int d = 1; d <= maxDepth; ++d) {
         const std::size_t n = CountDrawing(kind, d).first;
         const double distance =
-            std::abs(std::log(static_cast<double>(std::max<std::size_t>(n, 1)) / TargetPrimitives));
+            std::abs(std::log(static_cast<double>(std::max<std::size_t>(n, 1)) /
+                              static_cast<double>(target)));
         if (distance < bestDistance) {
             best = d;
             bestDistance = distance;
         }
-        if (n > TargetPrimitives)
+        if (n > target)
             break;
     }
     return best;
@@ -196,16 +215,21 @@ double TimeMs(const std::function<void()>& work)
     return Ms(NowNs() - t0);
 }
 
-// The program's pump, each call timed. ClockNs is what one reading of the
-// clock adds to a timed interval; it is taken off again.
-std::int64_t PumpTimeNs = 0;
-double ClockNs = 0;
-void TimedPump()
+// The process's CPU time, in ms: all its threads, llvmpipe's included. A
+// shared machine takes the processor away now and then; this clock does not
+// count those gaps.
+double CpuNowMs()
 {
-    const std::int64_t t0 = NowNs();
-    DispatchPendingEvents();
-    PumpTimeNs += NowNs() - t0;
-    ++PumpCalls;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The pump as the program installs it.
+void InstallProgramPump()
+{
+    SetPumpHook(DispatchPendingEvents);
+    SetDrawingStartHook(RestartPumpTiming);
 }
 
 double Best(const std::vector<double>& v) { return *std::ranges::min_element(v); }
@@ -229,7 +253,7 @@ KindFigures MeasureKind(TfrmGL& form, GlApi& formGl, const FractalInfo& info, co
     // Short drawings are repeated within one timing, to at least 20 ms.
     // The first paint of a fractal may set up Mesa's code for its primitives:
     // the second tells how long one takes.
-    SetPumpHook(DispatchPendingEvents);
+    InstallProgramPump();
     double once = 0;
     for (int i = 0; i < 2; ++i)
         once = TimeMs([&form] {
@@ -250,29 +274,32 @@ KindFigures MeasureKind(TfrmGL& form, GlApi& formGl, const FractalInfo& info, co
     const auto finish = [] { glFinish(); };
     const auto nothing = [] {};
 
-    std::vector<double> withPump, noPump, draw, floor, rec, share, pumpNs;
+    std::vector<double> withPump, noPump, withPumpCpu, noPumpCpu, asks, draw, floor, rec;
     Recorder counter(StackEntries, false);
+    // One paint with the program's pump or without any, in wall and CPU time.
+    const auto timePaint = [&](bool pump) {
+        if (pump)
+            InstallProgramPump();
+        else
+            SetPumpHook(nullptr);
+        const std::uint64_t asked = PumpCounts().asked;
+        const double cpu0 = CpuNowMs();
+        const double ms = timeEach(paint, finish);
+        const double cpuMs = (CpuNowMs() - cpu0) / n;
+        (pump ? withPump : noPump).push_back(ms);
+        (pump ? withPumpCpu : noPumpCpu).push_back(cpuMs);
+        if (pump)
+            asks.push_back(static_cast<double>(PumpCounts().asked - asked) / n);
+    };
     for (int run = 0; run < o.runs; ++run) {
         DrawState.FractalKind = info.Kind;
         DrawState.Depth = f.depth;
         DrawState.AngleOffset = 0.0;
 
-        SetPumpHook(DispatchPendingEvents);
-        withPump.push_back(timeEach(paint, finish));
+        // Taking turns at which comes first, so that neither has the warmer start.
+        timePaint(run % 2 == 0);
+        timePaint(run % 2 != 0);
         SetPumpHook(nullptr);
-        noPump.push_back(timeEach(paint, finish));
-        if (info.Pumps) {
-            SetPumpHook(TimedPump);
-            PumpTimeNs = 0;
-            PumpCalls = 0;
-            const double ms = timeEach(paint, finish) * n;
-            const double pumps = static_cast<double>(PumpCalls);
-            const double inPump = static_cast<double>(PumpTimeNs) - pumps * ClockNs;
-            const double total = ms * 1e6 - pumps * 2 * ClockNs;
-            share.push_back(100.0 * inPump / total);
-            pumpNs.push_back(inPump / std::max(pumps, 1.0));
-            SetPumpHook(nullptr);
-        }
 
         form.Context()->makeCurrent(form.Surface());
         BeginFrame();
@@ -287,14 +314,15 @@ KindFigures MeasureKind(TfrmGL& form, GlApi& formGl, const FractalInfo& info, co
         rec.push_back(timeEach([] { DrawFractal(); }, nothing));
         BindGl(formGl);
     }
-    SetPumpHook(DispatchPendingEvents);
+    InstallProgramPump();
     f.paintMs = Best(withPump);
     f.paintNoPumpMs = Best(noPump);
+    f.paintCpuMs = Best(withPumpCpu);
+    f.paintNoPumpCpuMs = Best(noPumpCpu);
+    f.asks = Median(asks);
     f.drawMs = Best(draw);
     f.floorMs = Best(floor);
     f.recorderMs = Best(rec);
-    f.pumpShare = Median(share);
-    f.pumpNs = Median(pumpNs);
     return f;
 }
 
@@ -317,6 +345,7 @@ double NsPerCall(const std::function<void()>& work, int calls)
 
 struct PumpCosts {
     double pumpNs = 0;          // PumpMessages with the program's hook, nothing pending
+    double askNs = 0;           // the same, when every pump asks the event loop
     double processEventsNs = 0; // QCoreApplication::processEvents alone
     double syscallNs = 0;       // the cheapest system call, for scale
     double clockNs = 0;         // reading the monotonic clock
@@ -324,9 +353,12 @@ struct PumpCosts {
 
 PumpCosts MeasurePumpCosts()
 {
-    SetPumpHook(DispatchPendingEvents);
+    InstallProgramPump();
     PumpCosts c;
-    c.pumpNs = NsPerCall([] { PumpMessages(); }, 200'000);
+    c.pumpNs = NsPerCall([] { PumpMessages(); }, 2'000'000);
+    SetPumpSlice(std::chrono::nanoseconds(0));
+    c.askNs = NsPerCall([] { PumpMessages(); }, 200'000);
+    SetPumpSlice(DefaultPumpSlice);
     c.processEventsNs = NsPerCall([] { QCoreApplication::processEvents(); }, 50'000);
     c.syscallNs = NsPerCall([] { syscall(SYS_getpid); }, 50'000);
     c.clockNs = NsPerCall([] { (void)NowNs(); }, 200'000);
@@ -360,27 +392,31 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
                     f.floorMs, ratio, ratio <= 1.15 ? "met" : "MISSED");
     }
 
-    std::printf("\n3. Pumping (target: at most 10 %% of the drawing time). With nothing pending "
-                "one pump costs\n   %.0f ns; for scale: QCoreApplication::processEvents() %.0f ns, "
-                "a getpid system call %.0f ns,\n   a clock reading %.0f ns\n",
-                pump.pumpNs, pump.processEventsNs, pump.syscallNs, pump.clockNs);
-    std::printf("   share: every pump of a paint timed (median of %d); paint: best, with and "
-                "without the pump\n",
+    std::printf("\n3. Pumping (target: the paint with the pump at most 1.03 x the paint without "
+                "it). A pump that does\n   not ask the event loop costs %.1f ns; one that asks, "
+                "with nothing pending, %.0f ns; for scale:\n   QCoreApplication::processEvents() "
+                "%.0f ns, a getpid system call %.0f ns, a clock reading %.0f ns\n",
+                pump.pumpNs, pump.askNs, pump.processEventsNs, pump.syscallNs, pump.clockNs);
+    std::printf("   paint: best of %d, with the program's pump and without any, in turns; ratio: "
+                "wall clock, and\n   the process's CPU time (llvmpipe's threads included), which "
+                "leaves out the times the\n   shared machine ran something else. asks: the pump's "
+                "questions to the event loop in one paint.\n   cost: pumps x the cost of a pump "
+                "and asks x the cost of asking, over the paint without the pump\n",
                 o.runs);
-    std::printf("   before: the share processEvents() at every pump would take, estimated from its "
-                "cost\n");
-    std::printf("   %-4s %-16s %8s %6s %8s %9s %9s %7s %11s\n", "kind", "fractal", "pumps",
-                "/prim", "ns/pump", "paint ms", "no pump", "share", "before");
+    std::printf("   %-4s %-16s %8s %6s %6s %9s %9s %7s %7s %7s\n", "kind", "fractal", "pumps",
+                "/prim", "asks", "paint ms", "no pump", "ratio", "cpu", "cost");
     for (const KindFigures& f : rows) {
         if (!f.info->Pumps)
             continue;
-        const double before = static_cast<double>(f.pumps) * pump.processEventsNs / 1e6;
-        std::printf("   %-4d %-16s %8zu %6.2f %8.0f %9.1f %9.1f %6.1f%% %10.0f%% %s\n",
+        const double ratio = f.paintMs / f.paintNoPumpMs;
+        const double cpuRatio = f.paintCpuMs / f.paintNoPumpCpuMs;
+        const double costMs =
+            (static_cast<double>(f.pumps) * pump.pumpNs + f.asks * pump.askNs) / 1e6;
+        std::printf("   %-4d %-16s %8zu %6.2f %6.0f %9.1f %9.1f %7.3f %7.3f %6.1f%% %s\n",
                     f.info->Kind, f.info->Slug, f.pumps,
-                    static_cast<double>(f.pumps) / static_cast<double>(f.primitives), f.pumpNs,
-                    f.paintMs, f.paintNoPumpMs, f.pumpShare,
-                    100.0 * before / (f.paintNoPumpMs + before),
-                    f.pumpShare <= 10.0 ? "met" : "MISSED");
+                    static_cast<double>(f.pumps) / static_cast<double>(f.primitives), f.asks,
+                    f.paintMs, f.paintNoPumpMs, ratio, cpuRatio,
+                    100.0 * costMs / f.paintNoPumpMs, ratio <= 1.03 ? "met" : "MISSED");
     }
     std::printf("\n");
 }
@@ -480,14 +516,21 @@ InputRun RunInput(TfrmGL& form, KeyWatch& watch, int kind, int depth, KeyPath pa
     return r;
 }
 
-void MeasureInput(TfrmGL& form, double koch1NsPerPrimitive, const Options& o)
+double Worst(const std::vector<double>& v) { return *std::ranges::max_element(v); }
+
+// The key handler's target: 2 ms median, 5 ms at worst.
+bool HandlerMet(const std::vector<double>& v) { return Median(v) <= 2 && Worst(v) <= 5; }
+
+void MeasureInput(TfrmGL& form, double koch1NsPerPrimitive, const std::vector<KindFigures>& rows,
+                  const Options& o)
 {
     KeyWatch watch;
     qApp->installEventFilter(&watch);
+    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     {
         // The first key a process gets sets up its keyboard handling: not timed.
         XLink x;
-        if (x.IsOpen())
+        if (onX && x.IsOpen())
             x.SendKey(static_cast<unsigned long>(form.winId()), XLink::Key::Shift);
         ProcessEventsUntil([] { return false; }, 200);
     }
@@ -508,11 +551,16 @@ void MeasureInput(TfrmGL& form, double koch1NsPerPrimitive, const Options& o)
                 depth, std::pow(4.0, depth), uncutMs / 1000.0);
     std::printf("   Enter sent 0.6 s into the drawing, Escape 1.2 s in; from the send to the key "
                 "handler, and to the\n   end of the drawing (FormPaint returned, picture swapped). "
-                "Targets: handler <= 5 ms, end <= 20 ms\n");
+                "Targets: handler <= 2 ms median, 5 ms\n   worst; end <= 20 ms\n");
     std::printf("   %-34s %5s %13s %13s %13s %10s\n", "key path", "runs", "Enter->handler",
                 "Esc->handler", "Esc->end", "drawing");
     const int runs = o.quick ? 2 : std::max(3, o.runs);
     for (const KeyPath path : {KeyPath::XServer, KeyPath::QtQueue}) {
+        if (path == KeyPath::XServer && !onX) {
+            std::printf("   %-34s (no X server on %s)\n", "X server (XSendEvent to the window)",
+                        qPrintable(QGuiApplication::platformName()));
+            continue;
+        }
         std::vector<double> enter, escape, end, drawing;
         for (int run = 0; run < runs; ++run) {
             const InputRun r = RunInput(form, watch, 1, depth, path);
@@ -529,11 +577,50 @@ void MeasureInput(TfrmGL& form, double koch1NsPerPrimitive, const Options& o)
             std::printf("   %-34s no valid run\n", name);
             continue;
         }
-        const auto worst = [](const std::vector<double>& v) { return *std::ranges::max_element(v); };
         std::printf("   %-34s %5zu %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f %8.0f ms   %s\n", name,
-                    enter.size(), Median(enter), worst(enter), Median(escape), worst(escape),
-                    Median(end), worst(end), Median(drawing),
-                    worst(enter) <= 5 && worst(escape) <= 5 && worst(end) <= 20 ? "met" : "MISSED");
+                    enter.size(), Median(enter), Worst(enter), Median(escape), Worst(escape),
+                    Median(end), Worst(end), Median(drawing),
+                    HandlerMet(enter) && HandlerMet(escape) && Worst(end) <= 20 ? "met" : "MISSED");
+    }
+    std::printf("   (figures in ms, median/worst)\n\n");
+
+    // Every other fractal that can draw for seconds, Escape through the X
+    // server (or, without one, Qt's queue).
+    std::printf("   Escape in a drawing of seconds of every fractal that can draw that long "
+                "(the spiral and the\n   binary tree never do), %s; Enter 0.6 s in, Escape 1.2 s "
+                "in. Targets: handler <= 2 ms median,\n   5 ms worst; end <= 20 ms\n",
+                onX ? "through the X server" : "posted to Qt's queue");
+    std::printf("   %-4s %-16s %5s %5s %13s %13s %10s\n", "kind", "fractal", "depth", "runs",
+                "Esc->handler", "Esc->end", "drawing");
+    const double koch1Ns = koch1NsPerPrimitive;
+    for (const int kind : {15, 16, 19, 20, 21}) {
+        if (!o.Kind(kind) && !o.kinds.empty())
+            continue;
+        const auto row = std::ranges::find(rows, kind, [](const KindFigures& f) { return f.info->Kind; });
+        const double nsPerPrimitive =
+            row != rows.end() ? NsPer(row->paintMs, row->primitives) : koch1Ns;
+        int kindDepth = 1;
+        while (EstimatedPrimitives(kind, kindDepth) * nsPerPrimitive < 2.5e9 &&
+               kindDepth < MaxDrawableDepth(kind, StackEntries))
+            ++kindDepth;
+        std::vector<double> escape, end, drawing;
+        for (int run = 0; run < runs; ++run) {
+            const InputRun r =
+                RunInput(form, watch, kind, kindDepth, onX ? KeyPath::XServer : KeyPath::QtQueue);
+            if (!r.valid)
+                continue;
+            escape.push_back(r.escapeMs);
+            end.push_back(r.escapeEndMs);
+            drawing.push_back(r.drawingMs);
+        }
+        if (escape.empty()) {
+            std::printf("   %-4d %-16s %5d no valid run\n", kind, FindFractal(kind)->Slug, kindDepth);
+            continue;
+        }
+        std::printf("   %-4d %-16s %5d %5zu %6.3f/%6.3f %6.3f/%6.3f %7.0f ms   %s\n", kind,
+                    FindFractal(kind)->Slug, kindDepth, escape.size(), Median(escape),
+                    Worst(escape), Median(end), Worst(end), Median(drawing),
+                    HandlerMet(escape) && Worst(end) <= 20 ? "met" : "MISSED");
     }
     std::printf("   (figures in ms, median/worst)\n\n");
     qApp->removeEventFilter(&watch);
@@ -601,14 +688,15 @@ double Field(const std::string& out, const std::string& name)
 
 // Runs a program and notes, through the X server, when its top-level window
 // is mapped (-1 if it is not within 10 s); `end` then ends it, or leaves it to
-// finish. Returns the program's output.
+// finish. Returns the program's output. Without an X server (on Wayland) a
+// program left to finish runs unwatched, and one to be ended does not run.
 std::string RunWatchingMap(const std::string& path, const std::vector<std::string>& env,
                            bool end, double& mappedMs)
 {
     mappedMs = -1;
     XLink x;
     if (!x.IsOpen())
-        return {};
+        return end ? std::string() : RunProgram(path, env).value_or(std::string());
     x.WatchTopLevelMaps();
     const std::optional<std::string> out =
         RunProgram(path, env, [&](pid_t pid, std::int64_t spawnedAt) {
@@ -653,14 +741,30 @@ void RunProbe(const char* mode, ProbeRuns& runs, std::vector<double>& mapMs)
         mapMs.push_back(mapped);
 }
 
+// One run of the bare probe; its map time is noted.
+void RunBareProbe(ProbeRuns& runs, std::vector<double>& mapMs)
+{
+    double mapped = -1;
+    const std::string out = RunWatchingMap(UZORGRAD_BARE_PROBE, {}, false, mapped);
+    if (Field(out, "first_swap_ms") >= 0)
+        runs.outputs.push_back(out);
+    if (mapped >= 0)
+        mapMs.push_back(mapped);
+}
+
 void MeasureStartup(const Options& o)
 {
     const int runs = o.quick ? 2 : std::max(5, o.runs);
     // The variants take turns, so that they share whatever else the machine does.
-    ProbeRuns plain, glFirst, floor;
-    std::vector<double> probeMapMs, glFirstMapMs, floorMapMs, mapMs;
+    ProbeRuns plain, bareRuns, glFirst, floor;
+    std::vector<double> probeMapMs, bareMapMs, glFirstMapMs, floorMapMs, mapMs, ratios;
     for (int run = 0; run < runs; ++run) {
+        const std::size_t before = plain.outputs.size() + bareRuns.outputs.size();
+        RunBareProbe(bareRuns, bareMapMs);
         RunProbe(nullptr, plain, probeMapMs);
+        if (plain.outputs.size() + bareRuns.outputs.size() == before + 2)
+            ratios.push_back(Field(plain.outputs.back(), "first_swap_ms") /
+                             Field(bareRuns.outputs.back(), "first_swap_ms"));
         double mapped = -1;
         RunWatchingMap(UZORGRAD_BINARY, {}, true, mapped);
         if (mapped >= 0)
@@ -669,42 +773,62 @@ void MeasureStartup(const Options& o)
     }
     RunProbe("floor", floor, floorMapMs);
 
-    std::printf("5. Start-up (median of %zu starts; target: first swap within 300 ms of the "
-                "spawn)\n",
+    std::printf("5. Start-up (median of %zu starts, the variants in turns; target: our first swap "
+                "at most 1.15 x\n   the bare probe's, from the same spawn clock)\n",
                 plain.outputs.size());
-    if (plain.outputs.empty()) {
-        std::printf("   the start-up probe did not run\n");
+    if (plain.outputs.empty() || bareRuns.outputs.empty()) {
+        std::printf("   the start-up probes did not run\n");
         return;
     }
-    std::printf("   probe: a main() as the program's; the first swap seen through SwapCount\n");
-    const char* steps[][2] = {{"main_ms", "spawn -> main() entered (loading, linking)"},
-                              {"application_ms", "QApplication built, window icon set"},
-                              {"form_ms", "main window built (widgets, OpenGL context)"},
-                              {"about_ms", "About box built"},
-                              {"shown_ms", "show() returned"},
-                              {"first_swap_ms", "first buffer swap"}};
-    double previous = 0;
-    for (const auto& [field, label] : steps) {
-        const double at = plain.Median(field);
-        std::printf("     %-46s %7.1f ms  (+%.1f)\n", label, at, at - previous);
-        previous = at;
+    std::printf("   ours: a main() as the program's, the first swap seen through SwapCount; bare: "
+                "QApplication,\n   one QWindow with a QOpenGLContext, clear and swap at the first "
+                "expose. ms from the spawn (+ the step)\n");
+    std::printf("     %-44s %16s %16s\n", "", "bare", "ours");
+    struct Step {
+        const char* field;
+        const char* label;
+        bool inBare;
+    };
+    const Step steps[] = {{"main_ms", "main() entered (loading, linking)", true},
+                          {"application_ms", "QApplication built", true},
+                          {"icon_ms", "window icon and desktop name set", false},
+                          {"form_ms", "window built (ours: widgets; OpenGL context)", true},
+                          {"shown_ms", "show() returned", true},
+                          {"first_swap_ms", "first buffer swap", true}};
+    double previousOurs = 0;
+    double previousBare = 0;
+    for (const Step& step : steps) {
+        const double ours = plain.Median(step.field);
+        char bareText[32] = "-";
+        if (step.inBare) {
+            const double b = bareRuns.Median(step.field);
+            std::snprintf(bareText, sizeof bareText, "%.1f (+%.1f)", b, b - previousBare);
+            previousBare = b;
+        }
+        std::printf("     %-44s %16s %7.1f (+%6.1f)\n", step.label, bareText, ours,
+                    ours - previousOurs);
+        previousOurs = ours;
     }
-    const double swap = plain.Median("first_swap_ms");
-    const double worstSwap = plain.Worst("first_swap_ms");
-    std::printf("     first swap: median %.1f ms, worst %.1f ms  %s\n", swap, worstSwap,
-                swap <= 300 ? "met" : "MISSED");
+    const double ratio = bench::Median(ratios);
+    std::printf("     first swap: ours median %.1f ms (worst %.1f), bare %.1f ms (worst %.1f);\n"
+                "     ours / bare, run by run: median %.3f  %s\n",
+                plain.Median("first_swap_ms"), plain.Worst("first_swap_ms"),
+                bareRuns.Median("first_swap_ms"), bareRuns.Worst("first_swap_ms"), ratio,
+                ratio <= 1.15 ? "met" : "MISSED");
     if (!glFirst.outputs.empty())
         std::printf("   with the OpenGL driver loaded first, by a throwaway context: loading it "
-                    "takes %.1f ms;\n   the main window then takes %.1f ms and the first swap "
+                    "takes %.1f ms;\n   our window then takes %.1f ms and the first swap "
                     "comes %.1f ms after the spawn\n",
-                    glFirst.Median("gl_ms") - glFirst.Median("application_ms"),
+                    glFirst.Median("gl_ms") - glFirst.Median("icon_ms"),
                     glFirst.Median("form_ms") - glFirst.Median("gl_ms"),
                     glFirst.Median("first_swap_ms"));
-    if (!mapMs.empty() && !probeMapMs.empty())
+    if (!mapMs.empty() && !probeMapMs.empty() && !bareMapMs.empty())
         std::printf("   spawn -> top-level window mapped, seen through the X server: the real "
-                    "program %.1f ms\n   (worst %.1f), the probe %.1f ms (worst %.1f)\n",
+                    "program %.1f ms\n   (worst %.1f), our probe %.1f ms (worst %.1f), the bare "
+                    "probe %.1f ms (worst %.1f)\n",
                     bench::Median(mapMs), *std::ranges::max_element(mapMs),
-                    bench::Median(probeMapMs), *std::ranges::max_element(probeMapMs));
+                    bench::Median(probeMapMs), *std::ranges::max_element(probeMapMs),
+                    bench::Median(bareMapMs), *std::ranges::max_element(bareMapMs));
 
     std::printf("\n6. Memory (target: no growth with depth; the drawing path allocates "
                 "nothing per primitive)\n");
@@ -734,6 +858,158 @@ void MeasureStartup(const Options& o)
     std::printf("\n");
 }
 
+// ---- Instructions, counted by callgrind ----------------------------------------------
+
+// Primitives per counted paint: a tenth of the timed ones, as valgrind runs
+// some tens of times slower.
+constexpr std::size_t CountedPrimitives = TargetPrimitives / 10;
+
+// In the child that callgrind runs: each pumping fractal painted without the
+// pump and with it, collected one paint at a time and dumped under its name.
+// A paint at the same depth, not collected, comes first: whatever Mesa sets up
+// for a drawing of that size is not counted against either. The pump's slice
+// is wall time: it is stretched by valgrind's slowdown of that first paint, so
+// that the pump asks the event loop as often per primitive as it does outside;
+// and so is the time after which a drawing shows its progress in the title,
+// so that it does not become a long drawing only because valgrind slows it.
+void CallgrindChild(TfrmGL& form, const Options& o)
+{
+    for (const auto& [kind, nativeMs] : o.callgrindChild) {
+        const FractalInfo* info = FindFractal(kind);
+        if (!info)
+            continue;
+        DrawState.FractalKind = kind;
+        DrawState.AngleOffset = 0.0;
+        // The first paint of a fractal sets up Mesa's code for its primitives.
+        DrawState.Depth = 2;
+        InstallProgramPump();
+        form.FormPaint();
+        glFinish();
+        DrawState.Depth = DepthNearTarget(kind, CountedPrimitives);
+        SetPumpHook(nullptr);
+        const std::int64_t t0 = NowNs();
+        form.FormPaint();
+        glFinish();
+        const double slowdown = nativeMs > 0 ? std::max(1.0, Ms(NowNs() - t0) / nativeMs) : 1.0;
+        SetPumpSlice(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(DefaultPumpSlice * slowdown));
+        form.SetLongDrawingMs(static_cast<int>(std::min(1e9, TfrmGL::LongDrawingMs * slowdown)));
+        std::uint64_t asks = 0;
+        for (const bool pump : {false, true}) {
+            if (pump)
+                InstallProgramPump();
+            else
+                SetPumpHook(nullptr);
+            const std::uint64_t asked = PumpCounts().asked;
+#if UZORGRAD_HAVE_CALLGRIND
+            CALLGRIND_TOGGLE_COLLECT;
+#endif
+            form.FormPaint();
+            glFinish();
+#if UZORGRAD_HAVE_CALLGRIND
+            CALLGRIND_TOGGLE_COLLECT;
+            const std::string name = std::to_string(kind) + (pump ? "-pump" : "-none");
+            CALLGRIND_DUMP_STATS_AT(name.c_str());
+#endif
+            asks = PumpCounts().asked - asked;
+        }
+        SetPumpSlice(DefaultPumpSlice);
+        form.SetLongDrawingMs(TfrmGL::LongDrawingMs);
+        std::printf("asks-%d=%llu\n", kind, static_cast<unsigned long long>(asks));
+    }
+}
+
+// The instructions of every dump callgrind wrote into the folder, by the name
+// the dump was made under.
+std::map<std::string, double> ReadCallgrindDumps(const std::filesystem::path& folder)
+{
+    std::map<std::string, double> counts;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path());
+        std::string line;
+        std::string name;
+        double instructions = -1;
+        while (std::getline(in, line)) {
+            constexpr std::string_view Trigger = "desc: Trigger: Client Request: ";
+            if (line.starts_with(Trigger))
+                name = line.substr(Trigger.size());
+            else if (line.starts_with("summary: ") || line.starts_with("totals: "))
+                instructions = std::stod(line.substr(line.find(':') + 2));
+        }
+        if (!name.empty() && instructions >= 0)
+            counts[name] = instructions;
+    }
+    return counts;
+}
+
+bool HaveValgrind()
+{
+    return UZORGRAD_HAVE_CALLGRIND && std::system("valgrind --version >/dev/null 2>&1") == 0;
+}
+
+void MeasureInstructions(const std::vector<KindFigures>& rows)
+{
+    std::printf("7. Instructions: each pumping fractal's paint at about %zu primitives "
+                "(FormPaint and glFinish,\n   llvmpipe in the calling thread), counted by "
+                "callgrind "
+                "with the pump and without; target ratio\n   <= 1.03. The pump's slice is "
+                "stretched by valgrind's slowdown, so that it asks as often per\n   primitive as "
+                "outside\n",
+                CountedPrimitives);
+    if (!HaveValgrind()) {
+        std::printf("   valgrind is not installed, or the benchmark was built without its "
+                    "headers\n\n");
+        return;
+    }
+    // The no-pump paint's time at the counted depth, from the timed one.
+    std::string kinds;
+    for (const KindFigures& f : rows)
+        if (f.info->Pumps) {
+            const int depth = DepthNearTarget(f.info->Kind, CountedPrimitives);
+            const double ms = f.paintNoPumpMs *
+                              static_cast<double>(CountDrawing(f.info->Kind, depth).first) /
+                              static_cast<double>(f.primitives);
+            kinds += (kinds.empty() ? "" : ",") + std::to_string(f.info->Kind) + "=" +
+                     std::to_string(ms);
+        }
+    char folderTemplate[] = "/tmp/uzorgrad-callgrind-XXXXXX";
+    if (kinds.empty() || !mkdtemp(folderTemplate))
+        return;
+    const std::filesystem::path folder(folderTemplate);
+    const std::string command =
+        "LP_NUM_THREADS=0 valgrind --tool=callgrind --collect-atstart=no --dump-instr=no "
+        "--callgrind-out-file=" +
+        (folder / "out").string() + " /proc/" + std::to_string(getpid()) +
+        "/exe --callgrind-child " + kinds + " >" + (folder / "asks").string() + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    const std::map<std::string, double> counts = ReadCallgrindDumps(folder);
+    std::string asksText;
+    {
+        std::ifstream in(folder / "asks");
+        asksText.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::remove_all(folder);
+    if (status != 0 || counts.empty()) {
+        std::printf("   the callgrind run failed\n\n");
+        return;
+    }
+    std::printf("   %-4s %-16s %5s %13s %13s %7s %6s\n", "kind", "fractal", "depth", "with pump",
+                "without", "ratio", "asks");
+    for (const KindFigures& f : rows) {
+        const auto with = counts.find(std::to_string(f.info->Kind) + "-pump");
+        const auto without = counts.find(std::to_string(f.info->Kind) + "-none");
+        if (with == counts.end() || without == counts.end())
+            continue;
+        const double ratio = with->second / without->second;
+        std::printf("   %-4d %-16s %5d %13.0f %13.0f %7.4f %6.0f %s\n", f.info->Kind,
+                    f.info->Slug, DepthNearTarget(f.info->Kind, CountedPrimitives), with->second,
+                    without->second, ratio,
+                    Field(asksText, "asks-" + std::to_string(f.info->Kind)),
+                    ratio <= 1.03 ? "met" : "MISSED");
+    }
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -756,9 +1032,18 @@ int main(int argc, char* argv[])
             }
         } else if (arg == "--parts" && hasValue)
             o.parts = argv[++i];
+        else if (arg == "--callgrind-child" && hasValue) {
+            for (const char* p = argv[++i]; *p;) {
+                char* end = nullptr;
+                const int kind = static_cast<int>(std::strtol(p, &end, 10));
+                const double ms = *end == '=' ? std::strtod(end + 1, &end) : 0.0;
+                o.callgrindChild[kind] = ms;
+                p = *end ? end + 1 : end;
+            }
+        }
         else {
             std::fprintf(stderr, "usage: uzorgrad_bench [--runs N] [--quick] [--kinds 1,3,...] "
-                                 "[--parts drawing,input,startup]\n");
+                                 "[--parts drawing,input,startup,instructions]\n");
             return 2;
         }
     }
@@ -774,13 +1059,16 @@ int main(int argc, char* argv[])
         return 1;
     }
     form.FormPaint(); // the first paint after start-up draws no fractal
+    if (!o.callgrindChild.empty()) {
+        CallgrindChild(form, o);
+        return 0;
+    }
     GlApi& formGl = BoundGl();
     PrintMachine(form);
 
     const PumpCosts pumpCosts = MeasurePumpCosts();
-    ClockNs = pumpCosts.clockNs;
     std::vector<KindFigures> rows;
-    if (o.Part("drawing") || o.Part("input")) {
+    if (o.Part("drawing") || o.Part("input") || o.Part("instructions")) {
         for (const FractalInfo& info : Fractals) {
             if (!o.Kind(info.Kind) && !(info.Kind == 1 && o.Part("input")))
                 continue;
@@ -794,9 +1082,15 @@ int main(int argc, char* argv[])
     if (o.Part("input")) {
         const auto koch1 =
             std::ranges::find(rows, 1, [](const KindFigures& f) { return f.info->Kind; });
-        MeasureInput(form, NsPer(koch1->paintMs, koch1->primitives), o);
+        MeasureInput(form, NsPer(koch1->paintMs, koch1->primitives), rows, o);
     }
     if (o.Part("startup"))
         MeasureStartup(o);
+    if (o.Part("instructions")) {
+        std::vector<KindFigures> asked;
+        std::ranges::copy_if(rows, std::back_inserter(asked),
+                             [&o](const KindFigures& f) { return o.Kind(f.info->Kind); });
+        MeasureInstructions(asked);
+    }
     return 0;
 }

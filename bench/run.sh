@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmark (Release) and runs it on a virtual X display of its own;
-# then runs its drawing tables (1 to 3: drawing, floor, pumping) once more as a
-# native Wayland client of a weston compositor of its own, shown on another
-# virtual X display. Prints its tables. Arguments go to the benchmark, both
-# times: --runs N (default 7), --quick (one run of each, for a first look),
-# --kinds, --parts (the Wayland run only if the parts include drawing).
+# then runs it once more as a native Wayland client of a weston compositor of
+# its own, shown on another virtual X display (what needs an X server is left
+# out there). Prints its tables. Arguments go to the benchmark, both times:
+# --runs N (default 7), --quick (one run of each, for a first look),
+# --kinds 1,9,14, --parts drawing,input,startup,instructions.
 # The build goes to $UZORGRAD_BENCH_BUILD_DIR, by default build-bench/ in the
 # source tree.
 set -euo pipefail
@@ -12,25 +12,16 @@ source "$(dirname "$0")/../scripts/common.sh"
 BENCH_BUILD_DIR=${UZORGRAD_BENCH_BUILD_DIR:-$ROOT/build-bench}
 
 require_packages "${BUILD_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" "${WAYLAND_PACKAGES[@]}" \
-    libx11-dev
+    libx11-dev valgrind
 cmake -S "$ROOT" -B "$BENCH_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DUZORGRAD_BUILD_BENCH=ON >/dev/null
 cmake --build "$BENCH_BUILD_DIR" --parallel "$(nproc)" --target uzorgrad_bench >&2
-
-parts=drawing,input,startup
-for ((i = 1; i < $#; ++i)); do
-    [ "${!i}" = --parts ] && { j=$((i + 1)); parts=${!j}; }
-done
 
 runtime_dir=$(mktemp -d)
 trap 'rm -rf "$runtime_dir"' EXIT
 echo "==== X11 (xcb on Xvfb)"
 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$runtime_dir \
     "$ROOT/scripts/with-virtual-display.sh" "$BENCH_BUILD_DIR/bench/uzorgrad_bench" "$@"
-if [[ ,$parts, == *,drawing,* ]]; then
-    echo
-    echo "==== Wayland (weston on Xvfb)"
-    # The last --parts given is the one taken.
-    "$ROOT/scripts/with-wayland-display.sh" "$BENCH_BUILD_DIR/bench/uzorgrad_bench" "$@" \
-        --parts drawing
-fi
+echo
+echo "==== Wayland (weston on Xvfb)"
+"$ROOT/scripts/with-wayland-display.sh" "$BENCH_BUILD_DIR/bench/uzorgrad_bench" "$@"

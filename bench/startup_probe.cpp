@@ -13,7 +13,6 @@
 #include "bench_util.h"
 #include "gl_stream.h"
 
-#include "app/about/aboutbox.h"
 #include "app/glsurface.h"
 #include "app/mainwindow.h"
 #include "app/program_icon.h"
@@ -138,19 +137,17 @@ int main(int argc, char* argv[])
     const std::int64_t mainAt = NowNs();
     const std::int64_t spawnedAt = SpawnedAt() ? SpawnedAt() : mainAt;
 
-    // As the program's main(): the application, its icon, the two forms, show.
+    // As the program's main(): the application, its icon, the main form, show.
     QApplication app(argc, argv);
+    const std::int64_t applicationAt = NowNs();
     QApplication::setWindowIcon(ProgramIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("uzorgrad"));
-    const std::int64_t applicationAt = NowNs();
+    const std::int64_t iconAt = NowNs();
     if (Mode("gl-first"))
         CreateThrowawayContext();
     const std::int64_t glAt = NowNs();
     TfrmGL frmGL;
     const std::int64_t formAt = NowNs();
-    TAboutBox AboutBox;
-    frmGL.SetAboutBox(&AboutBox);
-    const std::int64_t aboutAt = NowNs();
     frmGL.show();
     const std::int64_t shownAt = NowNs();
 
@@ -163,10 +160,10 @@ int main(int argc, char* argv[])
         std::printf("first_swap_ms=-1\n");
         return 1;
     }
-    std::printf("main_ms=%.3f application_ms=%.3f gl_ms=%.3f form_ms=%.3f about_ms=%.3f "
+    std::printf("main_ms=%.3f application_ms=%.3f icon_ms=%.3f gl_ms=%.3f form_ms=%.3f "
                 "shown_ms=%.3f first_swap_ms=%.3f\n",
-                Ms(mainAt - spawnedAt), Ms(applicationAt - spawnedAt), Ms(glAt - spawnedAt),
-                Ms(formAt - spawnedAt), Ms(aboutAt - spawnedAt), Ms(shownAt - spawnedAt),
+                Ms(mainAt - spawnedAt), Ms(applicationAt - spawnedAt), Ms(iconAt - spawnedAt),
+                Ms(glAt - spawnedAt), Ms(formAt - spawnedAt), Ms(shownAt - spawnedAt),
                 Ms(swapAt - spawnedAt));
     std::printf("start_rss_kb=%ld start_hwm_kb=%ld\n", StatusKb("VmRSS"), StatusKb("VmHWM"));
     if (Mode("gl-first"))

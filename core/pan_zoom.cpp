@@ -2,13 +2,34 @@
 
 #include "draw_state.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 bool WithinLimit(double value) { return std::fabs(value) <= WorldLimit; }
 
+// The step from the larger magnitude of the two to the next single.
+double PrecisionStep(float a, float b)
+{
+    const float m = std::max(std::fabs(a), std::fabs(b));
+    return static_cast<double>(std::nextafter(m, std::numeric_limits<float>::infinity())) - m;
+}
+
 } // namespace
+
+double PixelInPrecisionSteps(float left, float right, float top)
+{
+    const TDrawState& s = DrawState;
+    const double width = static_cast<double>(right) - left;
+    // The bottom edge as every paint derives it.
+    const auto bottom = static_cast<float>(top - width * s.ViewHeight / s.ViewWidth);
+    if (!(right > left) || !(top > bottom))
+        return 0.0;
+    const double pixel = width / s.ViewWidth; // as tall as it is wide
+    return std::min(pixel / PrecisionStep(left, right), pixel / PrecisionStep(top, bottom));
+}
 
 bool PanTo(int x, int y)
 {
@@ -21,6 +42,11 @@ bool PanTo(int x, int y)
     const auto top =
         static_cast<float>(s.WorldTop + static_cast<double>(y - s.DragY) * s.PixelSize);
     if (!WithinLimit(left) || !WithinLimit(right) || !WithinLimit(top))
+        return false;
+    // A pan keeps the width; where single precision is coarser, a window
+    // already at its finest would lose its pixels.
+    const double steps = PixelInPrecisionSteps(left, right, top);
+    if (steps < 1.0 && steps < PixelInPrecisionSteps(s.WorldLeft, s.WorldRight, s.WorldTop))
         return false;
     s.WorldLeft = left;
     s.WorldRight = right;
@@ -41,6 +67,8 @@ bool ZoomBy(float factor)
     const auto top = static_cast<float>(s.WorldTop + d / s.AspectRatio);
     if (!WithinLimit(left) || !WithinLimit(right) || !WithinLimit(top))
         return false;
+    if (factor < 1.0f && PixelInPrecisionSteps(left, right, top) < 1.0)
+        return false; // the view simply stops changing
     s.WorldLeft = left;
     s.WorldRight = right;
     s.WorldTop = top;

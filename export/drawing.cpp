@@ -2,11 +2,14 @@
 
 #include "core/draw_state.h"
 #include "interrupt.h"
+#include "export_status.h"
 #include "render/fractals.h"
-#include "render/recorder.h"
 #include "render/paint.h"
+#include "render/progress.h"
 #include "render/renderer.h"
 
+#include <iomanip>
+#include <sstream>
 #include <utility>
 
 void SetUpDrawState(const ExportOptions& options)
@@ -104,32 +107,19 @@ void DrawingTap::Color3f(float r, float g, float b) { target_.Color3f(r, g, b); 
 void DrawingTap::PolygonMode(FaceSet faces, PolygonFill mode) { target_.PolygonMode(faces, mode); }
 void DrawingTap::LineWidth(float width) { target_.LineWidth(width); }
 
-// ---- Counting ------------------------------------------------------------------------
+// ---- Estimate ------------------------------------------------------------------------
 
-namespace {
-
-struct CountCapReached {};
-
-} // namespace
-
-DrawingCount CountDrawing(const ExportOptions& options, std::uint64_t cap)
+std::uint64_t EstimateDrawing(const ExportOptions& options)
 {
-    Recorder counter(32, false);
-    constexpr std::uint64_t Step = 1 << 16;
-    DrawingTap tap(counter, Step, [cap](std::uint64_t primitives) {
-        if (primitives > cap)
-            throw CountCapReached{};
-    });
-    ScopedGlBinding binding(tap);
-    DrawingCount count;
-    try {
-        PaintPicture(PictureView(options, {0, 0, options.width, options.height}, false));
-    } catch (const CountCapReached&) {
-        count.complete = false;
+    const double estimate = EstimatedPrimitives(options.fractal->Kind, options.depth);
+    if (estimate > static_cast<double>(options.maxPrimitives)) {
+        std::ostringstream message;
+        message << options.fractal->Slug << " at depth " << options.depth << " would draw about "
+                << std::setprecision(3) << estimate << " primitives, more than "
+                << options.maxPrimitives << "; --max-primitives raises the limit";
+        throw ExportFailure{ExitRefused, message.str()};
     }
-    count.primitives = counter.PrimitiveCount();
-    count.vertices = counter.VertexCount();
-    return count;
+    return static_cast<std::uint64_t>(estimate);
 }
 
 // ---- ScopedGlBinding -----------------------------------------------------------------

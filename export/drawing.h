@@ -61,16 +61,10 @@ private:
     std::function<void(std::uint64_t)> onStep_;
 };
 
-// Primitives and vertices of the drawing, counted on the counting Recorder.
-struct DrawingCount {
-    std::uint64_t primitives = 0;
-    std::uint64_t vertices = 0;
-    bool complete = true; // false: counting stopped at the cap
-};
-
-// Counts the drawing the options ask for; stops early, incomplete, once the
-// primitives pass `cap`.
-DrawingCount CountDrawing(const ExportOptions& options, std::uint64_t cap = UINT64_MAX);
+// The primitives the drawing the options ask for will draw, estimated without
+// drawing it (render/progress.h): at once, at any depth. Refuses, with the
+// estimate, a drawing of more than --max-primitives.
+std::uint64_t EstimateDrawing(const ExportOptions& options);
 
 // Binds `api` for as long as it lives, and the previous target again after.
 class ScopedGlBinding {

@@ -53,9 +53,10 @@ int main(int argc, char* argv[])
 
     // Every failure ends here; the unfinished file goes with `out`.
     try {
-        OutputFile out = OutputFile::Create(options.out);
         TerminalProgress progress;
         SetUpDrawState(options);
+        EstimateDrawing(options); // refuses a drawing beyond the budget, before anything
+        OutputFile out = OutputFile::Create(options.out);
         if (options.format == OutputFormat::Png)
             ExportPng(options, out, progress);
         else

@@ -150,6 +150,14 @@ std::uint64_t ParseByteCount(std::string_view text)
     return *count * unit;
 }
 
+std::uint64_t ParsePrimitiveCount(std::string_view text)
+{
+    const auto count = ParseNumber<std::uint64_t>(text);
+    if (!count || *count == 0)
+        throw Failure{Str("--max-primitives '", text, "' is not a positive whole number")};
+    return *count;
+}
+
 void ParseOut(std::string_view text, ExportOptions& o)
 {
     if (text.empty())
@@ -167,15 +175,16 @@ void ParseOut(std::string_view text, ExportOptions& o)
 }
 
 // Options that take a value, and the flags that do not.
-constexpr std::string_view ValueOptions[] = {"--kind", "--depth", "--angle",         "--view",
-                                             "--size", "--out",   "--max-svg-bytes"};
+constexpr std::string_view ValueOptions[] = {"--kind",          "--depth", "--angle",
+                                             "--view",          "--size",  "--out",
+                                             "--max-svg-bytes", "--max-primitives"};
 constexpr std::string_view FlagOptions[] = {"--transparent", "--list", "--help", "-h"};
 
 ParsedCommandLine Parse(const std::vector<std::string>& args)
 {
     ParsedCommandLine result;
     ExportOptions& o = result.options;
-    std::optional<std::string> kind, depth, angle, view, size, out, maxSvg;
+    std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives;
     bool list = false;
     bool help = false;
 
@@ -208,13 +217,14 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         else
             throw Failure{Str(arg, " needs a value")};
 
-        std::optional<std::string>& slot = arg == "--kind"    ? kind
-                                           : arg == "--depth" ? depth
-                                           : arg == "--angle" ? angle
-                                           : arg == "--view"  ? view
-                                           : arg == "--size"  ? size
-                                           : arg == "--out"   ? out
-                                                              : maxSvg;
+        std::optional<std::string>& slot = arg == "--kind"            ? kind
+                                           : arg == "--depth"         ? depth
+                                           : arg == "--angle"         ? angle
+                                           : arg == "--view"          ? view
+                                           : arg == "--size"          ? size
+                                           : arg == "--out"           ? out
+                                           : arg == "--max-svg-bytes" ? maxSvg
+                                                                      : maxPrimitives;
         // A second value is a mistake in one of the two, not a change of mind.
         if (slot)
             throw Failure{Str(arg, " is given twice")};
@@ -252,6 +262,8 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         ParseView(*view, o);
     if (maxSvg)
         o.maxSvgBytes = ParseByteCount(*maxSvg);
+    if (maxPrimitives)
+        o.maxPrimitives = ParsePrimitiveCount(*maxPrimitives);
     ParseOut(*out, o);
     result.action = ParsedCommandLine::Action::Render;
     return result;
@@ -288,6 +300,7 @@ void PrintUsage(std::ostream& out)
 {
     out << "Usage: uzorgrad-render --kind K --depth D [--angle A] [--view LEFT,RIGHT,TOP]\n"
            "                       [--size WxH] [--transparent] [--max-svg-bytes N]\n"
+           "                       [--max-primitives N]\n"
            "                       --out FILE.png|FILE.svg\n"
            "       uzorgrad-render --list\n"
            "\n"
@@ -306,6 +319,9 @@ void PrintUsage(std::ostream& out)
            "                     drawing area)\n"
            "  --transparent      no light grey panel behind the fractal\n"
            "  --max-svg-bytes N  largest SVG file to write (default 64M; K, M, G allowed)\n"
+           "  --max-primitives N\n"
+           "                     largest drawing to make, in primitives, as estimated\n"
+           "                     before drawing (default 10000000000)\n"
            "  --out FILE         where to write; the ending chooses PNG or SVG\n"
            "  --list             the fractals, their names, depth limits and angle ranges\n"
            "\n"

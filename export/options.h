@@ -18,6 +18,9 @@ inline constexpr int MaxImageSide = 65536;
 inline constexpr int MaxAngleDegrees = 1000000;
 // The SVG writer stops at this size unless --max-svg-bytes says otherwise.
 inline constexpr std::uint64_t DefaultMaxSvgBytes = std::uint64_t{64} << 20;
+// A drawing estimated at more primitives is refused unless --max-primitives
+// allows more: about three hours of drawing at the viewer's pace.
+inline constexpr std::uint64_t DefaultMaxPrimitives = 10'000'000'000;
 
 struct ExportOptions {
     const FractalInfo* fractal = nullptr;
@@ -41,6 +44,7 @@ struct ExportOptions {
     bool frame = false;
     double devicePixelRatio = 1.0;
     std::uint64_t maxSvgBytes = DefaultMaxSvgBytes;
+    std::uint64_t maxPrimitives = DefaultMaxPrimitives;
     std::string out;
     OutputFormat format = OutputFormat::Png;
 };

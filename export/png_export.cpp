@@ -457,9 +457,9 @@ void ExportPng(const ExportOptions& o, OutputFile& out, ExportProgress& progress
     const Layout layout = ChooseLayout(o, *context, limits);
     const std::uint64_t tiles = layout.Tiles();
 
-    const DrawingCount count = CountDrawing(o);
-    const std::uint64_t total = count.primitives * tiles;
-    std::string what = "drawing " + std::to_string(count.primitives) + " primitives";
+    const std::uint64_t primitives = EstimateDrawing(o);
+    const std::uint64_t total = primitives * tiles;
+    std::string what = "drawing " + std::to_string(primitives) + " primitives";
     if (tiles > 1)
         what += " in each of " + std::to_string(tiles) + " tiles";
     what += " (OpenGL: " + context->Description() + ", " + layout.Description() + ")";
@@ -472,7 +472,7 @@ void ExportPng(const ExportOptions& o, OutputFile& out, ExportProgress& progress
             return std::to_string(rows) + "/" + std::to_string(o.height) + " rows written";
         });
         try {
-            BandLoop loop(o, *context, layout, format, count.primitives);
+            BandLoop loop(o, *context, layout, format, primitives);
             running = &loop;
             loop.Run(out, progress);
             progress.Finish();

@@ -333,8 +333,8 @@ ExportFailure TooLarge(const ExportOptions& o)
 void ExportSvg(const ExportOptions& o, OutputFile& out, ExportProgress& progress)
 {
     // Too large for certain, before anything is written?
-    const DrawingCount count = CountDrawing(o, o.maxSvgBytes / MinBytesPerPrimitive);
-    if (!count.complete || count.primitives * MinBytesPerPrimitive > o.maxSvgBytes)
+    const std::uint64_t primitives = EstimateDrawing(o);
+    if (primitives > o.maxSvgBytes / MinBytesPerPrimitive)
         throw TooLarge(o);
 
     const TDrawState& s = DrawState;
@@ -348,7 +348,7 @@ void ExportSvg(const ExportOptions& o, OutputFile& out, ExportProgress& progress
                            std::string(o.fractal->Caption) + " (" + o.fractal->Slug +
                                "), depth " + std::to_string(o.depth) + ", angle " +
                                Number(o.angle)};
-    progress.Begin(count.primitives, "drawing " + std::to_string(count.primitives) + " primitives");
+    progress.Begin(primitives, "drawing " + std::to_string(primitives) + " primitives");
     SvgWriter writer(out, frame, o.maxSvgBytes, TooLarge(o));
     Recorder recorder(32, true);
     const auto drain = [&] {

@@ -23,7 +23,7 @@ namespace {
 // the segment. The caller turns, draws the two legs and pops.
 GlApi& BeginFold(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     if (level == 1) {

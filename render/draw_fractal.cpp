@@ -4,6 +4,7 @@
 #include "core/draw_state.h"
 #include "fractals.h"
 #include "gl_api.h"
+#include "progress.h"
 #include "renderer.h"
 
 #include <exception>
@@ -37,6 +38,7 @@ public:
 
 NullGl Sink;
 PumpHook Pump = nullptr;
+PumpHook DrawingStarts = nullptr;
 int Running = 0; // the kind DrawFractal is drawing
 
 } // namespace
@@ -47,11 +49,24 @@ void BindGl(GlApi& api) { detail::CurrentGl = &api; }
 GlApi& BoundGl() { return *detail::CurrentGl; }
 
 PumpHook SetPumpHook(PumpHook hook) { return std::exchange(Pump, hook); }
+void SetDrawingStartHook(PumpHook hook) { DrawingStarts = hook; }
 
 void PumpMessages()
 {
     if (Pump)
         Pump();
+}
+
+PumpPause::PumpPause() : pump_(Pump), drawingStarts_(DrawingStarts)
+{
+    Pump = nullptr;
+    DrawingStarts = nullptr;
+}
+
+PumpPause::~PumpPause()
+{
+    Pump = pump_;
+    DrawingStarts = drawingStarts_;
 }
 
 // ---- Dispatcher ----------------------------------------------------------------
@@ -68,12 +83,14 @@ public:
     {
         Running = kind;
         DrawState.Busy = true;
+        StartProgress(kind, DrawState.Depth);
     }
     ~RunningDrawing()
     {
         if (std::uncaught_exceptions() > exceptions_)
             while (gl_.ModelViewStackDepth() > entryDepth_)
                 gl_.PopMatrix();
+        EndProgress();
         DrawState.Busy = false;
         Running = 0;
     }
@@ -102,6 +119,8 @@ void DrawFractal()
 
     const FractalInfo* fractal = FindFractal(DrawState.FractalKind);
     const RunningDrawing running(gl, DrawState.FractalKind);
+    if (DrawingStarts)
+        DrawingStarts();
     gl.PushMatrix();
     if (fractal && fractal->Base == BasePlacement::Upright) {
         gl.Translatef(0.0f, -1.0f, 0.0f);

@@ -28,7 +28,7 @@ struct FractalInfo {
     int BarMax = 360;       // ScrollBar1's maximum after the choice
     bool UsesAngle = false; // the generator reads AngleOffset
 
-    bool Pumps = true; // the generator lets window events through while it draws
+    bool Pumps = true; // the generator lets window events through while it draws (all do)
     // Model-view stack entries the generator nests at depth D, counted from its
     // own first push: StackPerLevel × D + StackExtra.
     int StackPerLevel = 1;

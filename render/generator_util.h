@@ -4,6 +4,7 @@
 
 #include "core/draw_state.h"
 #include "gl_api.h"
+#include "progress.h"
 #include "renderer.h"
 
 // Rotation about the z axis. The angle is formed in double precision by the
@@ -22,12 +23,23 @@ inline void ChildStep(int level)
         Leaf();
 }
 
-// The child step by equality: at Depth the leaf primitive draws the child,
-// at any other level the generator's next level does. Depth is read afresh.
-template <void (*Generator)(int), void (*Leaf)()>
-inline void ChildStepByEquality(int level)
+// First thing in every generator call: the call is noted for the drawing's
+// progress, then window events are let through.
+inline void EnterCall(int level)
 {
-    if (level == DrawState.Depth)
+    NoteCall(level);
+    PumpMessages();
+}
+
+// The child step that stops at Depth: at Depth, or below it when a nested
+// handler has lowered Depth in the middle of the drawing, the leaf primitive
+// draws the child; above it the generator's next level does. (A test for
+// equality alone would recurse for ever once Depth is lowered below the
+// level.) Depth is read afresh every time.
+template <void (*Generator)(int), void (*Leaf)()>
+inline void ChildStepAtDepth(int level)
+{
+    if (level >= DrawState.Depth)
         Leaf();
     else
         Generator(level + 1);

@@ -16,7 +16,7 @@
 // 60-degree peak on the left; AngleOffset is added to each of the three turns.
 void Koch1(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     gl.Scalef(0.33333334f, 0.33333334f, 1.0f);
@@ -40,7 +40,7 @@ void Koch1(int level)
 // each of the four turns.
 void Koch2(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     gl.Scalef(0.33333334f, 0.33333334f, 1.0f);
@@ -70,7 +70,7 @@ void Koch2(int level)
 // quarter and a square bump down over the third.
 void Koch3(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     gl.Scalef(0.25f, 0.25f, 1.0f);
@@ -105,7 +105,7 @@ void Koch3(int level)
 // whole picture to 90% of the base, centred on it.
 void Koch4(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     const double k = 1.0 / std::sqrt(5.0);
     GlApi& gl = Gl();
     gl.PushMatrix();
@@ -133,7 +133,7 @@ void Koch4(int level)
 // The outer thirds of the segment, the middle third left empty.
 void CantorDust(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     gl.Scalef(0.33333334f, 0.33333334f, 1.0f);
@@ -149,7 +149,7 @@ void CantorDust(int level)
 // whose top dips in a V of two slopes at 30 degrees, each 1/(3√3) long.
 void Kremlin(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.Color3f(1.0f, 0.0f, 0.0f);
     gl.PushMatrix();

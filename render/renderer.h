@@ -5,6 +5,7 @@
 // the matrix stack as it found it.
 //
 //   draw_fractal.cpp  the bound GlApi, PumpMessages, DrawFractal
+//   progress.cpp      how far a drawing has come; how large one will be
 //   primitives.cpp    the unit primitives and the frame square
 //   koch.cpp          Koch1, Koch2, Koch3, Koch4, CantorDust, Kremlin
 //   trees.cpp         Tree, HFractal, Fern, BinaryTree
@@ -27,10 +28,27 @@ void DrawFractal();
 int RunningKind();
 
 // Lets the application handle every pending window event, nested in the
-// drawing. The generators of kinds 1 to 14 call it first thing in every call.
+// drawing. Every generator calls it first thing in every call.
 using PumpHook = void (*)();
 PumpHook SetPumpHook(PumpHook hook); // nullptr: pumping does nothing; gives the previous one
 void PumpMessages();
+// Called as every drawing starts, before its first pump: where a pump that
+// asks the event loop only now and then restarts its timing. nullptr: nothing.
+void SetDrawingStartHook(PumpHook hook);
+
+// While it lives, pumping and the drawing-start hook do nothing, and the hooks
+// in force come back after it: for drawing something on the side.
+class PumpPause {
+public:
+    PumpPause();
+    ~PumpPause();
+    PumpPause(const PumpPause&) = delete;
+    PumpPause& operator=(const PumpPause&) = delete;
+
+private:
+    PumpHook pump_;
+    PumpHook drawingStarts_;
+};
 
 // ---- Unit primitives (one begin/end block each) -------------------------------
 

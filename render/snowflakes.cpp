@@ -2,7 +2,7 @@
 // about the middle of the base segment, (0.5, 0) of the unit frame.
 //
 //   Snowflake         kind 5   three arms that fork into Ys, segments
-//   Snowflake2        kind 15  six feathered arms, risers; never pumps
+//   Snowflake2        kind 15  six feathered arms, risers
 //   SierpinskiNapkin  kind 8   Sierpinski's triangle, filled triangles
 //   StarOfDavid       kind 12  hexagrams on the points of hexagrams
 
@@ -18,7 +18,7 @@
 // each segment becomes a Y. AngleOffset is added to every turn.
 void Snowflake(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     gl.Scalef(0.5f, 0.5f, 1.0f);
@@ -42,9 +42,10 @@ void Snowflake(int level)
 // is split into two halves, each feathered in turn, and from its midpoint two
 // side branches 0.7 of a half long leave at +(45 + AngleOffset) and
 // -(45 + AngleOffset) degrees, drawn and feathered. A call past Depth returns
-// at once.
+// at once, after its pump.
 void Snowflake2(int level)
 {
+    EnterCall(level);
     if (level > DrawState.Depth)
         return;
     GlApi& gl = Gl();
@@ -85,7 +86,7 @@ void Snowflake2(int level)
 // force (filled, as DrawFractal leaves it). AngleOffset plays no part.
 void SierpinskiNapkin(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     gl.Scalef(0.5f, 0.5f, 1.0f);
@@ -108,7 +109,7 @@ void SierpinskiNapkin(int level)
 // of its size. Every level draws its stars, not only the last.
 void StarOfDavid(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     if (level == 1) {

@@ -1,6 +1,6 @@
 // The spiral of quarter circles in a golden rectangle, the three solar signs,
-// and the arc primitive the spiral draws with. None of these generators lets
-// window events through while it draws.
+// and the arc primitive the spiral draws with. Each generator pumps window
+// events first thing in every call.
 //
 //   DrawArc           polyline along the unit circle between two angles
 //   ArchimedesSpiral  kind 17  squares cut off golden rectangles, with arcs
@@ -44,6 +44,7 @@ void DrawArc(double startAngle, double endAngle, double step)
 // the colour red.
 void ArchimedesSpiral(int level)
 {
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     if (level <= DrawState.Depth) {
@@ -91,7 +92,7 @@ void SolarCross()
     gl.Scalef(0.4f, 0.4f, 1.0f);
     for (int arm = 0; arm < 4; ++arm) {
         RotateZ(90.0);
-        ChildStepByEquality<Sign, DrawUnitCorner>(1);
+        ChildStepAtDepth<Sign, DrawUnitCorner>(1);
     }
     gl.PopMatrix();
 }
@@ -102,6 +103,7 @@ void SolarCross()
 // quarter turn (plus AngleOffset) clockwise from the one before.
 void SolarSign1(int level)
 {
+    EnterCall(level);
     if (level == 1) {
         SolarCross<SolarSign1>();
         return;
@@ -111,7 +113,7 @@ void SolarSign1(int level)
     gl.Scalef(0.5f, 0.5f, 1.0f);
     gl.Translatef(1.0f, 1.0f, 0.0f);
     for (int corner = 0; corner < 3; ++corner) {
-        ChildStepByEquality<SolarSign1, DrawUnitCorner>(level);
+        ChildStepAtDepth<SolarSign1, DrawUnitCorner>(level);
         RotateZ(-90.0 - DrawState.AngleOffset);
     }
     gl.PopMatrix();
@@ -122,6 +124,7 @@ void SolarSign1(int level)
 // apart; a mirrored corner builds its own children mirrored.
 void SolarSign2(int level)
 {
+    EnterCall(level);
     if (level == 1) {
         SolarCross<SolarSign2>();
         return;
@@ -129,11 +132,11 @@ void SolarSign2(int level)
     GlApi& gl = Gl();
     gl.PushMatrix();
     gl.Scalef(0.5f, 0.5f, 1.0f);
-    ChildStepByEquality<SolarSign2, DrawUnitCorner>(level);
+    ChildStepAtDepth<SolarSign2, DrawUnitCorner>(level);
     gl.Translatef(1.0f, 1.0f, 0.0f);
     gl.Scalef(-1.0f, 1.0f, 1.0f); // mirror the x axis
     for (int corner = 0; corner < 2; ++corner) {
-        ChildStepByEquality<SolarSign2, DrawUnitCorner>(level);
+        ChildStepAtDepth<SolarSign2, DrawUnitCorner>(level);
         RotateZ(90.0 + DrawState.AngleOffset);
     }
     gl.PopMatrix();
@@ -143,6 +146,7 @@ void SolarSign2(int level)
 // stand in the x-mirrored frame.
 void SolarSign3(int level)
 {
+    EnterCall(level);
     if (level == 1) {
         SolarCross<SolarSign3>();
         return;
@@ -152,7 +156,7 @@ void SolarSign3(int level)
     gl.Scalef(-0.5f, 0.5f, 1.0f);
     gl.Translatef(1.0f, 1.0f, 0.0f);
     for (int corner = 0; corner < 3; ++corner) {
-        ChildStepByEquality<SolarSign3, DrawUnitCorner>(level);
+        ChildStepAtDepth<SolarSign3, DrawUnitCorner>(level);
         RotateZ(-90.0 - DrawState.AngleOffset);
     }
     gl.PopMatrix();

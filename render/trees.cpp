@@ -1,6 +1,5 @@
 // Branching figures: the tree of thirds, the H-tree, the fern and the binary
-// tree of squares. Tree and HFractal pump window events first thing in every
-// call; Fern and BinaryTree never do.
+// tree of squares. Each pumps window events first thing in every call.
 
 #include "core/draw_state.h"
 #include "generator_util.h"
@@ -17,7 +16,7 @@
 // angle leans both forward; each pair of turns cancels on the trunk.
 void Tree(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.Color3f(0.0f, 0.4f, 0.0f);
     gl.PushMatrix();
@@ -59,7 +58,7 @@ void DrawHalfBar()
 // at 90 + AngleOffset degrees to either side.
 void HFractal(int level)
 {
-    PumpMessages();
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     if (level <= DrawState.Depth) {
@@ -98,6 +97,7 @@ void HFractal(int level)
 // at scale 0.2.
 void Fern(int level)
 {
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     if (level <= DrawState.Depth) {
@@ -132,6 +132,7 @@ void Fern(int level)
 // the mirrored squares are outlined too.
 void BinaryTree(int level)
 {
+    EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
     if (level <= DrawState.Depth) {

@@ -317,7 +317,8 @@ private slots:
     }
 
     // The About box can open in the middle of a drawing, which goes on when
-    // it closes; a close asked for meanwhile waits for the drawing to end.
+    // it closes; a close asked for meanwhile cuts the drawing short, as
+    // Escape does, so that the program can end at once.
     void aboutBoxAndCloseDuringADrawing()
     {
         auto form = StartMainWindow();
@@ -338,7 +339,8 @@ private slots:
         QTimer::singleShot(0, form.get(), [&] { form->close(); });
         form->FormPaint();
         QVERIFY(shown);
-        QCOMPARE(spy.primitives, 1024); // the whole drawing, not cut short
+        QCOMPARE(DrawState.Depth, 1);
+        QVERIFY(spy.primitives < 1024); // not the whole drawing
         QVERIFY(!form->isVisible());
     }
 

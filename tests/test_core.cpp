@@ -238,27 +238,33 @@ TEST(ZoomSteps, OutThenInIsNotTheWayBack)
     EXPECT_NEAR(width / 4.0, 0.99921565, 1e-6);
 }
 
-TEST(ZoomSteps, ZoomingInStopsWhereSinglePrecisionCannotMoveTheEdges)
+TEST(ZoomSteps, ZoomingInStopsWhereSinglePrecisionNoLongerTellsThePixelsApart)
 {
-    // With the view centred on x 1, 358 steps in from a width of 4 still move
-    // the edges; from then on a step changes nothing, and the window stays a
-    // window.
+    // With the view centred on x 1, 358 steps in from a width of 4 would still
+    // move the edges, to a window of a few steps of single precision. Zooming
+    // in stops before, where a pixel would become smaller than one step at the
+    // edges: every step until then moves both edges, and from then on a step
+    // is refused and changes nothing.
     StartState();
     DrawState.WorldLeft = -1.0f;
     DrawState.WorldRight = 3.0f;
     UpdateViewScale();
-    int moving = 0;
+    int zoomed = 0;
     for (int step = 0; step < 500; ++step) {
         const WorldWindow before = CurrentWindow();
-        ASSERT_TRUE(ZoomBy(ZoomInFactor));
-        if (DrawState.WorldLeft != before.left || DrawState.WorldRight != before.right) {
-            ASSERT_EQ(moving, step) << "the edges moved again after standing still";
-            ++moving;
+        if (ZoomBy(ZoomInFactor)) {
+            ASSERT_EQ(zoomed, step) << "zoomed in again after a refusal";
+            ASSERT_TRUE(DrawState.WorldLeft != before.left && DrawState.WorldRight != before.right);
+            ++zoomed;
+        } else {
+            ExpectSameWindow(before);
         }
     }
-    EXPECT_EQ(moving, 358);
+    EXPECT_EQ(zoomed, 292); // a width of about 280 steps of single precision at x 1
     EXPECT_LT(DrawState.WorldLeft, DrawState.WorldRight);
-    EXPECT_NEAR(DrawState.WorldLeft, 1.0f, 1e-5f);
+    EXPECT_NEAR(DrawState.WorldLeft, 1.0f, 1e-4f);
+    EXPECT_GE(PixelInPrecisionSteps(DrawState.WorldLeft, DrawState.WorldRight, DrawState.WorldTop),
+              1.0);
 }
 
 // ---- Empty drawing area and the world window's limit ------------------------------

@@ -263,14 +263,13 @@ TEST_P(KindTable, DrawFractalPlacesTheGeneratorByTheBaseOfItsRow)
     }
 }
 
-// The generators of kinds 1 to 14 let events through as the very first thing
-// of every call, before anything is drawn or pushed; those of kinds 15 to 21
-// never do.
-TEST_P(KindTable, PumpsFirstThingInEveryCallOrNever)
+// Every generator lets events through as the very first thing of every call,
+// before anything is drawn or pushed: kinds 15 to 21 too, so that none of
+// their drawings, years long at the depth limit, holds the window.
+TEST_P(KindTable, PumpsFirstThingInEveryCall)
 {
     const KindRow& row = GetParam();
-    const bool pumps = row.kind <= 14;
-    EXPECT_EQ(Info().Pumps, pumps);
+    EXPECT_TRUE(Info().Pumps);
 
     test::CallLog log(recorder);
     BindGl(log);
@@ -279,10 +278,6 @@ TEST_P(KindTable, PumpsFirstThingInEveryCallOrNever)
     const std::vector<std::string>& calls = log.calls;
     const auto pumpCount = std::count(calls.begin(), calls.end(), "Pump");
     EXPECT_EQ(pumpCount, test::PumpCount);
-    if (!pumps) {
-        EXPECT_EQ(pumpCount, 0);
-        return;
-    }
     ASSERT_GT(pumpCount, 1);
     EXPECT_EQ(calls.front(), "Pump"); // not even a colour comes first
     // Just before a call's pump comes its caller's last step, never the push
@@ -313,8 +308,6 @@ TEST_P(KindTable, ADrawingLeftByAnExceptionLeavesNoTrace)
     BindGl(log);
     enum class From { Pump, Target };
     for (const From from : {From::Pump, From::Target}) {
-        if (from == From::Pump && !Info().Pumps)
-            continue;
         SCOPED_TRACE(from == From::Pump ? "thrown from the pump" : "thrown from the target");
         int runningInside = 0;
         bool busyInside = false;

@@ -1097,7 +1097,7 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::newRow("png, a pumping kind")
             << QStringList{"--kind", "koch1", "--depth", "12", "--out", "existing.png"} << SIGINT;
-        QTest::newRow("png, a kind that never pumps")
+        QTest::newRow("png, a solar sign")
             << QStringList{"--kind", "solar1", "--depth", "15", "--out", "existing.png"} << SIGINT;
         QTest::newRow("png, terminated")
             << QStringList{"--kind", "dragon-in", "--depth", "22", "--out", "new.png"} << SIGTERM;

@@ -807,7 +807,7 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        Show(*form, 1, 9, 0.0); // 262144 segments
+        Show(*form, 1, 10, 0.0); // 1048576 segments: well over half a second
         const QImage panel = Panel(*form);
         const TDrawState before = DrawState;
         QTemporaryDir dir;

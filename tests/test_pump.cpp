@@ -1,10 +1,13 @@
-// The pump asks the event loop whether anything is pending before it
-// dispatches. Nothing pending may be passed over: a timer that falls due, a
-// key that comes through the window system (the X server, or a Wayland
+// The pump asks the event loop at a drawing's first pump and then once a
+// slice of drawing time has passed, and asks whether anything is pending
+// before it dispatches. Nothing pending may be passed over: a timer that falls
+// due, a key that comes through the window system (the X server, or a Wayland
 // compositor) and a descriptor that becomes readable, each while a drawing
-// runs, are handled inside that drawing, at the pumps that follow. (Posted
-// events at a drawing's first pump: test_controls.)
+// runs, are handled inside that drawing, at the pumps that follow; with the
+// program's slice as with a pump that asks every time. (Posted events at a
+// drawing's first pump, every pump asking: test_controls.)
 
+#include "app/pump.h"
 #include "core/draw_state.h"
 #include "window_fixture.h"
 
@@ -14,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -27,8 +31,9 @@ using test::StartMainWindow;
 
 namespace {
 
-constexpr int LongDepth = 11;               // Koch 1: 4 194 304 segments if left alone
-constexpr int LongDrawingSegments = 4194304;
+// Koch 1: 16 777 216 segments if left alone, a second or so on the spy.
+constexpr int LongDepth = 12;
+constexpr int LongDrawingSegments = 16777216;
 
 // Runs `act` on another thread once the drawing has been under way for a while.
 std::thread ActDuringTheDrawing(std::function<void()> act)
@@ -54,15 +59,34 @@ void SendEscapeThroughTheWindowSystem(unsigned long window)
     XCloseDisplay(display);
 }
 
+// The slices the pump is tried with: the program's, and none (every pump asks).
+void SliceRows()
+{
+    QTest::addColumn<qint64>("sliceNs");
+    QTest::newRow("the program's slice")
+        << qint64(std::chrono::nanoseconds(DefaultPumpSlice).count());
+    QTest::newRow("every pump asks") << qint64(0);
+}
+
+// The main window, its pump asking with the slice of the test's row.
+std::unique_ptr<TfrmGL> StartWithTheRowsSlice()
+{
+    auto form = StartMainWindow();
+    QFETCH(qint64, sliceNs);
+    SetPumpSlice(std::chrono::nanoseconds(sliceNs));
+    return form;
+}
+
 } // namespace
 
 class PumpTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void timerFallingDueInADrawingFiresInIt_data() { SliceRows(); }
     void timerFallingDueInADrawingFiresInIt()
     {
-        auto form = StartMainWindow();
+        auto form = StartWithTheRowsSlice();
         QVERIFY(form);
         PaintSpy spy;
         BindGl(spy);
@@ -77,9 +101,10 @@ private slots:
         QVERIFY(spy.primitives < LongDrawingSegments);
     }
 
+    void keyFromTheWindowSystemIsHandledInTheDrawing_data() { SliceRows(); }
     void keyFromTheWindowSystemIsHandledInTheDrawing()
     {
-        auto form = StartMainWindow();
+        auto form = StartWithTheRowsSlice();
         QVERIFY(form);
         PaintSpy spy;
         BindGl(spy);
@@ -96,9 +121,10 @@ private slots:
 
     // A source that waits on a descriptor of its own can only be seen by
     // polling: the pump then dispatches at every call.
+    void readableDescriptorIsNoticedInTheDrawing_data() { SliceRows(); }
     void readableDescriptorIsNoticedInTheDrawing()
     {
-        auto form = StartMainWindow();
+        auto form = StartWithTheRowsSlice();
         QVERIFY(form);
         int fds[2];
         QCOMPARE(pipe(fds), 0);
@@ -126,6 +152,37 @@ private slots:
         QVERIFY(spy.primitives < LongDrawingSegments);
         close(fds[0]);
         close(fds[1]);
+    }
+
+    // With the program's slice, what is posted before a drawing is handled at
+    // its first pump, before anything is drawn; and the drawing goes on
+    // without asking at every pump.
+    void firstPumpOfEveryDrawingAsks()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        SetPumpSlice(DefaultPumpSlice);
+        PaintSpy spy;
+        BindGl(spy);
+        DrawState.Depth = 8; // 65 536 segments, 21 845 pumps
+        for (int drawing = 0; drawing < 3; ++drawing) {
+            int primitivesBefore = -1;
+            bool busy = false;
+            QTimer::singleShot(0, [&] {
+                primitivesBefore = spy.primitives;
+                busy = DrawState.Busy;
+            });
+            spy.primitives = 0;
+            const PumpStatistics before = PumpCounts();
+            form->FormPaint();
+            const PumpStatistics after = PumpCounts();
+            QVERIFY(busy);
+            QCOMPARE(primitivesBefore, 0);
+            QCOMPARE(spy.primitives, 65536);
+            QVERIFY(after.asked > before.asked);
+            QVERIFY2(after.asked - before.asked < 21845 / 4,
+                     qPrintable(QStringLiteral("asked %1 times").arg(after.asked - before.asked)));
+        }
     }
 };
 

@@ -270,8 +270,6 @@ private slots:
             if (uniform(0, 2) == 0) {
                 // A few events queued, then a drawing that lets them in.
                 ++nestedBatches;
-                if (!FindFractal(DrawState.FractalKind)->Pumps)
-                    MenuItems(*form)[uniform(0, 13)]->trigger(); // rows 1 to 14 all pump
                 const int n = uniform(1, 5);
                 for (int k = 0; k < n; ++k)
                     randomEvent(true);

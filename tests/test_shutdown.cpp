@@ -1,13 +1,22 @@
 // The real program, run as a user would: Escape while idle ends it, and the
-// window's close command during a long drawing lets the drawing finish before
-// the program ends. Both exit with code 0 and no complaint from Qt or OpenGL.
+// window's close command during a long drawing, of any fractal that can draw
+// for seconds, cuts the drawing short and ends it at once. Both exit with code
+// 0 and no complaint from Qt or OpenGL. A long drawing shows its progress in
+// the title that the window manager reads.
+
+#include "render/fractals.h"
+#include "render/paint.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include "x_keys.h"
@@ -67,6 +76,84 @@ Window FindProgramWindow(Display* display, qint64 pid)
     return 0;
 }
 
+// The window's title as the window manager reads it.
+QString Title(Display* display, Window window)
+{
+    return QString::fromUtf8(Property(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                                      XInternAtom(display, "UTF8_STRING", False)));
+}
+
+// The first window below `window` of the given size: the drawing surface.
+Window FindChildOfSize(Display* display, Window window, int width, int height)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, children[i], &a) && a.width == width &&
+            a.height == height && a.map_state == IsViewable)
+            found = children[i];
+        else
+            found = FindChildOfSize(display, children[i], width, height);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// Whether any pixel of the area of the window, as it is on the screen, has
+// the colour (0xRRGGBB).
+bool AnyPixelOf(Display* display, Window window, QRect area, unsigned long colour)
+{
+    XImage* image = XGetImage(display, window, area.x(), area.y(),
+                              static_cast<unsigned>(area.width()),
+                              static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    bool found = false;
+    for (int y = 0; y < area.height() && !found; ++y)
+        for (int x = 0; x < area.width() && !found; ++x)
+            found = (XGetPixel(image, x, y) & 0xffffff) == colour;
+    XDestroyImage(image);
+    return found;
+}
+
+// Runs xdotool, without the sanitizers this test may run under.
+bool Xdotool(const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LD_PRELOAD"));
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit &&
+           xdotool.exitCode() == 0;
+}
+
+// Chooses the fractal from the menu "Фрактал" as a user would: a click on the
+// menu's title, then the arrow keys and Enter, through XTest (xdotool).
+bool ChooseFromTheMenu(Window window, int kind)
+{
+    const auto row = std::ranges::find(Fractals, kind, &FractalInfo::Kind) - Fractals.begin();
+    const QString id = QString::number(window);
+    if (!Xdotool({"windowfocus", "--sync", id}) ||
+        !Xdotool({"mousemove", "--window", id, "30", "9", "click", "1"}))
+        return false;
+    QTest::qWait(500); // the menu opens
+    QStringList keys{"key", "--delay", "30"};
+    for (qsizetype i = 0; i <= row; ++i)
+        keys << "Down";
+    keys << "Return";
+    const bool sent = Xdotool(keys);
+    QTest::qWait(500); // the fractal is drawn at depth 1
+    return sent;
+}
+
 // What a window manager sends when the user closes the window.
 void SendCloseCommand(Display* display, Window window)
 {
@@ -110,7 +197,7 @@ class ShutdownTest : public QObject {
 
     static void ExpectCleanExit(QProcess& program)
     {
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY2(program.waitForFinished(30000), "the program did not end");
         const QByteArray complaints = program.readAllStandardError();
         QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
                  complaints.constData());
@@ -138,22 +225,70 @@ private slots:
         ExpectCleanExit(program);
     }
 
-    void closeDuringADrawingWaitsForIt()
+    // Every fractal that can draw for seconds: Koch 1 as the program starts,
+    // the others chosen from the menu. (The spiral, at 55 primitives, and the
+    // binary tree, at 16 383, never do.) The first Enter starts a drawing; the
+    // others arrive in it, as it pumps, and take it deeper: a minute of drawing
+    // here, and still many seconds on a machine several times faster.
+    void closeDuringADrawingEndsTheProgramAtOnce_data()
     {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("enters");
+        QTest::newRow("Кривая Коха 1, depth 13") << 1 << 12;
+        QTest::newRow("Снежинка-2, depth 13") << 15 << 12;
+        QTest::newRow("Папоротник, depth 17") << 16 << 16;
+        QTest::newRow("Солярный знак-1, depth 16") << 19 << 15;
+        QTest::newRow("Солярный знак-2, depth 16") << 20 << 15;
+        QTest::newRow("Солярный знак-3, depth 16") << 21 << 15;
+    }
+
+    void closeDuringADrawingEndsTheProgramAtOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, enters);
         QProcess program;
         Window window = 0;
         Start(program, window);
-        // The first Enter starts a drawing; the others arrive in it and take
-        // it to depth 11, four million segments: seconds of drawing, and still
-        // most of a second once the closed window no longer shows it.
-        for (int i = 0; i < 10; ++i)
+        if (kind != 1) {
+            QVERIFY2(ChooseFromTheMenu(window, kind), "xdotool failed");
+            // Chosen, as the picture tells: the fern is the one green fractal
+            // (nothing at depth 1: its stem comes at depth 2); Koch 1 leaves
+            // the middle of the panel empty, where the others meet.
+            // The surface: the client area below the bar's strip.
+            constexpr int SurfaceHeight = 281 - BarStripHeight;
+            const Window surface = FindChildOfSize(display_, window, 300, SurfaceHeight);
+            QVERIFY2(surface, "no drawing surface");
+            if (kind == 16) {
+                test::SendKeyThroughTheServer(display_, window, XK_Return);
+                QTest::qWait(300);
+                QVERIFY2(AnyPixelOf(display_, surface, QRect(0, 0, 300, SurfaceHeight), 0x009900),
+                         "no fern");
+                --enters;
+            } else {
+                // World (0, 0), and a few pixels around it.
+                QVERIFY2(AnyPixelOf(display_, surface, QRect(147, 177 - BarStripHeight, 7, 7),
+                                    0x0000ff),
+                         "not the fractal chosen");
+            }
+        }
+        for (int i = 0; i < enters; ++i)
             test::SendKeyThroughTheServer(display_, window, XK_Return);
-        QTest::qWait(300);
+
+        // A drawing that lasts shows its progress in the title.
+        const QRegularExpression progress(QStringLiteral("^Узорград — (\\d+) %$"));
+        QElapsedTimer waiting;
+        waiting.start();
+        QString title;
+        while (!progress.match(title = Title(display_, window)).hasMatch() &&
+               waiting.elapsed() < 10000)
+            QTest::qWait(50);
+        QVERIFY2(progress.match(title).hasMatch(), qPrintable(title));
+
         QElapsedTimer sinceClose;
         SendCloseCommand(display_, window);
         sinceClose.start();
         ExpectCleanExit(program);
-        QVERIFY2(sinceClose.elapsed() > 300,
+        QVERIFY2(sinceClose.elapsed() < 1000,
                  qPrintable(QStringLiteral("ended %1 ms after the close").arg(sinceClose.elapsed())));
     }
 };

@@ -156,28 +156,31 @@ TEST_F(SnowflakeTest, CountsAndNesting)
         const char* name;
         void (*draw)();
         PrimitiveMode mode;
-        bool pumps;
+        std::function<long(int)> pumps; // one per call, first thing
         std::function<long(int)> primitives;
-        std::function<long(int)> calls;   // calls that draw (all of them where it pumps)
+        std::function<long(int)> calls;   // calls that draw
         std::function<long(long)> pushes; // from those calls
         std::function<int(int)> nesting;  // entries from the generator's own first push
     };
     const Case cases[] = {
-        {"Snowflake", DrawSnowflake, PrimitiveMode::LineStrip, true,
-         [](int d) { return 3 * Pow(2, d) - 3; }, [](int d) { return 3 * Pow(2, d - 1) - 2; },
+        {"Snowflake", DrawSnowflake, PrimitiveMode::LineStrip,
+         [](int d) { return 3 * Pow(2, d - 1) - 2; }, [](int d) { return 3 * Pow(2, d) - 3; },
+         [](int d) { return 3 * Pow(2, d - 1) - 2; },
          [](long calls) { return calls; }, [](int d) { return d; }},
-        // 2 * 4^D - 1 calls, of which 6 * 4^(D-1) return at once; the top one pushes
-        // once, every other one twice.
-        {"Snowflake2", DrawSnowflake2, PrimitiveMode::LineStrip, false,
-         [](int d) { return Pow(4, d) + 2; },
+        // 2 * 4^D - 1 calls, of which 6 * 4^(D-1) return at once after their
+        // pump; the top one pushes once, every other one twice.
+        {"Snowflake2", DrawSnowflake2, PrimitiveMode::LineStrip,
+         [](int d) { return 2 * Pow(4, d) - 1; }, [](int d) { return Pow(4, d) + 2; },
          [](int d) { return 2 * Pow(4, d) - 1 - 6 * Pow(4, d - 1); },
          [](long calls) { return 2 * calls - 1; }, [](int d) { return 2 * d - 1; }},
-        {"SierpinskiNapkin", DrawNapkin, PrimitiveMode::Triangles, true,
-         [](int d) { return Pow(3, d); }, [](int d) { return (Pow(3, d) - 1) / 2; },
+        {"SierpinskiNapkin", DrawNapkin, PrimitiveMode::Triangles,
+         [](int d) { return (Pow(3, d) - 1) / 2; }, [](int d) { return Pow(3, d); },
+         [](int d) { return (Pow(3, d) - 1) / 2; },
          [](long calls) { return 4 * calls; }, [](int d) { return 2 * d; }},
         // Every call but the top one is also pushed for by its parent.
-        {"StarOfDavid", DrawStar, PrimitiveMode::LineStrip, true,
-         [](int d) { return 2 * (Pow(6, d) - 1) / 5; }, [](int d) { return (Pow(6, d) - 1) / 5; },
+        {"StarOfDavid", DrawStar, PrimitiveMode::LineStrip,
+         [](int d) { return (Pow(6, d) - 1) / 5; }, [](int d) { return 2 * (Pow(6, d) - 1) / 5; },
+         [](int d) { return (Pow(6, d) - 1) / 5; },
          [](long calls) { return 2 * calls - 1; }, [](int d) { return 2 * d - 1; }},
     };
     for (const Case& c : cases) {
@@ -187,7 +190,7 @@ TEST_F(SnowflakeTest, CountsAndNesting)
             DrawUnit(c.draw, depth);
             const auto pushes = static_cast<long>(recorder.PushCount());
             EXPECT_EQ(static_cast<long>(recorder.PrimitiveCount()), c.primitives(depth));
-            EXPECT_EQ(test::PumpCount, c.pumps ? c.calls(depth) : 0);
+            EXPECT_EQ(test::PumpCount, c.pumps(depth));
             EXPECT_EQ(pushes, c.pushes(c.calls(depth)));
             EXPECT_EQ(recorder.MaxStackDepth(), 1 + c.nesting(depth));
             for (const RecordedPrimitive& p : recorder.Primitives())

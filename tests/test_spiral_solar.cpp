@@ -300,10 +300,10 @@ TEST_F(SpiralSolarTest, SolarSign3AtDepth2MirrorsSolarSign1InEachArmsFirstLeg)
 
 // ---- Counts ----------------------------------------------------------------------------
 
-TEST_F(SpiralSolarTest, CountsAndNestingWithoutPumping)
+TEST_F(SpiralSolarTest, CountsNestingAndPumps)
 {
-    // None of these lets events through; every call pushes once, so the
-    // pushes count the calls.
+    // Every call pushes once, so the pushes count the calls; every call pumps
+    // once, first thing.
     struct Case {
         const char* name;
         void (*draw)();
@@ -327,11 +327,17 @@ TEST_F(SpiralSolarTest, CountsAndNestingWithoutPumping)
         for (int depth = 1; depth <= 6; ++depth) {
             SCOPED_TRACE(std::string(c.name) + " depth " + std::to_string(depth));
             test::PumpCount = 0;
+            std::size_t callsBeforeFirstPump = 1;
+            test::OnPump = [&](int n) {
+                if (n == 1)
+                    callsBeforeFirstPump = recorder.CallCount();
+            };
             DrawUnit(c.draw, depth);
             const auto pushes = static_cast<long>(recorder.PushCount());
             EXPECT_EQ(static_cast<long>(recorder.PrimitiveCount()), c.primitives(depth));
             EXPECT_EQ(pushes, c.calls(depth));
-            EXPECT_EQ(test::PumpCount, 0);
+            EXPECT_EQ(test::PumpCount, c.calls(depth));
+            EXPECT_EQ(callsBeforeFirstPump, 0u); // pumping comes before the push
             EXPECT_EQ(recorder.MaxStackDepth(), 1 + c.nesting(depth));
         }
     }

@@ -5,6 +5,7 @@
 
 #include "app/glsurface.h"
 #include "app/mainwindow.h"
+#include "app/pump.h"
 #include "compositor_screen.h"
 #include "core/draw_state.h"
 #include "render/gl_api.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -23,10 +25,13 @@ namespace test {
 
 // The main window of a program that has just started: the drawing state as at
 // program load, then the window built (FormCreate), shown, given the keyboard
-// and painted: the panel, then the curve.
+// and painted: the panel, then the curve. Its pump asks the event loop at
+// every pump, so that what a handler posts is handled at the very next pump;
+// the pump's tests set the slice they test.
 inline std::unique_ptr<TfrmGL> StartMainWindow()
 {
     DrawState = TDrawState{};
+    SetPumpSlice(std::chrono::nanoseconds(0));
     auto form = std::make_unique<TfrmGL>();
     form->show();
     form->activateWindow(); // on Wayland the compositor decides, and weston does give it

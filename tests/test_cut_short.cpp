@@ -1,0 +1,198 @@
+// Every drawing can be cut short and tells how far it has come, on the
+// Recorder: each of the 21 generators pumps once in every call; a Depth
+// lowered in the middle of any drawing ends it; the progress rises from near
+// 0 to 1 without going back; the estimates of a drawing's calls and
+// primitives, made without drawing it, are what the drawing does.
+
+#include "render/fractals.h"
+#include "render/progress.h"
+#include "render_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test::OnPump;
+using test::PumpCount;
+
+// Thrown by a test's pump when a drawing goes on past every call it could make.
+struct DrawingDidNotEnd {};
+
+std::string Name(const ::testing::TestParamInfo<int>& info)
+{
+    std::string name = FindFractal(info.param)->Slug;
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
+class CutShortTest : public test::RenderTest, public ::testing::WithParamInterface<int> {
+protected:
+    const FractalInfo& Fractal() const { return *FindFractal(GetParam()); }
+
+    // The dispatcher's drawing of the kind at the depth: Busy set, the
+    // progress followed, the matrix stack restored if a pump throws.
+    void Draw(int depth)
+    {
+        DrawState.FractalKind = GetParam();
+        DrawState.Depth = depth;
+        recorder.ClearRecording();
+        PumpCount = 0;
+        DrawFractal();
+    }
+
+    // A depth at which the drawing makes at least `pumps` pumps, within the
+    // matrix stack (the spiral never makes many).
+    int DepthWithPumps(int pumps)
+    {
+        const int limit = MaxDrawableDepth(GetParam(), 32);
+        int depth = 1;
+        for (; depth < limit; ++depth) {
+            Draw(depth);
+            if (PumpCount >= pumps)
+                break;
+        }
+        return depth;
+    }
+};
+
+// ---- Every generator pumps in every call --------------------------------------------
+
+// (That the pump comes first in every call: test_draw_fractal.)
+TEST_P(CutShortTest, PumpsOnceInEveryCall)
+{
+    for (int depth = 1; depth <= 4; ++depth) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        DrawState.FractalKind = GetParam();
+        DrawState.Depth = depth;
+        recorder.ClearRecording();
+        PumpCount = 0;
+        Fractal().Generator(1);
+        // As many pumps as the calls of every level the drawing reaches.
+        double calls = 0;
+        for (int level = 1; level <= depth; ++level)
+            calls += EstimatedCalls(GetParam(), level);
+        const double callsPastDepth = EstimatedCalls(GetParam(), depth + 1);
+        EXPECT_TRUE(PumpCount == calls || PumpCount == calls + callsPastDepth)
+            << PumpCount << " pumps, " << calls << " calls to depth " << depth;
+    }
+}
+
+// ---- A lowered Depth ends every drawing ---------------------------------------------
+
+struct Lowering {
+    double at;    // where in the drawing, as a share of its pumps
+    int toDepth;
+};
+
+TEST_P(CutShortTest, LoweredDepthInTheMiddleEndsTheDrawing)
+{
+    const int depth = DepthWithPumps(400);
+    Draw(depth);
+    const int fullPumps = PumpCount;
+    const std::size_t fullPrimitives = recorder.PrimitiveCount();
+    for (const Lowering lowering : {Lowering{0.5, 1}, Lowering{0.5, 2}, Lowering{0.1, 1},
+                                    Lowering{0.9, depth - 1}}) {
+        if (lowering.toDepth < 1 || lowering.toDepth >= depth)
+            continue;
+        SCOPED_TRACE("depth " + std::to_string(depth) + " lowered to " +
+                     std::to_string(lowering.toDepth) + " at " + std::to_string(lowering.at));
+        const int atPump = std::max(2, static_cast<int>(lowering.at * fullPumps));
+        OnPump = [&](int n) {
+            if (n == atPump)
+                DrawState.Depth = lowering.toDepth;
+            if (n > fullPumps)
+                throw DrawingDidNotEnd{};
+        };
+        bool ended = true;
+        try {
+            Draw(depth);
+        } catch (const DrawingDidNotEnd&) {
+            ended = false;
+        }
+        OnPump = nullptr;
+        EXPECT_TRUE(ended) << "the drawing went on past the " << fullPumps
+                           << " pumps of the whole drawing";
+        EXPECT_LT(recorder.PrimitiveCount(), fullPrimitives);
+        EXPECT_FALSE(DrawState.Busy);
+    }
+}
+
+// ---- Progress ------------------------------------------------------------------------
+
+TEST_P(CutShortTest, ProgressRisesFromNearZeroToTheWhole)
+{
+    const int depth = DepthWithPumps(2000);
+    Draw(depth);
+    const int fullPumps = PumpCount;
+    // Unchanged, Enter pressed at a third of the drawing, Backspace at a third.
+    for (const int change : {0, +1, -1}) {
+        if (depth + change < 1 || depth + change > MaxDrawableDepth(GetParam(), 32))
+            continue;
+        SCOPED_TRACE("depth " + std::to_string(depth) + " changed by " + std::to_string(change));
+        std::vector<double> seen;
+        double worstMiss = 0;
+        OnPump = [&](int n) {
+            const double progress = DrawingProgress();
+            seen.push_back(progress);
+            if (change == 0 && fullPumps >= 2000)
+                worstMiss = std::max(worstMiss,
+                                     std::fabs(progress - static_cast<double>(n) / fullPumps));
+            if (n == fullPumps / 3)
+                DrawState.Depth += change;
+        };
+        Draw(depth);
+        OnPump = nullptr;
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), 0.0);
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            ASSERT_GE(seen[i], seen[i - 1]) << "went back at pump " << i + 1;
+        EXPECT_LE(seen.back(), 1.0);
+        EXPECT_EQ(DrawingProgress(), 1.0); // the drawing has ended
+        // Unchanged, the position among the calls is the share of the pumps made.
+        EXPECT_LE(worstMiss, 0.05);
+    }
+}
+
+// ---- Estimates -------------------------------------------------------------------------
+
+TEST_P(CutShortTest, EstimatesAreWhatTheDrawingDoes)
+{
+    for (int depth = 1; depth <= MaxDrawableDepth(GetParam(), 32); ++depth) {
+        const double estimate = EstimatedPrimitives(GetParam(), depth);
+        if (estimate > 300'000) // counted beyond the first levels: extrapolated
+            break;
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        Draw(depth);
+        EXPECT_EQ(estimate, static_cast<double>(recorder.PrimitiveCount()));
+    }
+    // Far beyond anything drawn, still exact in double precision.
+    const int limit = MaxDrawableDepth(GetParam(), 32);
+    const double deepest = EstimatedPrimitives(GetParam(), limit);
+    EXPECT_TRUE(std::isfinite(deepest));
+    EXPECT_EQ(deepest, std::round(deepest));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, CutShortTest,
+                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                           17, 18, 19, 20, 21),
+                         Name);
+
+// The primitives of the deepest drawings, in closed form.
+TEST(DrawingEstimates, DeepestDrawingsInClosedForm)
+{
+    EXPECT_EQ(EstimatedPrimitives(19, 29), 4.0 * std::pow(3.0, 28)); // solar signs: 4 × 3^(D-1)
+    EXPECT_EQ(EstimatedPrimitives(16, 28), (std::pow(3.0, 27) - 1) / 2); // fern
+    EXPECT_EQ(EstimatedPrimitives(15, 15), std::pow(4.0, 15) + 2);      // second snowflake
+    EXPECT_EQ(EstimatedPrimitives(17, 28), 2.0 * 28 - 1);               // spiral
+    EXPECT_EQ(EstimatedPrimitives(5, 29), 3.0 * std::pow(2.0, 29) - 3);  // snowflake
+    EXPECT_EQ(EstimatedPrimitives(99, 3), 0.0);                         // no such kind
+}
+
+} // namespace
