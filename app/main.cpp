@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "mainwindow.h"
 #include "program_icon.h"
+#include "window_gone.h"
 
 #include <QApplication>
 
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
     TfrmGL frmGL;
     if (!frmGL.HasOpenGl() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         RestartThroughXWayland(argv);
+    const WindowGoneWatch gone(frmGL);
     frmGL.show();
     return QApplication::exec();
 }

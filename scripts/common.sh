@@ -23,7 +23,7 @@ require_packages() {
 }
 
 # What building the viewer needs, and what running it on a virtual display needs.
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libegl-dev libgl1-mesa-dri libpng-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libxcb1-dev libgl-dev libegl-dev libgl1-mesa-dri libpng-dev)
 VIRTUAL_DISPLAY_PACKAGES=(xvfb xdotool imagemagick)
 # The window tests on Wayland: a weston compositor (on a virtual X display),
 # Qt's Wayland platform and Mesa's EGL for Wayland clients.

@@ -1,8 +1,9 @@
 // The real program, run as a user would: Escape while idle ends it, and the
 // window's close command during a long drawing, of any fractal that can draw
-// for seconds, cuts the drawing short and ends it at once. Both exit with code
-// 0 and no complaint from Qt or OpenGL. A long drawing shows its progress in
-// the title that the window manager reads.
+// for seconds, cuts the drawing short and ends it at once; so does the window
+// destroyed by another client. Both exit with code 0 and no complaint from Qt
+// or OpenGL. A long drawing shows its progress in the title that the window
+// manager reads.
 
 #include "render/fractals.h"
 #include "render/paint.h"
@@ -168,6 +169,13 @@ void SendCloseCommand(Display* display, Window window)
     XFlush(display);
 }
 
+// What `xdotool windowclose` does: another client destroys the window.
+void DestroyFromOutside(Display* display, Window window)
+{
+    XDestroyWindow(display, window);
+    XFlush(display);
+}
+
 } // namespace
 
 class ShutdownTest : public QObject {
@@ -216,12 +224,25 @@ private slots:
 
     void cleanupTestCase() { XCloseDisplay(display_); }
 
-    void escapeWhileIdleEndsTheProgram()
+    // Escape, or the window destroyed by another client (`xdotool
+    // windowclose`), which Qt alone would not notice.
+    void idleProgramEnds_data()
     {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("window destroyed") << true;
+    }
+
+    void idleProgramEnds()
+    {
+        QFETCH(bool, destroyed);
         QProcess program;
         Window window = 0;
         Start(program, window);
-        test::SendKeyThroughTheServer(display_, window, XK_Escape);
+        if (destroyed)
+            DestroyFromOutside(display_, window);
+        else
+            test::SendKeyThroughTheServer(display_, window, XK_Escape);
         ExpectCleanExit(program);
     }
 
@@ -234,18 +255,22 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("enters");
-        QTest::newRow("Кривая Коха 1, depth 13") << 1 << 12;
-        QTest::newRow("Снежинка-2, depth 13") << 15 << 12;
-        QTest::newRow("Папоротник, depth 17") << 16 << 16;
-        QTest::newRow("Солярный знак-1, depth 16") << 19 << 15;
-        QTest::newRow("Солярный знак-2, depth 16") << 20 << 15;
-        QTest::newRow("Солярный знак-3, depth 16") << 21 << 15;
+        QTest::addColumn<bool>("destroyed"); // rather than closed as a window manager does
+        QTest::newRow("Кривая Коха 1, depth 13") << 1 << 12 << false;
+        QTest::newRow("Снежинка-2, depth 13") << 15 << 12 << false;
+        QTest::newRow("Папоротник, depth 17") << 16 << 16 << false;
+        QTest::newRow("Солярный знак-1, depth 16") << 19 << 15 << false;
+        QTest::newRow("Солярный знак-2, depth 16") << 20 << 15 << false;
+        QTest::newRow("Солярный знак-3, depth 16") << 21 << 15 << false;
+        QTest::newRow("Кривая Коха 1, depth 13, window destroyed") << 1 << 12 << true;
+        QTest::newRow("Солярный знак-1, depth 16, window destroyed") << 19 << 15 << true;
     }
 
     void closeDuringADrawingEndsTheProgramAtOnce()
     {
         QFETCH(int, kind);
         QFETCH(int, enters);
+        QFETCH(bool, destroyed);
         QProcess program;
         Window window = 0;
         Start(program, window);
@@ -285,7 +310,10 @@ private slots:
         QVERIFY2(progress.match(title).hasMatch(), qPrintable(title));
 
         QElapsedTimer sinceClose;
-        SendCloseCommand(display_, window);
+        if (destroyed)
+            DestroyFromOutside(display_, window);
+        else
+            SendCloseCommand(display_, window);
         sinceClose.start();
         ExpectCleanExit(program);
         QVERIFY2(sinceClose.elapsed() < 1000,
