@@ -14,23 +14,24 @@
 #include <vector>
 
 // clang-format off
+// From 2 on, > steps through a rainbow of colours that stand out on the panel.
 const std::array<PaletteColor, LSystemPaletteSize> LSystemPalette{{
     {0.0f, 0.0f, 1.0f},    //  0 blue
     {0.0f, 0.0f, 0.0f},    //  1 black
-    {0.0f, 0.5f, 0.0f},    //  2 green
-    {0.0f, 0.5f, 0.5f},    //  3 teal
-    {0.8f, 0.0f, 0.0f},    //  4 red
-    {0.6f, 0.0f, 0.6f},    //  5 purple
-    {0.55f, 0.35f, 0.05f}, //  6 brown
-    {0.4f, 0.4f, 0.4f},    //  7 grey
-    {0.3f, 0.5f, 1.0f},    //  8 light blue
+    {0.55f, 0.35f, 0.05f}, //  2 brown
+    {0.6f, 0.0f, 0.0f},    //  3 dark red
+    {0.9f, 0.1f, 0.1f},    //  4 red
+    {1.0f, 0.5f, 0.0f},    //  5 orange
+    {0.85f, 0.65f, 0.0f},  //  6 amber
+    {0.5f, 0.5f, 0.0f},    //  7 olive
+    {0.0f, 0.5f, 0.0f},    //  8 green
     {0.2f, 0.75f, 0.2f},   //  9 light green
-    {0.0f, 0.7f, 0.8f},    // 10 cyan
-    {1.0f, 0.35f, 0.35f},  // 11 light red
-    {0.9f, 0.3f, 0.9f},    // 12 magenta
-    {0.85f, 0.65f, 0.0f},  // 13 amber
-    {1.0f, 0.5f, 0.0f},    // 14 orange
-    {0.1f, 0.1f, 0.45f},   // 15 navy
+    {0.0f, 0.5f, 0.5f},    // 10 teal
+    {0.0f, 0.7f, 0.8f},    // 11 cyan
+    {0.3f, 0.5f, 1.0f},    // 12 light blue
+    {0.1f, 0.1f, 0.45f},   // 13 navy
+    {0.6f, 0.0f, 0.6f},    // 14 purple
+    {0.9f, 0.3f, 0.9f},    // 15 magenta
 }};
 // clang-format on
 
