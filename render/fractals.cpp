@@ -79,8 +79,12 @@ const FractalInfo* FindDrawable(int kind)
 
 int MaxDrawableDepth(int kind, int stackEntries)
 {
-    if (kind == LSystemFractal.Kind)
-        return SelectedLSystem() ? SelectedLSystem()->DeepestDepth : 1;
+    if (kind == LSystemFractal.Kind) {
+        int deepest = SelectedLSystem() ? SelectedLSystem()->DeepestDepth : 1;
+        if (const LSystem* running = RunningLSystem())
+            deepest = std::min(deepest, running->DeepestDepth);
+        return std::max(1, deepest);
+    }
     const FractalInfo* info = FindFractal(kind);
     if (!info)
         return 1;

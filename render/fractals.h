@@ -61,5 +61,5 @@ inline constexpr int StackEntriesBelowGenerators = 3;
 // The deepest Depth at which the fractal of the kind nests within a stack of
 // the given number of entries (OpenGL guarantees 32); at least 1. For the
 // L-system, which keeps its own stack, the deepest depth of the selected
-// system (core/lsystem_count.h).
+// system (core/lsystem_count.h) and of the one being drawn, if any.
 int MaxDrawableDepth(int kind, int stackEntries);
