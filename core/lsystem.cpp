@@ -183,15 +183,15 @@ std::optional<Fault> Compile(const Word& word, std::size_t from, CommandText& ou
         case '\\':
         case '/': {
             command.Op = c == '\\' ? TurtleOp::TurnLeftBy : TurtleOp::TurnRightBy;
-            const bool negative = i < text.size() && text[i] == '-';
-            const std::size_t length = DecimalLength(text.substr(i + (negative ? 1 : 0)));
+            const std::size_t sign = i < text.size() && text[i] == '-' ? 1 : 0;
+            const std::size_t length = DecimalLength(text.substr(i + sign));
             const auto value =
-                length == 0 ? std::nullopt : ParseDecimal(text.substr(i, length + (negative ? 1 : 0)));
+                length == 0 ? std::nullopt : ParseDecimal(text.substr(i, sign + length));
             if (!value)
                 return Fault{where, std::string("malformed number after '") + c +
                                         "': it takes degrees, e.g. " + c + "30 or " + c + "22.5"};
             command.Value = *value;
-            i += length + (negative ? 1 : 0);
+            i += sign + length;
             break;
         }
         case '@': {
@@ -369,8 +369,10 @@ private:
         block.Brace = words_[i_ + 1].Where;
         i_ += 2;
 
-        if (!std::ranges::all_of(block.System.Name,
-                                 [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); })) {
+        const auto nameCharacter = [](char c) {
+            return IsNameCharacter(static_cast<unsigned char>(c));
+        };
+        if (!std::ranges::all_of(block.System.Name, nameCharacter)) {
             SystemError(block, block.System.Where,
                         "a name may hold only letters, digits and & - _ .");
             SkipBlock();
@@ -641,8 +643,9 @@ std::string LSystemFile::ErrorText() const
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return Lower(x) == Lower(y);
+           });
 }
 
 LSystemFile ParseLSystems(std::string_view text, std::string fileName)

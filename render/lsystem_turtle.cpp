@@ -138,7 +138,8 @@ private:
         case TurtleOp::ScaleStep: s_.Step = std::clamp(s_.Step * c.Value, MinStep, MaxStep); break;
         case TurtleOp::SetColor: s_.Color = static_cast<int>(c.Value); break;
         case TurtleOp::ColorDown:
-            s_.Color = (s_.Color + LSystemPaletteSize - static_cast<int>(c.Value)) % LSystemPaletteSize;
+            s_.Color = (s_.Color + LSystemPaletteSize - static_cast<int>(c.Value)) %
+                       LSystemPaletteSize;
             break;
         case TurtleOp::ColorUp:
             s_.Color = (s_.Color + static_cast<int>(c.Value)) % LSystemPaletteSize;

@@ -44,7 +44,8 @@ std::uint64_t FromEnvironment(const char* name, std::uint64_t fallback)
 }
 
 // Characters that mean something to the reader or the turtle.
-const std::string Alphabet = "FfDGM+-|![]\\/@IiQq.0123456789Cc<>{}=; \t\n\r\"XYxyAngleAxiom\x1A\xC3\xA9";
+const std::string Alphabet =
+    "FfDGM+-|![]\\/@IiQq.0123456789Cc<>{}=; \t\n\r\"XYxyAngleAxiom\x1A\xC3\xA9";
 
 class Mutator {
 public:

@@ -350,8 +350,10 @@ TEST(LSystemFileLimits, RefusesWhatIsNoLSystemFile)
     std::string exactLimit = "A { Angle 4\nAxiom F\n}\n";
     exactLimit += std::string(MaxLSystemFileBytes - exactLimit.size(), ' ');
     const Case cases[] = {
-        {"nul.l", std::string("A { Angle 4\nAxiom F\0\n}\n", 21), "is not a text file (byte 0x00)", 2, 8},
-        {"png.l", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "is not a text file (byte 0x00)", 3, 1},
+        {"nul.l", std::string("A { Angle 4\nAxiom F\0\n}\n", 21),
+         "is not a text file (byte 0x00)", 2, 8},
+        {"png.l", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "is not a text file (byte 0x00)", 3, 1},
         {"escape.l", "A {\n\x1b[31m}\n", "is not a text file (byte 0x1B)", 2, 1},
         {"large.l", exactLimit + " ", "is larger than 1 MiB: not an L-system file", 0, 0},
     };

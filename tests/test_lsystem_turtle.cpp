@@ -40,8 +40,9 @@ std::vector<Segment> Segments(const std::vector<RecordedPrimitive>& prims)
 
 double Direction(const Segment& s)
 {
-    return std::atan2(static_cast<double>(s.to.y) - s.from.y, static_cast<double>(s.to.x) - s.from.x) *
-           180.0 / std::numbers::pi;
+    const double dx = static_cast<double>(s.to.x) - s.from.x;
+    const double dy = static_cast<double>(s.to.y) - s.from.y;
+    return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
 }
 
 // The difference of two directions brought into (-180, 180].
@@ -82,8 +83,8 @@ std::uint64_t Power(std::uint64_t base, int exponent)
 class TurtleTest : public RenderTest {
 protected:
     // Draws the system at the depth and offset; the primitives as recorded.
-    const std::vector<RecordedPrimitive>& Draw(const LSystem& system, int depth, double offset = 0.0,
-                                               TurtlePlacement placement = {})
+    const std::vector<RecordedPrimitive>& Draw(const LSystem& system, int depth,
+                                               double offset = 0.0, TurtlePlacement placement = {})
     {
         DrawState.Depth = depth;
         DrawState.AngleOffset = offset;
@@ -185,7 +186,8 @@ TEST_F(TurtleTest, SegmentCountsAndEndsOfTheClassicCurves)
             EXPECT_EQ(stats.Commands, CountCommands(system, n));
             ExpectOnePath(segments, 1e-3f);
             const double reach = std::pow(c.reach, n) - static_cast<double>(c.less);
-            EXPECT_NEAR(std::hypot(segments.back().to.x, segments.back().to.y), reach, 1e-5 * reach);
+            const Vec2 end = segments.back().to;
+            EXPECT_NEAR(std::hypot(end.x, end.y), reach, 1e-5 * reach);
         }
     }
 }
@@ -263,9 +265,11 @@ TEST_F(TurtleTest, CommandsOneByOne)
     const Case cases[] = {
         {"F and + turn left", 4, "F+F", {{{0, 0}, {1, 0}, {1, 1}}}},
         {"D draws as F, - turns right", 4, "D-D", {{{0, 0}, {1, 0}, {1, -1}}}},
-        {"G and M move without drawing", 4, "FGFMF", {{{0, 0}, {1, 0}}, {{2, 0}, {3, 0}}, {{4, 0}, {5, 0}}}},
+        {"G and M move without drawing", 4, "FGFMF",
+         {{{0, 0}, {1, 0}}, {{2, 0}, {3, 0}}, {{4, 0}, {5, 0}}}},
         {"variables draw nothing", 4, "FX\"(4)YF", {{{0, 0}, {1, 0}, {2, 0}}}},
-        {"\\ turns left and / right by degrees", 4, "F\\90F/90F", {{{0, 0}, {1, 0}, {1, 1}, {2, 1}}}},
+        {"\\ turns left and / right by degrees", 4, "F\\90F/90F",
+         {{{0, 0}, {1, 0}, {1, 1}, {2, 1}}}},
         {"negative degrees", 4, "F\\-90F", {{{0, 0}, {1, 0}, {1, -1}}}},
         {"| turns half round for even N", 4, "FF|F", {{{0, 0}, {1, 0}, {2, 0}, {1, 0}}}},
         {"| turns N div 2 steps for odd N", 3, "F|F", {{{0, 0}, {1, 0}, {0.5f, 0.8660254f}}}},
@@ -281,7 +285,8 @@ TEST_F(TurtleTest, CommandsOneByOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LSystem system = Load("S { Angle " + std::to_string(c.angle) + "\nAxiom " + c.axiom + "\n}");
+        const LSystem system =
+            Load("S { Angle " + std::to_string(c.angle) + "\nAxiom " + c.axiom + "\n}");
         const auto& prims = Draw(system, 1);
         ASSERT_EQ(prims.size(), c.strips.size()) << "strips";
         for (std::size_t i = 0; i < prims.size(); ++i)
@@ -401,7 +406,7 @@ TEST_F(TurtleTest, ExtremeStepsStayFinite)
     EXPECT_TRUE(std::isfinite(fit.Scale) && fit.Scale > 0.0);
 }
 
-// ---- Fitting the picture to the panel ------------------------------------------------------------
+// ---- Fitting the picture to the panel ----------------------------------------------------
 
 TEST(TurtleFit, ScalesAndCentres)
 {
@@ -454,7 +459,7 @@ TEST_F(TurtleTest, MeasureBoundsWhatIsDrawn)
     EXPECT_NEAR((minY + maxY) / 2, 0.35f, 1e-5f);
 }
 
-// ---- The installed collection --------------------------------------------------------------------
+// ---- The installed collection ------------------------------------------------------------
 
 TEST_F(TurtleTest, EveryCollectedSystemLoadsAndDraws)
 {
