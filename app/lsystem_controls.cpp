@@ -29,6 +29,16 @@ LSystemFile Read(const QString& path)
     return ReadLSystemFile(QFile::encodeName(path).toStdString());
 }
 
+// The file's bytes as far as a reading looks at them, to tell whether a
+// change on disk changed anything.
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(static_cast<qint64>(MaxLSystemFileBytes) + 1);
+}
+
 QString Lines(const std::vector<LSystemError>& errors)
 {
     QStringList lines;
@@ -78,6 +88,7 @@ QString LSystemControls::InstalledCollection()
 
 bool LSystemControls::Open(const QString& path, const QString& name)
 {
+    const QByteArray contents = Contents(path);
     const LSystemFile file = Read(path);
     if (file.Systems.empty()) {
         ShowErrors(QStringLiteral("Файл не открыт: в нём нет ни одной годной L-системы."),
@@ -85,6 +96,7 @@ bool LSystemControls::Open(const QString& path, const QString& name)
         return false;
     }
     Adopt(path, file);
+    contents_ = contents;
     std::shared_ptr<const LSystem> chosen = systems_.front();
     if (!name.isEmpty()) {
         const std::string wanted = name.toStdString();
@@ -194,6 +206,11 @@ void LSystemControls::Reread()
         return; // in the middle of a save by rename: the folder will tell when it is back
     if (!watcher_.files().contains(path_))
         watcher_.addPath(path_);
+    // The folder tells of every file in it; only a new text is read.
+    const QByteArray contents = Contents(path_);
+    if (contents == contents_)
+        return;
+    contents_ = contents;
     const LSystemFile file = Read(path_);
 
     const std::shared_ptr<const LSystem>& selected = SelectedLSystem();

@@ -7,6 +7,7 @@
 
 #include "core/lsystem.h"
 
+#include <QByteArray>
 #include <QFileSystemWatcher>
 #include <QList>
 #include <QMessageBox>
@@ -70,6 +71,7 @@ private:
     QAction* open_ = nullptr;
     QList<QAction*> items_;
     QString path_;
+    QByteArray contents_; // of the file as last read
     std::vector<std::shared_ptr<const LSystem>> systems_;
     QFileSystemWatcher watcher_;
     QTimer settle_;  // a change on disk is read once the editor has finished writing
