@@ -7,6 +7,7 @@
 
 #include "lsystem.h"
 #include "lsystem_count.h"
+#include "core/message_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -372,9 +373,14 @@ private:
         const auto nameCharacter = [](char c) {
             return IsNameCharacter(static_cast<unsigned char>(c));
         };
-        if (!std::ranges::all_of(block.System.Name, nameCharacter)) {
+        // Names go into menus, lists and messages: printable, and short enough.
+        const std::string& name = block.System.Name;
+        if (!std::ranges::all_of(name, nameCharacter) || Printable(name) != name) {
             SystemError(block, block.System.Where,
-                        "a name may hold only letters, digits and & - _ .");
+                        Printable(name) != name && Printable(name).ends_with("\u2026")
+                            ? "a name of at most " + std::to_string(ShownCharacters) +
+                                  " characters"
+                            : "a name may hold only letters, digits and & - _ .");
             SkipBlock();
             return;
         }
@@ -443,15 +449,15 @@ private:
             if (assigned && head.Text.empty())
                 return Fault{head.Where, "a rule needs its character before '='"};
             if (assigned)
-                return Fault{head.Where, "a rule is for one character (of the ASCII set), not '" +
-                                             std::string(head.Text) + "'"};
-            return Fault{head.Where, "'" + std::string(head.Text) +
-                                         "' is not Angle, Axiom or a rule C=STRING"};
+                return Fault{head.Where, "a rule is for one character (of the ASCII set), not " +
+                                             Quoted(head.Text)};
+            return Fault{head.Where,
+                         Quoted(head.Text) + " is not Angle, Axiom or a rule C=STRING"};
         }
         if (values.size() > 1)
-            return Fault{values[1].Where, "more than one value on a line: '" +
-                                              std::string(values[1].Text) + "' after '" +
-                                              std::string(values[0].Text) + "'"};
+            return Fault{values[1].Where, "more than one value on a line: " +
+                                              Quoted(values[1].Text) + " after " +
+                                              Quoted(values[0].Text)};
         if (keyword == "angle")
             return ReadAngle(block, head, values);
         if (keyword == "axiom")
@@ -472,7 +478,7 @@ private:
             return Fault{values[0].Where, "Angle " + std::string(text) + " is too large"};
         if (ec != std::errc{} || end != text.data() + text.size())
             return Fault{values[0].Where, "Angle takes a whole number N (turns of 360/N degrees), "
-                                          "not '" + std::string(text) + "'"};
+                                          "not " + Quoted(text)};
         if (n <= 0)
             return Fault{values[0].Where,
                          "Angle " + std::string(text) + ": the number of turns must be positive"};
@@ -616,12 +622,12 @@ std::optional<SourcePosition> FirstBinaryByte(std::string_view text, unsigned ch
 
 std::string LSystemError::Text() const
 {
-    std::string s = File;
+    std::string s = Printable(File, Cut::InMiddle);
     if (Where.Line > 0)
         s += ":" + std::to_string(Where.Line) + ":" + std::to_string(Where.Column);
     s += ": ";
     if (!System.empty())
-        s += "system '" + System + "': ";
+        s += "system " + Quoted(System) + ": ";
     return s + Message;
 }
 
@@ -685,7 +691,7 @@ LSystemFile ReadLSystemFile(const std::string& path)
 
 LSystemError NameNotInFile(const LSystemFile& file, std::string_view name)
 {
-    std::string message = "no system named '" + std::string(name) + "' in the file";
+    std::string message = "no system named " + Quoted(name) + " in the file";
     if (file.Systems.empty()) {
         message += ", which holds no good system";
     } else {

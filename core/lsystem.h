@@ -83,7 +83,9 @@ struct LSystemError {
     std::string System;
     std::string Message;
 
-    // "FILE:LINE:COLUMN: system 'NAME': MESSAGE", the parts that are known.
+    // "FILE:LINE:COLUMN: system 'NAME': MESSAGE", the parts that are known;
+    // what came from the file or the command line made printable
+    // (core/message_text.h).
     std::string Text() const;
 };
 

@@ -21,6 +21,7 @@
 
 #include "export_check.h"
 #include "core/lsystem.h"
+#include "core/message_text.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/recorder.h"
@@ -53,6 +54,9 @@ namespace {
 const QString Program = QStringLiteral(UZORGRAD_RENDER_EXE);
 const QString Collection = QStringLiteral(UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l");
 const QString ClassicStyle = QStringLiteral(UZORGRAD_SOURCE_DIR "/tests/data/classic_style.l");
+// A path as the messages show it: cut in the middle where it is long.
+const QString ClassicStyleShown =
+    QString::fromStdString(Printable(ClassicStyle.toStdString(), Cut::InMiddle));
 
 struct Run {
     int exitCode = -1;
@@ -495,14 +499,16 @@ private slots:
             "--lsystem: missing.l: cannot be read: No such file or directory");
         const QString jpeg = QStringLiteral(UZORGRAD_SOURCE_DIR "/assets/about.jpg");
         row("lsystem not text", "--lsystem " + jpeg + " --depth 1" + out,
-            "--lsystem: " + jpeg + ":1:5: is not a text file (byte 0x00)");
+            "--lsystem: " +
+                QString::fromStdString(Printable(jpeg.toStdString(), Cut::InMiddle)) +
+                ":1:5: is not a text file (byte 0x00)");
         row("lsystem is a directory", "--lsystem folder.png --depth 1" + out,
             "--lsystem: folder.png: is a directory, not an L-system file");
         row("lsystem name not in the file", "--name nope --depth 1" + classic + out,
-            "--name: " + ClassicStyle + ": no system named 'nope' in the file; it holds: "
+            "--name: " + ClassicStyleShown + ": no system named 'nope' in the file; it holds: "
             "Koch-Curve SplitRule Erase Quote Shrink Mixed.Case_Name&2");
         row("lsystem name of a faulty system", "--name RESERVED --depth 1" + classic + out,
-            "--name: " + ClassicStyle + ":47:3: system 'Reserved': a rule for the command "
+            "--name: " + ClassicStyleShown + ":47:3: system 'Reserved': a rule for the command "
             "character '+'");
         row("lsystem depth beyond 100 million commands",
             "--name koch-curve --depth 13" + classic + out,
@@ -744,7 +750,7 @@ private slots:
                  QStringLiteral("Mixed.Case_Name&2"));
         const QStringList skipped = run.err.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(skipped.size(), 2);
-        const QString prefix = "uzorgrad-render: skipped: " + ClassicStyle;
+        const QString prefix = "uzorgrad-render: skipped: " + ClassicStyleShown;
         QVERIFY(skipped[0].startsWith(prefix + ":5:3: system 'comment'"));
         QVERIFY(skipped[1].startsWith(prefix + ":47:3: system 'Reserved'"));
 

@@ -4,6 +4,7 @@
 
 #include "core/lsystem.h"
 #include "core/lsystem_count.h"
+#include "core/message_text.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,7 @@ TEST(LSystemParse, ClassicStyleCollection)
     EXPECT_EQ(file.Errors[0].Where.Line, 5);
     EXPECT_EQ(file.Errors[0].Where.Column, 3);
     EXPECT_EQ(file.Errors[1].Text(),
-              std::string(UZORGRAD_TEST_DATA "/classic_style.l") +
+              Printable(UZORGRAD_TEST_DATA "/classic_style.l", Cut::InMiddle) +
                   ":47:3: system 'Reserved': a rule for the command character '+': only F, D, "
                   "G, M and variables are rewritten");
 
@@ -300,6 +301,41 @@ INSTANTIATE_TEST_SUITE_P(Table, LSystemBadFile, ::testing::ValuesIn(BadFiles),
                          [](const ::testing::TestParamInfo<BadFile>& row) {
                              return std::string(row.param.name);
                          });
+
+// What a file says is shown printable in the messages, and names that could
+// not be shown are refused.
+TEST(LSystemParse, MessagesShowTheFilePrintable)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const std::string long61(61, 'n');
+    const Case cases[] = {
+        {"a word with a C1 control", "S {\nAngle 4\nAxiom F\nbad\xC2\x9B[2J\n}",
+         "test.l:4:1: system 'S': 'bad\\u{009b}[2J' is not Angle, Axiom or a rule C=STRING"},
+        {"a name with a reversal", "Ab\xE2\x80\xAE" "c {\nAngle 4\nAxiom F\n}",
+         "test.l:1:1: system 'Ab\\u{202e}c': a name may hold only letters, digits and & - _ ."},
+        {"a name not UTF-8", "Ab\xFF {\nAngle 4\nAxiom F\n}",
+         "test.l:1:1: system 'Ab\\xff': a name may hold only letters, digits and & - _ ."},
+        {"a name too long", long61 + " {\nAngle 4\nAxiom F\n}",
+         "test.l:1:1: system '" + std::string(60, 'n') +
+             "\u2026': a name of at most 60 characters"},
+        {"a long word", "S {\nAngle 4\nAxiom F\n" + std::string(100, 'w') + "\n}",
+         "test.l:4:1: system 'S': '" + std::string(60, 'w') +
+             "\u2026' is not Angle, Axiom or a rule C=STRING"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LSystemFile file = Parse(c.text);
+        ASSERT_EQ(file.Errors.size(), 1u);
+        EXPECT_EQ(file.Errors[0].Text(), c.message);
+    }
+    // A name of 60 characters is fine; so are letters of any script.
+    EXPECT_EQ(Parse(std::string(60, 'n') + " { Angle 4\nAxiom F\n}").Systems.size(), 1u);
+    EXPECT_EQ(Parse("Снежинка_2 { Angle 4\nAxiom F\n}").Systems.size(), 1u);
+}
 
 TEST(LSystemParse, BracketsNestAtMost256Deep)
 {

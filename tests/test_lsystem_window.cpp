@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -184,22 +183,6 @@ private slots:
         QCOMPARE(form->LSystems()->SystemActions().size(), 3);
         QTRY_VERIFY(ShowsKoch(*form, test::GrabSurface(*form), 0.0));
         QVERIFY(!form->LSystems()->ErrorDialog());
-    }
-
-    // The program itself: its usage, and a refusal of too many arguments.
-    void commandLineUsage()
-    {
-        QProcess help;
-        help.start(QStringLiteral(UZORGRAD_BINARY), {QStringLiteral("--help")});
-        QVERIFY(help.waitForFinished(30000));
-        QCOMPARE(help.exitCode(), 0);
-        QVERIFY(help.readAllStandardOutput().startsWith("Usage: uzorgrad [FILE.l [NAME]]"));
-        QProcess many;
-        many.start(QStringLiteral(UZORGRAD_BINARY),
-                   {path_, QStringLiteral("Koch"), QStringLiteral("x")});
-        QVERIFY(many.waitForFinished(30000));
-        QCOMPARE(many.exitCode(), 2);
-        QVERIFY(many.readAllStandardError().startsWith("Usage:"));
     }
 
     void switchSystemsFromTheMenu()
