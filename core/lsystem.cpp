@@ -16,8 +16,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -287,8 +289,7 @@ struct Block {
     std::optional<SourcePosition> AngleAt;
     std::optional<SourcePosition> AxiomAt;
     CommandText Axiom;
-    std::array<std::optional<CommandText>, 256> Rules;
-    std::array<SourcePosition, 256> RuleAt{};
+    std::map<unsigned char, CommandText> Rules;
 };
 
 class Parser {
@@ -300,6 +301,9 @@ public:
 
     LSystemFile Run()
     {
+        // Room for a system per '{', so that the systems are never moved.
+        result_.Systems.reserve(static_cast<std::size_t>(
+            std::ranges::count_if(words_, [](const Word& w) { return w.Text == "{"; })));
         while (i_ < words_.size())
             ReadTopLevel();
         if (result_.Systems.empty() && result_.Errors.empty())
@@ -505,13 +509,9 @@ private:
                                          "': only F, D, G, M and variables are rewritten"};
         if (static_cast<unsigned char>(symbol) >= 0x80)
             return Fault{head.Where, "a rule is for one character (of the ASCII set)"};
-        auto& rule = block.Rules[static_cast<unsigned char>(symbol)];
-        if (!rule) {
-            rule.emplace();
-            block.RuleAt[static_cast<unsigned char>(symbol)] = head.Where;
-        }
         // A second rule for the same character continues the first.
-        return values.empty() ? std::nullopt : Compile(values[0], 0, *rule);
+        CommandText& rule = block.Rules[static_cast<unsigned char>(symbol)];
+        return values.empty() ? std::nullopt : Compile(values[0], 0, rule);
     }
 
     // The checks of a whole system, once its '}' is read.
@@ -527,22 +527,19 @@ private:
             return fail(system.Where, "no Axiom: write e.g. Axiom F");
         if (auto fault = CheckBrackets(block.Axiom))
             return fail(fault->Where, std::move(fault->Message));
-        for (const auto& rule : block.Rules)
-            if (rule)
-                if (auto fault = CheckBrackets(*rule))
-                    return fail(fault->Where, std::move(fault->Message));
-        for (const LSystem& other : result_.Systems)
-            if (SameName(other.Name, system.Name))
-                return fail(system.Where, "a second system of this name (the first is at " +
-                                              At(other.Where) + ")");
+        for (const auto& [symbol, rule] : block.Rules)
+            if (auto fault = CheckBrackets(rule))
+                return fail(fault->Where, std::move(fault->Message));
+        const std::string key = Lower(system.Name);
+        if (const auto first = names_.find(key); first != names_.end())
+            return fail(system.Where, "a second system of this name (the first is at " +
+                                          At(first->second) + ")");
 
         system.Axiom = std::move(block.Axiom.Commands);
-        system.RuleIndex.fill(-1);
-        for (std::size_t s = 0; s < block.Rules.size(); ++s) {
-            if (!block.Rules[s])
-                continue;
-            system.RuleIndex[s] = static_cast<std::int32_t>(system.Rules.size());
-            system.Rules.push_back(std::move(block.Rules[s]->Commands));
+        system.RuleIndex.fill(LSystem::NoRule);
+        for (auto& [symbol, rule] : block.Rules) {
+            system.RuleIndex[symbol] = static_cast<std::uint8_t>(system.Rules.size());
+            system.Rules.push_back(std::move(rule.Commands));
         }
         if (!EverDraws(system))
             return fail(system.Where, "the system draws nothing: no F or D is ever read");
@@ -554,6 +551,7 @@ private:
                     << MaxCommandsPerDrawing;
             return fail(system.Where, message.str());
         }
+        names_.emplace(key, system.Where);
         result_.Systems.push_back(std::move(system));
     }
 
@@ -590,6 +588,7 @@ private:
     std::vector<Word> words_;
     std::size_t i_ = 0;
     LSystemFile result_;
+    std::unordered_map<std::string, SourcePosition> names_; // of the good systems, lower case
 };
 
 // ---- Files ---------------------------------------------------------------------------

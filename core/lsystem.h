@@ -63,15 +63,17 @@ struct LSystem {
     SourcePosition Where; // of the name
     int AngleDivisor = 0; // N: + and - turn by 360 / N degrees
     CommandString Axiom;
-    // Rules by character; an index into Rules, or -1 for none.
-    std::array<std::int32_t, 256> RuleIndex{};
+    // Rules by character: an index into Rules, or NoRule. Rules are for
+    // ASCII characters only, so an index fits a byte.
+    static constexpr std::uint8_t NoRule = 0xFF;
+    std::array<std::uint8_t, 256> RuleIndex{};
     std::vector<CommandString> Rules;
     // The deepest number of rewritings whose drawing stays within
     // MaxCommandsPerDrawing (lsystem_count.h); at least 1.
     int DeepestDepth = 1;
 
     double TurnDegrees() const { return 360.0 / AngleDivisor; }
-    bool HasRule(unsigned char symbol) const { return RuleIndex[symbol] >= 0; }
+    bool HasRule(unsigned char symbol) const { return RuleIndex[symbol] != NoRule; }
     const CommandString& Rule(unsigned char symbol) const { return Rules[RuleIndex[symbol]]; }
 };
 

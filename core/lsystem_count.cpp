@@ -76,6 +76,15 @@ public:
 
     std::uint64_t Total() const { return Evaluate(axiom_); }
 
+    // The values of the ruled characters, the only ones that change.
+    std::vector<std::uint64_t> Values() const
+    {
+        std::vector<std::uint64_t> v;
+        for (const unsigned char symbol : ruled_)
+            v.push_back(values_[symbol]);
+        return v;
+    }
+
 private:
     Sum Collect(const CommandString& commands, Measure measure) const
     {
@@ -130,13 +139,40 @@ std::uint64_t CountSegments(const LSystem& system, int depth)
     return Count(system, depth, Measure::Segments);
 }
 
+// Level by level; but once every ruled character's count grows by the same
+// amount as one level before, it grows by that amount at every level after
+// (the differences are rewritten by the same rules), and the total with it:
+// the deepest depth then follows by division, so that the systems that grow
+// slowly do not cost a thousand levels each.
 int DeepestDepthWithin(const LSystem& system, std::uint64_t limit)
 {
     Counter counter(system, Measure::Commands);
+    std::vector<std::uint64_t> before = counter.Values();
+    std::vector<std::uint64_t> growth;
+    std::uint64_t total = counter.Total();
     for (int depth = 1; depth <= MaxRewritings; ++depth) {
         counter.Step();
-        if (counter.Total() > limit)
+        const std::uint64_t next = counter.Total();
+        if (next > limit)
             return depth - 1;
+        const std::vector<std::uint64_t> now = counter.Values();
+        const bool exact = std::ranges::none_of(now, [](std::uint64_t v) {
+            return v == SaturatedCount;
+        });
+        std::vector<std::uint64_t> step(now.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            step[i] = now[i] - before[i]; // counts never fall from one level to the next
+        if (exact && depth >= 2 && step == growth) {
+            const std::uint64_t increase = next - total;
+            if (increase == 0)
+                return MaxRewritings;
+            const std::uint64_t more = (limit - next) / increase;
+            return static_cast<int>(std::min<std::uint64_t>(
+                static_cast<std::uint64_t>(MaxRewritings), static_cast<std::uint64_t>(depth) + more));
+        }
+        before = now;
+        growth = std::move(step);
+        total = next;
     }
     return MaxRewritings;
 }

@@ -105,9 +105,9 @@ private:
                 sincePump_ = 0;
             }
             ++stats_.Commands;
-            const std::int32_t rule = system_.RuleIndex[c.Symbol];
-            if (rule >= 0 && level < std::min(DrawState.Depth, MaxRewritings))
-                Walk(system_.Rules[static_cast<std::size_t>(rule)], level + 1);
+            const std::uint8_t rule = system_.RuleIndex[c.Symbol];
+            if (rule != LSystem::NoRule && level < std::min(DrawState.Depth, MaxRewritings))
+                Walk(system_.Rules[rule], level + 1);
             else
                 Execute(c);
         }

@@ -480,6 +480,42 @@ TEST(LSystemCount, SaturatesAndLimitsTheDepth)
     EXPECT_EQ(DeepestDepthWithin(koch, 44'739'240), 11);
     EXPECT_EQ(DeepestDepthWithin(koch, 0), 0);
 
+    // The deepest depth within a limit, as one level after another gives it,
+    // for systems that grow fast, slowly (the shortcut for steady growth), or
+    // steadily only after a while.
+    const LSystemFile growth = Parse(R"(
+        Linear { Angle 4
+          Axiom FX
+          X=XF
+        }
+        Late { Angle 4
+          Axiom A
+          A=B
+          B=E
+          E=EFF
+        }
+        Square { Angle 4
+          Axiom X
+          X=XY
+          Y=YF
+        }
+        Mixed { Angle 4
+          Axiom AX
+          A=AF
+          X=XX
+        }
+    )");
+    ASSERT_TRUE(growth.Errors.empty()) << growth.ErrorText();
+    for (const LSystem& system : growth.Systems)
+        for (const std::uint64_t limit : {std::uint64_t{3}, std::uint64_t{50}, std::uint64_t{1234},
+                                          std::uint64_t{100'000}, MaxCommandsPerDrawing}) {
+            SCOPED_TRACE(system.Name + " within " + std::to_string(limit));
+            int expected = 0;
+            while (expected < MaxRewritings && CountCommands(system, expected + 1) <= limit)
+                ++expected;
+            EXPECT_EQ(DeepestDepthWithin(system, limit), expected);
+        }
+
     // Nothing grows: the depth stops at the deepest recursion there is.
     const LSystem still = Only(Parse("S { Angle 4\nAxiom FX\nX=X\n}"));
     EXPECT_EQ(still.DeepestDepth, MaxRewritings);
