@@ -217,9 +217,15 @@ void LSystemControls::Reread()
     const bool showing = DrawState.FractalKind == LSystemKind && selected &&
                          std::ranges::find(systems_, selected) != systems_.end();
     if (file.Systems.empty() || (showing && !file.Find(selected->Name))) {
+        std::vector<LSystemError> errors = file.Errors;
+        // Renamed or taken out rather than spoilt: say so.
+        if (showing && std::ranges::none_of(errors, [&](const LSystemError& e) {
+                return SameName(e.System, selected->Name);
+            }))
+            errors.insert(errors.begin(), NameNotInFile(file, selected->Name));
         ShowErrors(QStringLiteral("Изменённый файл не загружен: на экране последняя удачная "
                                   "версия."),
-                   file.Errors, false);
+                   errors, false);
         return;
     }
     const std::string name = showing ? selected->Name : std::string();

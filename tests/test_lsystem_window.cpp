@@ -368,6 +368,16 @@ private slots:
         Write(path_, mended);
         QTRY_VERIFY(!form->LSystems()->ErrorDialog()->isVisible());
         QTRY_VERIFY(ShowsKoch(*form, test::GrabSurface(*form), -30.0));
+
+        // Renamed in the file: the picture stays, and the dialog says why.
+        const std::shared_ptr<const LSystem> shown = SelectedLSystem();
+        mended.replace("Koch {", "Koch2 {");
+        Write(path_, mended);
+        QTRY_VERIFY(form->LSystems()->ErrorDialog()->isVisible());
+        QVERIFY2(form->LSystems()->ErrorDialog()->text().contains(
+                     ": no system named 'Koch' in the file; it holds: Koch2 Square Huge"),
+                 qPrintable(form->LSystems()->ErrorDialog()->text()));
+        QCOMPARE(SelectedLSystem(), shown);
     }
 
     // Files that cannot be opened, and a name not in the file: the dialog,
