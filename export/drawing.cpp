@@ -33,6 +33,7 @@ void SetUpDrawState(const ExportOptions& options)
     UpdateWorldBottom();
     s.FractalKind = options.fractal->Kind;
     SelectLSystem(options.lsystem); // nullptr for one of the 21
+    SetLSystemPanel(options.lsystemPanelWidth, options.lsystemPanelHeight);
     s.Depth = options.depth;
     s.AngleOffset = options.angle;
     if (options.fractal->IsDivisorRow())

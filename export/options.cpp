@@ -275,13 +275,8 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         throw Failure{"--kind and --lsystem: one or the other"};
     if (name && !lsystem)
         throw Failure{"--name chooses a system of an --lsystem file"};
-    if (lsystem) {
+    if (lsystem)
         result.lsystems = ReadLSystem(*lsystem, result.warnings);
-        if (list) {
-            result.action = ParsedCommandLine::Action::List;
-            return result;
-        }
-    }
     if (list) {
         result.action = ParsedCommandLine::Action::List;
         return result;
@@ -298,15 +293,12 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         result.warnings.clear(); // the other systems' faults are not this drawing's
         o.lsystem = ChooseLSystem(*result.lsystems, name);
         o.fractal = &LSystemFractal;
-        o.name = o.lsystem->Name;
-        o.title = "L-система " + o.lsystem->Name;
         limit = o.lsystem->DeepestDepth;
     } else {
         o.fractal = &ParseKind(*kind);
-        o.name = o.fractal->Slug;
-        o.title = o.fractal->Caption;
         limit = ExportDepthLimit(*o.fractal);
     }
+    NamePicture(o);
     const auto d = ParseNumber<int>(*depth);
     if (!d)
         throw Failure{Str("--depth ", Quoted(*depth), " is not a whole number")};
@@ -330,6 +322,17 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
 }
 
 } // namespace
+
+void NamePicture(ExportOptions& o)
+{
+    if (o.lsystem) {
+        o.name = o.lsystem->Name;
+        o.title = "L-система " + o.lsystem->Name;
+    } else {
+        o.name = o.fractal->Slug;
+        o.title = o.fractal->Caption;
+    }
+}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {

@@ -49,11 +49,18 @@ struct ExportOptions {
     float lineScale = 1.0f;
     bool frame = false;
     double devicePixelRatio = 1.0;
+    // The panel an L-system is fitted to, for a picture of another shape
+    // than the panel that showed it; 0 × 0: the picture's own size.
+    int lsystemPanelWidth = 0;
+    int lsystemPanelHeight = 0;
     std::uint64_t maxSvgBytes = DefaultMaxSvgBytes;
     std::uint64_t maxPrimitives = DefaultMaxPrimitives;
     std::string out;
     OutputFormat format = OutputFormat::Png;
 };
+
+// Fills `name` and `title` from the L-system, or else from the fractal.
+void NamePicture(ExportOptions& o);
 
 // What the command line asks for: a drawing, the list, the help, or nothing
 // but a complaint (one line, without the program's name).

@@ -17,6 +17,8 @@ constexpr int MaxMeasures = 4;
 
 std::shared_ptr<const LSystem> Selected;
 const LSystem* Running = nullptr;
+int PanelWidth = 0; // 0: DrawState's
+int PanelHeight = 0;
 
 // The bounds of the last drawing, and what they were measured for.
 struct MeasuredBounds {
@@ -56,11 +58,20 @@ const std::shared_ptr<const LSystem>& SelectedLSystem() { return Selected; }
 
 const LSystem* RunningLSystem() { return Running; }
 
+void SetLSystemPanel(int width, int height)
+{
+    const bool set = width > 0 && height > 0;
+    PanelWidth = set ? width : 0;
+    PanelHeight = set ? height : 0;
+}
+
 TurtlePlacement StartViewPlacement(const TurtleBounds& bounds)
 {
     const TDrawState& s = DrawState;
+    const int width = PanelWidth > 0 ? PanelWidth : s.ViewWidth;
+    const int height = PanelWidth > 0 ? PanelHeight : s.ViewHeight;
     const double bottom =
-        StartTop - (StartRight - StartLeft) * s.ViewHeight / static_cast<double>(s.ViewWidth);
+        StartTop - (StartRight - StartLeft) * height / static_cast<double>(width);
     return FitTurtle(bounds, StartLeft, StartRight, bottom, StartTop, LSystemMargin);
 }
 

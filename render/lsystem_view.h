@@ -27,8 +27,13 @@ const std::shared_ptr<const LSystem>& SelectedLSystem();
 const LSystem* RunningLSystem();
 
 // Where the picture of these bounds goes in the start view of the current
-// panel (DrawState.ViewWidth × ViewHeight).
+// panel (DrawState.ViewWidth × ViewHeight, or the panel set below).
 TurtlePlacement StartViewPlacement(const TurtleBounds& bounds);
+
+// The panel whose start view the system is fitted to, when a picture of
+// another shape is drawn of what a panel shows (a saved picture of a size of
+// one's own); 0 × 0 for the drawing state's own panel.
+void SetLSystemPanel(int width, int height);
 
 // Draws the selected system fitted to the start view. The bounds are measured
 // by a first walk that draws nothing, and kept for the next drawing at the

@@ -135,35 +135,40 @@ private slots:
         SelectLSystem(nullptr);
     }
 
-    // The menu: the 21, a separator, the open item with Ctrl+O, the systems.
+    // The menu: the 21, a separator, the open item with Ctrl+O and the
+    // systems, a separator, the picture's three items.
     void menuBelowThe21()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        QList<QAction*> items = MenuItems(*form);
-        QCOMPARE(items.size(), 23);
-        QVERIFY(items[21]->isSeparator());
-        QCOMPARE(items[22]->text(), QStringLiteral("Открыть L-систему…"));
-        QCOMPARE(items[22]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        const QStringList pictureItems{"SavePicture", "CopyPicture", "CopySvg"};
+        const auto checkTail = [&](const QList<QAction*>& items, const QStringList& systems) {
+            QCOMPARE(items.size(), 21 + 2 + systems.size() + 1 + 3);
+            for (int i = 0; i < 21; ++i)
+                QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
+            QVERIFY(items[21]->isSeparator());
+            QCOMPARE(items[22]->text(), QStringLiteral("Открыть L-систему…"));
+            QCOMPARE(items[22]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+            for (int i = 0; i < systems.size(); ++i)
+                QCOMPARE(items[23 + i]->text(), systems[i]);
+            const qsizetype after = 23 + systems.size();
+            QVERIFY(items[after]->isSeparator());
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(items[after + 1 + i]->objectName(), pictureItems[i]);
+        };
+        checkTail(MenuItems(*form), {});
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(form->LSystems()->Open(path_));
-        items = MenuItems(*form);
-        QCOMPARE(items.size(), 26);
-        for (int i = 0; i < 21; ++i)
-            QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
-        QCOMPARE(items[23]->text(), QStringLiteral("Koch"));
-        QCOMPARE(items[24]->text(), QStringLiteral("Square"));
-        QCOMPARE(items[25]->text(), QStringLiteral("Huge"));
-        // Items that come after, such as a later section, stay after the systems.
-        QMenu* menu = form->menuBar()->actions().first()->menu();
-        menu->addSeparator();
-        QAction* last = menu->addAction(QStringLiteral("later"));
+        checkTail(MenuItems(*form), {"Koch", "Square", "Huge"});
+        if (QTest::currentTestFailed())
+            return;
+        // A system added to the file while it is open joins the others,
+        // before the picture's items.
         Write(path_, QByteArray(Systems) + "Fourth { Angle 3\nAxiom F\n}\n");
         QTRY_COMPARE(form->LSystems()->SystemActions().size(), 4);
-        items = MenuItems(*form);
-        QCOMPARE(items[26]->text(), QStringLiteral("Fourth"));
-        QVERIFY(items[27]->isSeparator());
-        QCOMPARE(items[28], last);
+        checkTail(MenuItems(*form), {"Koch", "Square", "Huge", "Fourth"});
     }
 
     // uzorgrad FILE.l NAME: the system is the window's first picture.
