@@ -25,6 +25,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using test::RenderTest;
@@ -127,7 +128,8 @@ TEST_F(LSystemFuzz, MutatedFilesLoadOrFailCleanlyAndDrawWhatTheyCount)
     const std::uint64_t seed = FromEnvironment("UZORGRAD_FUZZ_SEED", 20240518);
     Mutator mutator(seed);
     const std::string scratch =
-        (std::filesystem::temp_directory_path() / ("uzorgrad-fuzz-" + std::to_string(seed) + ".l"))
+        (std::filesystem::temp_directory_path() /
+         ("uzorgrad-fuzz-" + std::to_string(seed) + "-" + std::to_string(getpid()) + ".l"))
             .string();
 
     std::uint64_t systemsLoaded = 0;
