@@ -107,6 +107,26 @@ TEST_F(LSystemViewTest, DrawsInWorldCoordinatesWithoutTheBaseTransform)
     EXPECT_EQ(recorder.MaxStackDepth(), 2); // DrawFractal's own push only
 }
 
+// A picture of another shape than the panel that showed the system (a save
+// of a size of one's own) keeps the system where that panel had it.
+TEST_F(LSystemViewTest, FittedToThePanelSetWhateverThePicturesShape)
+{
+    SelectLSystem(Load(Plant));
+    const Box shown = BoxOf(Paint(4));
+    SetClientSize(1020, 550); // a panel of 1000 × 500, y from 0 to 2
+    const Box own = BoxOf(Paint(4));
+    EXPECT_NEAR((own.minY + own.maxY) / 2, 1.0f, 1e-5f); // fitted to the wide panel
+    SetLSystemPanel(280, 231);
+    const Box kept = BoxOf(Paint(4));
+    SetLSystemPanel(0, 0);
+    EXPECT_NEAR(kept.minX, shown.minX, 1e-5f);
+    EXPECT_NEAR(kept.maxX, shown.maxX, 1e-5f);
+    EXPECT_NEAR(kept.minY, shown.minY, 1e-5f);
+    EXPECT_NEAR(kept.maxY, shown.maxY, 1e-5f);
+    const Box again = BoxOf(Paint(4));
+    EXPECT_NEAR(again.minY, own.minY, 1e-5f);
+}
+
 TEST_F(LSystemViewTest, MeasuresOncePerDepthAndOffset)
 {
     const auto koch = Load(Koch);
