@@ -389,7 +389,7 @@ void TfrmGL::LSystemItemClick(std::shared_ptr<const LSystem> system)
 void TfrmGL::OpenLSystemAtStart(const QString& path, const QString& name)
 {
     connect(
-        surface_, &GlSurface::paintRequested, this,
+        surface_, &GlSurface::exposed, this,
         [this, path, name] { OpenLSystemWhenIdle(path, name); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }

@@ -60,8 +60,8 @@ public:
     // An L-system chosen from the menu or the command line: shown as the
     // L-system row of the fractal table is chosen, its bar at offset 0.
     void LSystemItemClick(std::shared_ptr<const LSystem> system);
-    // The command line's file: opened once the window is first painted, so
-    // that its system is the first picture. Call it before show().
+    // The command line's file: opened once the window system first shows the
+    // window, so that its system is the first picture. Call it before show().
     void OpenLSystemAtStart(const QString& path, const QString& name);
     void ScrollBar1Change();
     void N19Click();

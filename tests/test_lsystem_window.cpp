@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(form->ScrollBar1->value(), 90);
         QCOMPARE(DrawState.AngleOffset, 0.0);
         QCOMPARE(form->LSystems()->SystemActions().size(), 3);
-        QTRY_VERIFY(ShowsKoch(*form, test::GrabSurface(*form), 0.0));
+        QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
         QVERIFY(!form->LSystems()->ErrorDialog());
     }
 
@@ -224,12 +224,12 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         QVERIFY(form->LSystems()->Open(path_, QStringLiteral("Square")));
-        int blue = BluePixels(*form, test::GrabSurface(*form));
+        int blue = BluePixels(*form, test::GrabClient(*form));
         QVERIFY(blue > 0);
         for (int depth = 2; depth <= 4; ++depth) {
             QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
             QCOMPARE(DrawState.Depth, depth);
-            const int more = BluePixels(*form, test::GrabSurface(*form));
+            const int more = BluePixels(*form, test::GrabClient(*form));
             QVERIFY2(more > blue, qPrintable(QStringLiteral("depth %1").arg(depth)));
             blue = more;
         }
@@ -284,10 +284,10 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         QVERIFY(form->LSystems()->Open(path_, QStringLiteral("Koch")));
-        QVERIFY(ShowsKoch(*form, test::GrabSurface(*form), 0.0));
+        QVERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
         form->ScrollBar1->setValue(position);
         QCOMPARE(DrawState.AngleOffset, offset);
-        const QImage image = test::GrabSurface(*form);
+        const QImage image = test::GrabClient(*form);
         QVERIFY(ShowsKoch(*form, image, offset));
         if (offset != 0.0)
             QVERIFY(!ShowsKoch(*form, image, 0.0));
@@ -305,7 +305,7 @@ private slots:
         form->FormMouseUp();
         QVERIFY(DrawState.WorldLeft < left);
         form->FormPaint();
-        QVERIFY(ShowsKoch(*form, test::GrabSurface(*form), 0.0)); // where the world says
+        QVERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0)); // where the world says
     }
 
     // Saving the file draws it again; so does a save by rename, and the next.
@@ -315,7 +315,7 @@ private slots:
         QVERIFY(form);
         QVERIFY(form->LSystems()->Open(path_, QStringLiteral("Koch")));
         const std::shared_ptr<const LSystem> before = SelectedLSystem();
-        QVERIFY(ShowsKoch(*form, test::GrabSurface(*form), 0.0));
+        QVERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
 
         // The peak made sharper: Angle 12 turns by 30 degrees; the same picture
         // as Angle 6 bent by -30.
@@ -325,16 +325,16 @@ private slots:
         QTRY_VERIFY(SelectedLSystem() != before);
         QCOMPARE(SelectedLSystem()->AngleDivisor, 12);
         QCOMPARE(Selected(), QStringLiteral("Koch"));
-        QTRY_VERIFY(ShowsKoch(*form, test::GrabSurface(*form), -30.0));
+        QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), -30.0));
 
         edited.replace("Angle 12", "Angle 4");
         WriteByRename(path_, edited);
         QTRY_COMPARE(SelectedLSystem()->AngleDivisor, 4);
-        QTRY_VERIFY(ShowsKoch(*form, test::GrabSurface(*form), 30.0));
+        QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), 30.0));
         edited.replace("Angle 4", "Angle 6");
         Write(path_, edited); // the file renamed over the old one is watched too
         QTRY_COMPARE(SelectedLSystem()->AngleDivisor, 6);
-        QTRY_VERIFY(ShowsKoch(*form, test::GrabSurface(*form), 0.0));
+        QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
         QVERIFY(!form->LSystems()->ErrorDialog());
     }
 
@@ -346,7 +346,7 @@ private slots:
         QVERIFY(form);
         QVERIFY(form->LSystems()->Open(path_, QStringLiteral("Koch")));
         const std::shared_ptr<const LSystem> good = SelectedLSystem();
-        const QImage picture = test::GrabSurface(*form);
+        const QImage picture = test::GrabClient(*form);
         const int swaps = form->SwapCount();
 
         QByteArray broken(Systems);
@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(form->SwapCount(), swaps); // nothing drawn
         // Closed, the dialog uncovers the last good picture.
         form->LSystems()->ErrorDialog()->accept();
-        QTRY_COMPARE(test::GrabSurface(*form), picture);
+        QTRY_COMPARE(test::GrabClient(*form), picture);
         // Enter still draws the last good system.
         QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
         QCOMPARE(DrawState.Depth, 2);
@@ -372,7 +372,7 @@ private slots:
         mended.replace("Angle 6", "Angle 12");
         Write(path_, mended);
         QTRY_VERIFY(!form->LSystems()->ErrorDialog()->isVisible());
-        QTRY_VERIFY(ShowsKoch(*form, test::GrabSurface(*form), -30.0));
+        QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), -30.0));
 
         // Renamed in the file: the picture stays, and the dialog says why.
         const std::shared_ptr<const LSystem> shown = SelectedLSystem();
@@ -412,7 +412,7 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         QTest::keyClick(form->ScrollBar1, Qt::Key_Backspace); // the Koch curve of the 21
-        const QImage picture = test::GrabSurface(*form);
+        const QImage picture = test::GrabClient(*form);
         const QString bad = dir_.filePath(QStringLiteral("bad.l"));
         Write(bad, contents);
         QVERIFY(!form->LSystems()->Open(bad, name));
@@ -421,7 +421,7 @@ private slots:
         QVERIFY2(dialog->text().contains(bad + message), qPrintable(dialog->text()));
         QCOMPARE(DrawState.FractalKind, 1);
         dialog->accept();
-        QTRY_COMPARE(test::GrabSurface(*form), picture);
+        QTRY_COMPARE(test::GrabClient(*form), picture);
     }
 
     // Ctrl+O offers the installed collection first; choosing it shows its first system.
