@@ -6,6 +6,7 @@
 #include "core/draw_state.h"
 #include "core/lsystem_count.h"
 #include "gl_api.h"
+#include "progress.h"
 #include "renderer.h"
 
 #include <algorithm>
@@ -105,6 +106,8 @@ private:
                 sincePump_ = 0;
             }
             ++stats_.Commands;
+            if constexpr (Sink::NotesProgress)
+                NoteCommand();
             const std::uint8_t rule = system_.RuleIndex[c.Symbol];
             if (rule != LSystem::NoRule && level < std::min(DrawState.Depth, MaxRewritings))
                 Walk(system_.Rules[rule], level + 1);
@@ -205,6 +208,8 @@ private:
 // Joined segments of one colour go into one line strip.
 class StripSink {
 public:
+    static constexpr bool NotesProgress = true; // the drawing's progress, in commands
+
     explicit StripSink(const TurtlePlacement& placement) : p_(placement), gl_(Gl())
     {
         SetColor(0);
@@ -260,6 +265,7 @@ private:
 
 class BoundsSink {
 public:
+    static constexpr bool NotesProgress = false;
     void Segment(double x0, double y0, double x1, double y1, int)
     {
         b_.MinX = std::min({b_.MinX, x0, x1});

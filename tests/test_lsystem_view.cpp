@@ -5,11 +5,13 @@
 #include "core/lsystem.h"
 #include "core/lsystem_count.h"
 #include "render/lsystem_view.h"
+#include "render/progress.h"
 #include "render_fixture.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using test::RenderTest;
 
@@ -125,6 +127,26 @@ TEST_F(LSystemViewTest, FittedToThePanelSetWhateverThePicturesShape)
     EXPECT_NEAR(kept.maxY, shown.maxY, 1e-5f);
     const Box again = BoxOf(Paint(4));
     EXPECT_NEAR(again.minY, own.minY, 1e-5f);
+}
+
+// The drawing's progress counts the commands read out of those the rules
+// say it reads: from 0, never back, to the end.
+TEST_F(LSystemViewTest, ProgressCountsTheCommandsRead)
+{
+    const std::shared_ptr<const LSystem> koch = Load(Koch);
+    SelectLSystem(koch);
+    static std::vector<double> seen;
+    seen.clear();
+    const PumpHook previous = SetPumpHook([] { seen.push_back(DrawingProgress()); });
+    Paint(7); // pumped every 256 of its 43,689 commands, measured and drawn
+    SetPumpHook(previous);
+    ASSERT_GT(seen.size(), 100u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.front(), 0.0);
+    EXPECT_GT(seen.back(), 0.99);
+    EXPECT_EQ(DrawingProgress(), 1.0); // no drawing runs
+    EXPECT_EQ(EstimatedCalls(LSystemKind, 7), static_cast<double>(CountCommands(*koch, 7)));
+    EXPECT_EQ(EstimatedPrimitives(LSystemKind, 7), static_cast<double>(CountSegments(*koch, 7)));
 }
 
 TEST_F(LSystemViewTest, MeasuresOncePerDepthAndOffset)
