@@ -66,21 +66,22 @@ ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv)
             ++i;
         }
     }
-    // The viewer opens no files: whatever is no option is a mistake.
-    if (!line.arguments.empty())
-        return Refused("unexpected argument " + Quoted(line.arguments.front()) +
-                       "; the viewer takes no file names (--help lists the options)");
+    // A file of L-systems and the name of one of its systems, no more.
+    if (line.arguments.size() > 2)
+        return Refused("unexpected argument " + Quoted(line.arguments[2]) +
+                       "; the viewer takes FILE.l and NAME at most (--help lists the options)");
     return line;
 }
 
 std::string ViewerUsage()
 {
-    return "Usage: uzorgrad [QT-OPTION]...\n"
+    return "Usage: uzorgrad [QT-OPTION]... [FILE.l [NAME]]\n"
            "       uzorgrad --help | --version\n"
            "\n"
            "Opens the window of Uzorgrad (Узорград), the viewer of 21 recursive line\n"
            "fractals: Koch curves, trees, snowflakes, Sierpinski's napkin, dragons, a fern,\n"
-           "a spiral and solar signs.\n"
+           "a spiral and solar signs. With a file of L-systems, it shows the system NAME\n"
+           "of the file (its first system without a name) and watches the file.\n"
            "\n"
            "  -h, --help     show this help and exit\n"
            "  -v, --version  show the version and exit\n"
@@ -89,12 +90,14 @@ std::string ViewerUsage()
            "-reverse, are passed on to Qt.\n"
            "\n"
            "In the window:\n"
-           "  menu \"Фрактал\"        one of the 21 fractals, from depth 1\n"
+           "  menu \"Фрактал\"        one of the 21 fractals, from depth 1; below them,\n"
+           "                       \"Открыть L-систему…\" (Ctrl+O) and the file's systems\n"
            "  Enter                one level deeper\n"
            "  Backspace            one level back, never below 1\n"
            "  Escape               close the window; during a drawing, cut it short\n"
            "  the bar at the top   the angle: drag or click it, or the arrow keys (1°),\n"
-           "                       Page Up and Page Down (10°), Home and End\n"
+           "                       Page Up and Page Down (10°), Home and End; for an\n"
+           "                       L-system, -90° to 90° added to every + and - turn\n"
            "  drag (any button)    move the picture\n"
            "  mouse wheel          zoom about the centre of the view\n"
            "  Ctrl+S               save the picture as PNG or SVG (\"Сохранить рисунок…\")\n"

@@ -1,7 +1,8 @@
 // The viewer's command line, read before Qt is started, so that --help,
 // --version and a mistyped option are answered without any display or
 // window. Qt's own options (-platform, -display, -style, ...) are left for
-// QApplication to take.
+// QApplication to take. Beside them: a file of L-systems and the name of the
+// system to show, both optional.
 #pragma once
 
 #include <cstdio>
@@ -13,7 +14,8 @@ struct ViewerCommandLine {
     enum class Action { Run, Help, Version, Refuse };
     Action action = Action::Run;
     std::string error;                   // for Refuse: one line, without the program's name
-    std::vector<std::string> arguments;  // the arguments that are no options, in order
+    std::vector<std::string> arguments;  // the arguments that are no options, in order:
+                                         // FILE.l and NAME, at most
 };
 
 // argv[0] is the program; the rest are read in order, "--" ending the options.

@@ -6,6 +6,7 @@
 #include "window_gone.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -75,6 +76,11 @@ int main(int argc, char* argv[])
     if (!frmGL.HasOpenGl() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         RestartThroughXWayland(argv);
     const WindowGoneWatch gone(frmGL);
+    if (!line.arguments.empty())
+        frmGL.OpenLSystemAtStart(QFile::decodeName(line.arguments[0].c_str()),
+                                 line.arguments.size() > 1
+                                     ? QString::fromLocal8Bit(line.arguments[1].c_str())
+                                     : QString());
     frmGL.show();
     return QApplication::exec();
 }

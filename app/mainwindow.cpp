@@ -4,7 +4,8 @@
 //   Construction and FormCreate / FormDestroy
 //   Paint cycle: FormResize, FormPaint
 //   Pan and zoom: FormMouseDown, FormMouseUp, FormMouseMove, FormMouseWheel
-//   Controls: the menu, StartFractal, ScrollBar1Change, FormKeyDown
+//   Controls: the menu, StartFractal, ScrollBar1Change, FormKeyDown; the
+//   L-system items live in lsystem_controls.cpp
 //   The picture: save and copy, waiting for a drawing's end
 
 #include "mainwindow.h"
@@ -13,11 +14,13 @@
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
 #include "glsurface.h"
+#include "lsystem_controls.h"
 #include "picture.h"
 #include "pump.h"
 #include "savedialog.h"
 #include "export/export_status.h"
 #include "render/fractals.h"
+#include "render/lsystem_view.h"
 #include "render/paint.h"
 #include "render/progress.h"
 #include "render/renderer.h"
@@ -143,7 +146,13 @@ void TfrmGL::BuildMenu()
         action->setObjectName(QString::fromLatin1(item.ItemName));
         connect(action, &QAction::triggered, this, [this, &item] { FractalItemClick(item); });
     }
-    // The picture's items, below the fractals.
+    // The user's L-systems, below the 21.
+    n1->addSeparator();
+    lsystems_ = new LSystemControls(*n1, *this);
+    lsystems_->setParent(this);
+    connect(lsystems_, &LSystemControls::systemChosen, this, &TfrmGL::LSystemItemClick);
+    connect(lsystems_, &LSystemControls::redrawNeeded, this, &TfrmGL::RequestRepaint);
+    // The picture's items, at the end of the menu.
     n1->addSeparator();
     const struct {
         const char* name;
@@ -369,6 +378,29 @@ void TfrmGL::FractalItemClick(const FractalInfo& item)
         ScrollBar1->setMaximum(item.BarMax);
         ScrollBar1->setValue(item.BarPosition()); // always moves the bar: angle 0, and a paint
     }
+}
+
+void TfrmGL::LSystemItemClick(std::shared_ptr<const LSystem> system)
+{
+    SelectLSystem(std::move(system));
+    FractalItemClick(LSystemFractal);
+}
+
+void TfrmGL::OpenLSystemAtStart(const QString& path, const QString& name)
+{
+    connect(
+        surface_, &GlSurface::exposed, this,
+        [this, path, name] { OpenLSystemWhenIdle(path, name); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+// Not in the middle of a drawing, whose paints the choice's would be lost to.
+void TfrmGL::OpenLSystemWhenIdle(const QString& path, const QString& name)
+{
+    if (DrawState.Busy)
+        QTimer::singleShot(10, this, [this, path, name] { OpenLSystemWhenIdle(path, name); });
+    else
+        lsystems_->Open(path, name);
 }
 
 void TfrmGL::ScrollBar1Change()

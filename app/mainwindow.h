@@ -13,11 +13,13 @@
 #include "picture.h"
 
 class GlSurface;
+class LSystemControls;
 class QOpenGLContext;
 class QScrollBar;
 class QDialog;
 class QTimer;
 struct FractalInfo;
+struct LSystem;
 
 // The three picture items at the end of "Фрактал".
 enum class PictureAction { None, Save, Copy, CopySvg };
@@ -55,6 +57,12 @@ public:
     void FormKeyDown(std::uint16_t key);
     void StartFractal();
     void FractalItemClick(const FractalInfo& item); // the 21 items of "Фрактал"
+    // An L-system chosen from the menu or the command line: shown as the
+    // L-system row of the fractal table is chosen, its bar at offset 0.
+    void LSystemItemClick(std::shared_ptr<const LSystem> system);
+    // The command line's file: opened once the window system first shows the
+    // window, so that its system is the first picture. Call it before show().
+    void OpenLSystemAtStart(const QString& path, const QString& name);
     void ScrollBar1Change();
     void N19Click();
 
@@ -74,6 +82,8 @@ public:
     int DepthLimit() const;
 
     QScrollBar* ScrollBar1 = nullptr;
+    // The L-system items of "Фрактал", the file behind them, its errors.
+    LSystemControls* LSystems() const { return lsystems_; }
     GlSurface* Surface() const { return surface_; }
     QOpenGLContext* Context() const { return RenderContext.get(); }
     // Whether the rendering context could be made current on the surface.
@@ -98,6 +108,7 @@ private:
     void FormDestroy();
     void BuildMenu();
     void ConnectSurface();
+    void OpenLSystemWhenIdle(const QString& path, const QString& name);
     bool OwnsKeyReceiver(const QObject* receiver) const;
     void AskForPicture(PictureAction action);
     void RunWaitingPictureAction();
@@ -109,6 +120,7 @@ private:
 
     GlSurface* surface_ = nullptr; // owned by its window container
     QWidget* surfaceContainer_ = nullptr;
+    LSystemControls* lsystems_ = nullptr; // a child of the window
     std::unique_ptr<QOpenGLContext> RenderContext;
     OpenGlApi gl_;
     QDialog* AboutBox = nullptr;

@@ -8,6 +8,7 @@
 #include "export/png_export.h"
 #include "export/svg_export.h"
 #include "render/fractals.h"
+#include "render/lsystem_view.h"
 #include "render/paint.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,10 @@ ShownPicture PictureOnScreen(double devicePixelRatio)
 {
     const TDrawState& s = DrawState;
     const PixelRect area = DrawingAreaInDevicePixels(devicePixelRatio);
-    return {.fractal = FindFractal(s.FractalKind),
+    std::shared_ptr<const LSystem> lsystem =
+        s.FractalKind == LSystemKind ? SelectedLSystem() : nullptr;
+    return {.fractal = lsystem ? &LSystemFractal : FindFractal(s.FractalKind),
+            .lsystem = std::move(lsystem),
             .depth = s.Depth,
             .angle = s.AngleOffset,
             .left = s.WorldLeft,
@@ -43,6 +47,8 @@ ExportOptions BaseOptions(const ShownPicture& shown, QSize size)
 {
     ExportOptions o;
     o.fractal = shown.fractal;
+    o.lsystem = shown.lsystem;
+    NamePicture(o);
     o.depth = shown.depth;
     o.angle = shown.angle;
     o.left = shown.left;
@@ -51,6 +57,9 @@ ExportOptions BaseOptions(const ShownPicture& shown, QSize size)
     o.width = size.width();
     o.height = size.height();
     o.devicePixelRatio = shown.ratio;
+    // An L-system stays where the panel shows it, whatever the picture's shape.
+    o.lsystemPanelWidth = shown.size.width();
+    o.lsystemPanelHeight = shown.size.height();
     return o;
 }
 
@@ -150,7 +159,13 @@ auto WithPictureState(const ExportOptions& options, Draw draw)
 {
     struct Restore {
         TDrawState saved = DrawState;
-        ~Restore() { DrawState = saved; }
+        std::shared_ptr<const LSystem> lsystem = SelectedLSystem();
+        ~Restore()
+        {
+            DrawState = saved;
+            SelectLSystem(std::move(lsystem));
+            SetLSystemPanel(0, 0);
+        }
     } restore;
     SetUpDrawState(options);
     return draw();

@@ -20,11 +20,12 @@
 class QOpenGLContext;
 class QWidget;
 
-// What the panel shows: the fractal, its depth and angle, the world window,
+// What the panel shows: the fractal (or L-system), its depth and angle, the world window,
 // and the panel's size in logical pixels and in the device pixels the
 // viewport covers.
 struct ShownPicture {
     const FractalInfo* fractal = nullptr;
+    std::shared_ptr<const LSystem> lsystem; // for an L-system, the one on the screen
     int depth = 1;
     double angle = 0.0;
     float left = 0.0f;

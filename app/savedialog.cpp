@@ -140,9 +140,10 @@ bool AskWhereToSave(QWidget* parent, const ShownPicture& shown, SaveChoice& choi
     dialog.setNameFilters({PngFilter, SvgFilter});
     dialog.selectNameFilter(PngFilter);
     dialog.setDefaultSuffix(Extension(OutputFormat::Png));
-    dialog.selectFile(QStringLiteral("%1-%2.png")
-                          .arg(QString::fromLatin1(shown.fractal ? shown.fractal->Slug : "picture"))
-                          .arg(shown.depth));
+    const QString what = shown.lsystem ? QString::fromStdString(shown.lsystem->Name)
+                         : shown.fractal ? QString::fromLatin1(shown.fractal->Slug)
+                                         : QStringLiteral("picture");
+    dialog.selectFile(QStringLiteral("%1-%2.png").arg(what).arg(shown.depth));
     SizeChoice size(dialog, shown.deviceSize);
 
     // Another filter: the dialog gives the name typed its extension, and

@@ -4,6 +4,7 @@
 #include "interrupt.h"
 #include "export_status.h"
 #include "render/fractals.h"
+#include "render/lsystem_view.h"
 #include "render/paint.h"
 #include "render/progress.h"
 #include "render/renderer.h"
@@ -31,6 +32,8 @@ void SetUpDrawState(const ExportOptions& options)
     UpdateViewScale();
     UpdateWorldBottom();
     s.FractalKind = options.fractal->Kind;
+    SelectLSystem(options.lsystem); // nullptr for one of the 21
+    SetLSystemPanel(options.lsystemPanelWidth, options.lsystemPanelHeight);
     s.Depth = options.depth;
     s.AngleOffset = options.angle;
     if (options.fractal->IsDivisorRow())
@@ -114,7 +117,7 @@ std::uint64_t EstimateDrawing(const ExportOptions& options)
     const double estimate = EstimatedPrimitives(options.fractal->Kind, options.depth);
     if (estimate > static_cast<double>(options.maxPrimitives)) {
         std::ostringstream message;
-        message << options.fractal->Slug << " at depth " << options.depth << " would draw about "
+        message << options.name << " at depth " << options.depth << " would draw about "
                 << std::setprecision(3) << estimate << " primitives, more than "
                 << options.maxPrimitives << "; --max-primitives raises the limit";
         throw ExportFailure{ExitRefused, message.str()};

@@ -1,5 +1,5 @@
-// uzorgrad-render: any of Uzorgrad's fractals into a PNG picture or an SVG
-// drawing, with the viewer's renderer. See --help.
+// uzorgrad-render: any of Uzorgrad's fractals, or an L-system of a file, into
+// a PNG picture or an SVG drawing, with the viewer's renderer. See --help.
 
 #include "drawing.h"
 #include "export_status.h"
@@ -43,9 +43,16 @@ int main(int argc, char* argv[])
 {
     InstallInterruptHandlers();
     const ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    for (const std::string& warning : command.warnings)
+        std::cerr << "uzorgrad-render: " << warning << '\n';
     switch (command.action) {
     case ParsedCommandLine::Action::Help: PrintUsage(std::cout); return FinishStandardOutput();
-    case ParsedCommandLine::Action::List: PrintFractalList(std::cout); return FinishStandardOutput();
+    case ParsedCommandLine::Action::List:
+        if (command.lsystems)
+            PrintLSystemList(std::cout, *command.lsystems);
+        else
+            PrintFractalList(std::cout);
+        return FinishStandardOutput();
     case ParsedCommandLine::Action::Error: return Complain(ExitRefused, command.error);
     case ParsedCommandLine::Action::Render: break;
     }

@@ -2,6 +2,7 @@
 
 #include "core/message_text.h"
 #include "render/fractals.h"
+#include "render/lsystem_view.h"
 
 #include <algorithm>
 #include <cctype>
@@ -174,17 +175,50 @@ void ParseOut(std::string_view text, ExportOptions& o)
     o.out = std::string(text);
 }
 
+// The file of --lsystem, with at least one good system; the faulty ones go
+// to the warnings, which --list shows.
+LSystemFile ReadLSystem(const std::string& path, std::vector<std::string>& warnings)
+{
+    LSystemFile file = ReadLSystemFile(path);
+    if (file.Systems.empty()) {
+        // One line: the first fault, and how many more there are.
+        std::string message = "--lsystem: " + file.Errors.front().Text();
+        if (file.Errors.size() > 1)
+            message += Str(" (and ", file.Errors.size() - 1, " more faults)");
+        throw Failure{message};
+    }
+    for (const LSystemError& e : file.Errors)
+        warnings.push_back("skipped: " + e.Text());
+    return file;
+}
+
+// The system of --name, or the file's first one without it. A faulty system
+// of that name is refused with its own fault.
+std::shared_ptr<const LSystem> ChooseLSystem(const LSystemFile& file,
+                                             const std::optional<std::string>& name)
+{
+    if (!name)
+        return std::make_shared<const LSystem>(file.Systems.front());
+    if (const LSystem* system = file.Find(*name))
+        return std::make_shared<const LSystem>(*system);
+    for (const LSystemError& e : file.Errors)
+        if (SameName(e.System, *name))
+            throw Failure{"--name: " + e.Text()};
+    throw Failure{"--name: " + NameNotInFile(file, *name).Text()};
+}
+
 // Options that take a value, and the flags that do not.
-constexpr std::string_view ValueOptions[] = {"--kind",          "--depth", "--angle",
-                                             "--view",          "--size",  "--out",
-                                             "--max-svg-bytes", "--max-primitives"};
+constexpr std::string_view ValueOptions[] = {
+    "--kind", "--depth",         "--angle",          "--view",    "--size", "--out",
+    "--max-svg-bytes", "--max-primitives", "--lsystem", "--name"};
 constexpr std::string_view FlagOptions[] = {"--transparent", "--list", "--help", "-h"};
 
 ParsedCommandLine Parse(const std::vector<std::string>& args)
 {
     ParsedCommandLine result;
     ExportOptions& o = result.options;
-    std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives;
+    std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives,
+        lsystem, name;
     bool list = false;
     bool help = false;
 
@@ -223,6 +257,8 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
                                            : arg == "--view"          ? view
                                            : arg == "--size"          ? size
                                            : arg == "--out"           ? out
+                                           : arg == "--lsystem"       ? lsystem
+                                           : arg == "--name"          ? name
                                            : arg == "--max-svg-bytes" ? maxSvg
                                                                       : maxPrimitives;
         // A second value is a mistake in one of the two, not a change of mind.
@@ -235,24 +271,40 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         result.action = ParsedCommandLine::Action::Help;
         return result;
     }
+    if (kind && lsystem)
+        throw Failure{"--kind and --lsystem: one or the other"};
+    if (name && !lsystem)
+        throw Failure{"--name chooses a system of an --lsystem file"};
+    if (lsystem)
+        result.lsystems = ReadLSystem(*lsystem, result.warnings);
     if (list) {
         result.action = ParsedCommandLine::Action::List;
         return result;
     }
-    if (!kind)
-        throw Failure{"--kind is missing; --list shows the 21 kinds"};
+    if (!kind && !lsystem)
+        throw Failure{"--kind or --lsystem is missing; --list shows the 21 kinds"};
     if (!depth)
         throw Failure{"--depth is missing"};
     if (!out)
         throw Failure{"--out is missing: a file name ending in .png or .svg"};
 
-    o.fractal = &ParseKind(*kind);
-    const int limit = ExportDepthLimit(*o.fractal);
+    int limit = 1;
+    if (lsystem) {
+        result.warnings.clear(); // the other systems' faults are not this drawing's
+        o.lsystem = ChooseLSystem(*result.lsystems, name);
+        o.fractal = &LSystemFractal;
+        limit = o.lsystem->DeepestDepth;
+    } else {
+        o.fractal = &ParseKind(*kind);
+        limit = ExportDepthLimit(*o.fractal);
+    }
+    NamePicture(o);
     const auto d = ParseNumber<int>(*depth);
     if (!d)
         throw Failure{Str("--depth ", Quoted(*depth), " is not a whole number")};
     if (*d < 1 || *d > limit)
-        throw Failure{Str("--depth ", *d, " is out of range for ", o.fractal->Slug, ": 1 to ", limit)};
+        throw Failure{Str("--depth ", *d, " is out of range for ", o.name, ": 1 to ", limit,
+                          lsystem ? " (deeper would read more than 100000000 commands)" : "")};
     o.depth = *d;
     if (angle)
         o.angle = ParseAngle(*angle);
@@ -270,6 +322,17 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
 }
 
 } // namespace
+
+void NamePicture(ExportOptions& o)
+{
+    if (o.lsystem) {
+        o.name = o.lsystem->Name;
+        o.title = "L-система " + o.lsystem->Name;
+    } else {
+        o.name = o.fractal->Slug;
+        o.title = o.fractal->Caption;
+    }
+}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
@@ -302,17 +365,23 @@ void PrintUsage(std::ostream& out)
            "                       [--size WxH] [--transparent] [--max-svg-bytes N]\n"
            "                       [--max-primitives N]\n"
            "                       --out FILE.png|FILE.svg\n"
-           "       uzorgrad-render --list\n"
+           "       uzorgrad-render --lsystem FILE.l [--name NAME] --depth D [--angle A] ...\n"
+           "       uzorgrad-render --list [--lsystem FILE.l]\n"
            "\n"
-           "Draws one of Uzorgrad's fractals, as the viewer shows it, into a PNG picture\n"
-           "(through OpenGL, off screen) or an SVG drawing.\n"
+           "Draws one of Uzorgrad's fractals, or an L-system of a .l file, as the viewer\n"
+           "shows it, into a PNG picture (through OpenGL, off screen) or an SVG drawing.\n"
            "\n"
            "  --kind K           the fractal: its number or its name, as --list shows them\n"
-           "  --depth D          recursion depth, from 1 to the fractal's limit (--list)\n"
+           "  --lsystem FILE.l   a file of L-systems instead of --kind; --list --lsystem\n"
+           "                     FILE.l lists its systems\n"
+           "  --name NAME        the system of the --lsystem file (default its first)\n"
+           "  --depth D          recursion depth, from 1 to the fractal's limit (--list);\n"
+           "                     for an L-system, the number of rewritings\n"
            "  --angle A          the angle of the viewer's scroll bar, degrees (default 0,\n"
            "                     at most "
         << MaxAngleDegrees
-        << " either way)\n"
+        << " either way); for an L-system, added to every + and -\n"
+           "                     turn\n"
            "  --view L,R,T       world x at the left and right edges, y at the top edge\n"
            "                     (default -2,2,2); the bottom follows from the size\n"
            "  --size WxH         pixels, each side 1 to 65536 (default 280x231, the viewer's\n"
@@ -324,6 +393,7 @@ void PrintUsage(std::ostream& out)
            "                     before drawing (default 10000000000)\n"
            "  --out FILE         where to write; the ending chooses PNG or SVG\n"
            "  --list             the fractals, their names, depth limits and angle ranges\n"
+           "                     (with --lsystem, the file's systems)\n"
            "\n"
            "Each option is given once. The file appears only when it is complete; a\n"
            "symbolic link in a world-writable directory is followed only if it is yours or\n"
@@ -342,4 +412,12 @@ void PrintFractalList(std::ostream& out)
             << (f.UsesAngle ? "yes" : "no") << "  " << std::setw(13)
             << Str(range.low, "..", range.high) << "  " << f.Caption << '\n';
     }
+}
+
+void PrintLSystemList(std::ostream& out, const LSystemFile& file)
+{
+    out << "name                      depth    angle\n";
+    for (const LSystem& s : file.Systems)
+        out << std::left << std::setw(24) << s.Name << "  " << std::setw(7)
+            << Str("1-", s.DeepestDepth) << "  360/" << s.AngleDivisor << '\n';
 }

@@ -1,8 +1,11 @@
 // The command line of uzorgrad-render: what to draw, how large, and where to.
 #pragma once
 
+#include "core/lsystem.h"
+
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +26,10 @@ inline constexpr std::uint64_t DefaultMaxSvgBytes = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t DefaultMaxPrimitives = 10'000'000'000;
 
 struct ExportOptions {
-    const FractalInfo* fractal = nullptr;
+    const FractalInfo* fractal = nullptr; // LSystemFractal for an L-system
+    std::shared_ptr<const LSystem> lsystem; // the one drawn, for an L-system
+    std::string name;  // for the messages: the fractal's slug or the system's name
+    std::string title; // for the picture: the fractal's caption or the system's name
     int depth = 1;
     double angle = 0.0; // AngleOffset, degrees
     // The world window as the viewer keeps it; the bottom edge follows from
@@ -43,11 +49,18 @@ struct ExportOptions {
     float lineScale = 1.0f;
     bool frame = false;
     double devicePixelRatio = 1.0;
+    // The panel an L-system is fitted to, for a picture of another shape
+    // than the panel that showed it; 0 × 0: the picture's own size.
+    int lsystemPanelWidth = 0;
+    int lsystemPanelHeight = 0;
     std::uint64_t maxSvgBytes = DefaultMaxSvgBytes;
     std::uint64_t maxPrimitives = DefaultMaxPrimitives;
     std::string out;
     OutputFormat format = OutputFormat::Png;
 };
+
+// Fills `name` and `title` from the L-system, or else from the fractal.
+void NamePicture(ExportOptions& o);
 
 // What the command line asks for: a drawing, the list, the help, or nothing
 // but a complaint (one line, without the program's name).
@@ -55,6 +68,10 @@ struct ParsedCommandLine {
     enum class Action { Render, List, Help, Error } action = Action::Error;
     ExportOptions options;
     std::string error;
+    // With --lsystem: the file read, whose systems --list lists.
+    std::optional<LSystemFile> lsystems;
+    // Faults that do not stop the drawing: other systems of the file that did not load.
+    std::vector<std::string> warnings;
 };
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
@@ -73,3 +90,5 @@ AngleRange DefaultAngleRange(const FractalInfo& fractal);
 
 void PrintUsage(std::ostream& out);
 void PrintFractalList(std::ostream& out);
+// The good systems of an L-system file: name, depth range, angle.
+void PrintLSystemList(std::ostream& out, const LSystemFile& file);

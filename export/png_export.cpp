@@ -151,7 +151,7 @@ void CheckLimits(const ExportOptions& o, const GlLimits& limits)
     if (o.depth > stackLimit)
         throw ExportFailure{ExitRefused, "--depth " + std::to_string(o.depth) +
                                              " is more than this OpenGL's matrix stack holds for " +
-                                             o.fractal->Slug + ": 1 to " +
+                                             o.name + ": 1 to " +
                                              std::to_string(stackLimit)};
 }
 
@@ -386,7 +386,7 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
     png_ = std::make_unique<PngWriter>(
         out, o_.width, o_.height, *format_,
         std::vector<PngWriter::Text>{{"Software", "uzorgrad-render"},
-                                     {"Title", o_.fractal->Caption}});
+                                     {"Title", o_.title}});
     writer_ = std::make_unique<BandWriter>(*png_, format_->RowBytes(o_.width), layout_.bandRows);
 }
 

@@ -323,7 +323,7 @@ std::string SizeText(std::uint64_t bytes)
 
 ExportFailure TooLarge(const ExportOptions& o)
 {
-    return {ExitRefused, "the SVG of " + std::string(o.fractal->Slug) + " at depth " +
+    return {ExitRefused, "the SVG of " + o.name + " at depth " +
                              std::to_string(o.depth) + " would exceed " +
                              SizeText(o.maxSvgBytes) + "; --max-svg-bytes raises the limit"};
 }
@@ -345,9 +345,8 @@ void ExportSvg(const ExportOptions& o, OutputFile& out, ExportProgress& progress
                            s.WorldTop,
                            s.WorldBottom,
                            !o.transparent,
-                           std::string(o.fractal->Caption) + " (" + o.fractal->Slug +
-                               "), depth " + std::to_string(o.depth) + ", angle " +
-                               Number(o.angle)};
+                           (o.lsystem ? o.title : o.title + " (" + o.name + ")") + ", depth " +
+                               std::to_string(o.depth) + ", angle " + Number(o.angle)};
     progress.Begin(primitives, "drawing " + std::to_string(primitives) + " primitives");
     SvgWriter writer(out, frame, o.maxSvgBytes, TooLarge(o));
     Recorder recorder(32, true);

@@ -117,18 +117,21 @@ void DrawFractal()
         return;
     }
 
-    const FractalInfo* fractal = FindFractal(DrawState.FractalKind);
+    const FractalInfo* fractal = FindDrawable(DrawState.FractalKind);
     const RunningDrawing running(gl, DrawState.FractalKind);
     if (DrawingStarts)
         DrawingStarts();
     gl.PushMatrix();
-    if (fractal && fractal->Base == BasePlacement::Upright) {
-        gl.Translatef(0.0f, -1.0f, 0.0f);
-        gl.Rotatef(90.0f, 0.0f, 0.0f, 1.0f);
-    } else {
-        gl.Translatef(-1.0f, 0.0f, 0.0f);
+    const BasePlacement base = fractal ? fractal->Base : BasePlacement::Lying;
+    if (base != BasePlacement::World) {
+        if (base == BasePlacement::Upright) {
+            gl.Translatef(0.0f, -1.0f, 0.0f);
+            gl.Rotatef(90.0f, 0.0f, 0.0f, 1.0f);
+        } else {
+            gl.Translatef(-1.0f, 0.0f, 0.0f);
+        }
+        gl.Scalef(2.0f, 2.0f, 1.0f);
     }
-    gl.Scalef(2.0f, 2.0f, 1.0f);
     if (fractal)
         fractal->Generator(1);
     gl.PopMatrix();

@@ -1,5 +1,6 @@
 #include "fractals.h"
 
+#include "lsystem_view.h"
 #include "renderer.h"
 
 #include <algorithm>
@@ -52,6 +53,11 @@ const std::array<FractalInfo, 21> Fractals{{
     {.ItemName = "N32", .Caption = "Солярный знак-3", .Slug = "solar3", .Kind = 21,
      .Generator = SolarSign3, .UsesAngle = true},
 }};
+
+const FractalInfo LSystemFractal{
+    .ItemName = "LSystem", .Caption = "L-система", .Slug = "lsystem", .Kind = LSystemKind,
+    .Generator = [](int) { DrawSelectedLSystem(); }, .Base = BasePlacement::World,
+    .AngleDivisor = 2, .BarMax = 180, .UsesAngle = true, .StackPerLevel = 0};
 // clang-format on
 
 const FractalInfo* FindFractal(int kind)
@@ -66,8 +72,19 @@ const FractalInfo* FindFractal(std::string_view slug)
     return it == Fractals.end() ? nullptr : &*it;
 }
 
+const FractalInfo* FindDrawable(int kind)
+{
+    return kind == LSystemFractal.Kind ? &LSystemFractal : FindFractal(kind);
+}
+
 int MaxDrawableDepth(int kind, int stackEntries)
 {
+    if (kind == LSystemFractal.Kind) {
+        int deepest = SelectedLSystem() ? SelectedLSystem()->DeepestDepth : 1;
+        if (const LSystem* running = RunningLSystem())
+            deepest = std::min(deepest, running->DeepestDepth);
+        return std::max(1, deepest);
+    }
     const FractalInfo* info = FindFractal(kind);
     if (!info)
         return 1;

@@ -1,6 +1,7 @@
 // The 21 fractals, in the order of the menu "Фрактал": the one table that the
 // menu and its handlers, the dispatcher, the command-line exporter, the depth
-// limit and the tests read.
+// limit and the tests read; and the row of the user's L-system, which the
+// same machinery draws and sets up the bar for.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 enum class BasePlacement {
     Lying,   // from (-1,0) to (1,0)
     Upright, // from (0,-1) to (0,1): the snowflake stands on its base
+    World,   // none: the generator draws in world coordinates itself
 };
 
 struct FractalInfo {
@@ -42,14 +44,22 @@ struct FractalInfo {
 
 extern const std::array<FractalInfo, 21> Fractals;
 
-// nullptr for a kind outside 1 to 21.
+// The selected L-system (render/lsystem_view.h), kind 22: a divisor row whose
+// bar gives offsets of -90 to +90 degrees, 0 at the middle. Not one of the 21.
+extern const FractalInfo LSystemFractal;
+
+// Among the 21; nullptr for a kind outside 1 to 21.
 const FractalInfo* FindFractal(int kind);
 const FractalInfo* FindFractal(std::string_view slug);
+// Among the 21 and the L-system row: what DrawFractal draws for the kind.
+const FractalInfo* FindDrawable(int kind);
 
 // Model-view entries held below any generator: the base entry, the paint
 // cycle's and DrawFractal's.
 inline constexpr int StackEntriesBelowGenerators = 3;
 
 // The deepest Depth at which the fractal of the kind nests within a stack of
-// the given number of entries (OpenGL guarantees 32); at least 1.
+// the given number of entries (OpenGL guarantees 32); at least 1. For the
+// L-system, which keeps its own stack, the deepest depth of the selected
+// system (core/lsystem_count.h) and of the one being drawn, if any.
 int MaxDrawableDepth(int kind, int stackEntries);

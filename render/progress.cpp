@@ -1,8 +1,10 @@
 #include "progress.h"
 
 #include "core/draw_state.h"
+#include "core/lsystem_count.h"
 #include "fractals.h"
 #include "gl_api.h"
+#include "lsystem_view.h"
 #include "recorder.h"
 #include "renderer.h"
 
@@ -87,6 +89,14 @@ double Extrapolate(const std::array<double, CountedLevels + 1>& counted, int n)
 
 int ProgressKind = 0;
 
+// The L-system a drawing of LSystemKind draws, or nullptr.
+const LSystem* ShownLSystem()
+{
+    if (const LSystem* running = RunningLSystem())
+        return running;
+    return SelectedLSystem().get();
+}
+
 } // namespace
 
 void StartProgress(int kind, int depth)
@@ -117,6 +127,10 @@ double DrawingProgress()
 
 double EstimatedCalls(int kind, int level)
 {
+    if (kind == LSystemKind) {
+        const LSystem* system = ShownLSystem();
+        return system ? static_cast<double>(CountCommands(*system, level)) : 0.0;
+    }
     const Shape* shape = ShapeOf(kind);
     if (!shape)
         return 0.0;
@@ -131,6 +145,10 @@ double EstimatedCalls(int kind, int level)
 
 double EstimatedPrimitives(int kind, int depth)
 {
+    if (kind == LSystemKind) {
+        const LSystem* system = ShownLSystem();
+        return system ? static_cast<double>(CountSegments(*system, depth)) : 0.0;
+    }
     const Shape* shape = ShapeOf(kind);
     return shape ? Extrapolate(shape->primitives, depth) : 0.0;
 }

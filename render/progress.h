@@ -31,6 +31,15 @@ inline void NoteCall(int level)
         ++detail::ProgressCalls;
 }
 
+// Notes one command read by the L-system's turtle while it draws: its
+// progress counts every command, out of all that the rules say the drawing
+// reads (core/lsystem_count.h).
+inline void NoteCommand()
+{
+    if (detail::ProgressLevel != 0)
+        ++detail::ProgressCalls;
+}
+
 // DrawFractal starts and ends following a drawing with these.
 void StartProgress(int kind, int depth);
 void EndProgress();
@@ -42,5 +51,8 @@ double DrawingProgress();
 // The generator calls at `level` of a drawing of the kind at any depth of at
 // least that level, and the primitives of a drawing of the kind at `depth`:
 // counted for the first levels, extrapolated beyond. 0 for an unknown kind.
+// For the L-system (the running one, else the selected one), counted from its
+// rules: the commands a drawing at `level` reads, and its segments (the most
+// line strips it can draw).
 double EstimatedCalls(int kind, int level);
 double EstimatedPrimitives(int kind, int depth);

@@ -14,6 +14,8 @@
 //   spiral_solar.cpp  DrawArc, ArchimedesSpiral, SolarSign1..3
 //   fractals.cpp      the table of the 21 fractals and their depth limits
 //   paint.cpp         the paint of a view: panel, projection, fractal
+//   lsystem_turtle.cpp  the turtle that draws an L-system (kind 22)
+//   lsystem_view.cpp    the selected L-system, fitted to the start view
 #pragma once
 
 // ---- Entry -------------------------------------------------------------------

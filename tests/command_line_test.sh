@@ -57,7 +57,6 @@ args=() expected=()
 refused() { args+=("$1") expected+=("$2"); }
 refused --bogus "uzorgrad: unknown option '--bogus'; --help lists the options"
 refused -x "uzorgrad: unknown option '-x'; --help lists the options"
-refused fern.l "uzorgrad: unexpected argument 'fern.l'; the viewer takes no file names (--help lists the options)"
 refused -platform "uzorgrad: option '-platform' needs a value"
 # Escape sequences reach the terminal escaped; a long argument is cut short.
 refused "--${esc}[2J${esc}]0;owned" "uzorgrad: unknown option '--\\x1b[2J\\x1b]0;owned'; --help lists the options"
@@ -72,6 +71,12 @@ for i in "${!args[@]}"; do
         fail "'$shown': stderr is '$(cat -v <<<"$err")', not '$(cat -v <<<"${expected[i]}")'"
 done
 
+# A file of L-systems and a name are taken; a third argument is not.
+run fern.l Fern more
+[ $status -eq 2 ] && [ -z "$out" ] &&
+    [ "$err" = "uzorgrad: unexpected argument 'more'; the viewer takes FILE.l and NAME at most (--help lists the options)" ] ||
+    fail "three arguments: exit $status, stderr '$err'"
+
 # ---- Standard output that cannot be written ----------------------------------------
 if [ -w /dev/full ]; then
     for option in --help --version; do
@@ -82,7 +87,7 @@ if [ -w /dev/full ]; then
             fail "$option > /dev/full: $(cat "$scratch/err")"
     done
 fi
-echo "the viewer's command line: --help, --version, ${#args[@]} refusals, a full output"
+echo "the viewer's command line: --help, --version, $((${#args[@]} + 1)) refusals, a full output"
 
 # ---- The manual pages against the programs ------------------------------------------
 # The tags of the OPTIONS section of a page, from its roff source: one line

@@ -5,6 +5,7 @@
 
 #include "core/draw_state.h"
 #include "render/gl_api.h"
+#include "render/lsystem_view.h"
 #include "render/recorder.h"
 #include "render/renderer.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,6 +44,7 @@ struct Picture {
     int depth;
     double angle;
     View view;
+    std::shared_ptr<const LSystem> lsystem = {}; // drawn instead of the kind
 };
 
 // The fractal drawn into a Recorder in world coordinates, from the state a
@@ -49,8 +52,13 @@ struct Picture {
 inline std::vector<RecordedPrimitive> RecordPicture(const Picture& p)
 {
     const TDrawState saved = DrawState;
+    const std::shared_ptr<const LSystem> selected = SelectedLSystem();
     InitDrawState();
     DrawState.FractalKind = p.kind;
+    if (p.lsystem) {
+        SelectLSystem(p.lsystem);
+        DrawState.FractalKind = LSystemKind;
+    }
     DrawState.Depth = p.depth;
     DrawState.AngleOffset = p.angle;
     DrawState.WorldLeft = p.view.left;
@@ -70,6 +78,7 @@ inline std::vector<RecordedPrimitive> RecordPicture(const Picture& p)
     BindGl(previous);
     SetPumpHook(pump);
     DrawState = saved;
+    SelectLSystem(selected);
     return recorder.Primitives();
 }
 

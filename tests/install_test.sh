@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR with the prefix /usr and checks
 # what a desktop user gets: exactly the programs, their manual pages, the
-# desktop entry, the AppStream metainfo, the hicolor icons, the copyright file
-# and the changelog;
+# desktop entry, the AppStream metainfo, the hicolor icons, the L-system
+# collection, the copyright file and the changelog;
 # programs that find their libraries without the build tree; manual pages
 # that `man -l` reads without a complaint; a desktop entry that
 # desktop-file-validate accepts without even a hint, in one main menu
@@ -27,7 +27,7 @@ expected=(usr/bin/uzorgrad usr/share/applications/uzorgrad.desktop
           usr/share/icons/hicolor/scalable/apps/uzorgrad.svg
           usr/share/man/man1/uzorgrad.1.gz usr/share/man/man1/uzorgrad-render.1.gz
           usr/share/doc/uzorgrad/copyright usr/share/doc/uzorgrad/changelog.Debian.gz
-          usr/share/lintian/overrides/uzorgrad)
+          usr/share/lintian/overrides/uzorgrad usr/share/uzorgrad/uzorgrad.l)
 for s in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${s}x${s}/apps/uzorgrad.png"); done
 # The command-line renderer is installed beside the viewer once it is built.
 optional=(usr/bin/uzorgrad-render)

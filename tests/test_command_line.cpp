@@ -76,15 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
              "unknown option '--help=yes'" + Unknown},
         Case{"platform=", {"-platform=xcb"}, Action::Refuse,
              "unknown option '-platform=xcb'" + Unknown},
-        Case{"file", {"fern.l"}, Action::Refuse,
-             "unexpected argument 'fern.l'; the viewer takes no file names (--help lists the "
-             "options)"},
-        Case{"file after options end", {"--", "--help"}, Action::Refuse,
-             "unexpected argument '--help'; the viewer takes no file names (--help lists the "
-             "options)"},
-        Case{"lone dash", {"-"}, Action::Refuse,
-             "unexpected argument '-'; the viewer takes no file names (--help lists the "
-             "options)"},
+        // A file of L-systems and a name, with Qt's options anywhere.
+        Case{"file", {"fern.l"}, Action::Run, ""},
+        Case{"file and name", {"-reverse", "fern.l", "-style", "fusion", "Fern"}, Action::Run,
+             ""},
+        Case{"file after options end", {"--", "--help"}, Action::Run, ""},
+        Case{"lone dash", {"-"}, Action::Run, ""},
+        Case{"three", {"fern.l", "Fern", "more"}, Action::Refuse,
+             "unexpected argument 'more'; the viewer takes FILE.l and NAME at most (--help "
+             "lists the options)"},
         Case{"escape sequence", {"--\x1b]0;owned\x07"}, Action::Refuse,
              "unknown option '--\\x1b]0;owned\\x07'" + Unknown},
         Case{"long", {"--" + std::string(100000, 'a')}, Action::Refuse,
@@ -97,12 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(ViewerCommandLine, KeepsTheFileAndTheName)
+{
+    const ViewerCommandLine line = Parse({"-platform", "xcb", "my file.l", "Hilbert"});
+    EXPECT_EQ(line.arguments, (std::vector<std::string>{"my file.l", "Hilbert"}));
+}
+
 TEST(ViewerTexts, HelpAndVersion)
 {
     const std::string usage = ViewerUsage();
     EXPECT_TRUE(usage.starts_with("Usage: uzorgrad ")) << usage;
     for (const char* part : {"-h, --help", "-v, --version", "-platform", "Enter", "Backspace",
-                             "Escape", "\"Фрактал\"", "\"О программе\"", "uzorgrad-render(1)"})
+                             "Escape", "\"Фрактал\"", "\"О программе\"", "uzorgrad-render(1)",
+                             "FILE.l [NAME]", "\"Открыть L-систему…\" (Ctrl+O)"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     // No line wider than a terminal: characters counted, not UTF-8 bytes.
     std::size_t width = 0;

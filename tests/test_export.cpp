@@ -6,7 +6,8 @@
 //                    permission): the exit status, one line, and no file
 //                    changed but the one named
 //   standard output  --list and --help to a full device fail
-//   --list           the 21 kinds with their names, limits and angle ranges
+//   --list           the 21 kinds with their names, limits and angle ranges;
+//                    the systems of an L-system file
 //   SVG              parsed back and compared, primitive by primitive, with
 //                    the Recorder's drawing of the same picture
 //   PNG              compared pixel for pixel with the viewer's panel, read
@@ -19,7 +20,10 @@
 //                    on a terminal
 
 #include "export_check.h"
+#include "core/lsystem.h"
+#include "core/message_text.h"
 #include "render/fractals.h"
+#include "render/lsystem_view.h"
 #include "render/recorder.h"
 #include "render/renderer.h"
 #include "window_fixture.h"
@@ -48,6 +52,11 @@ using namespace test;
 namespace {
 
 const QString Program = QStringLiteral(UZORGRAD_RENDER_EXE);
+const QString Collection = QStringLiteral(UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l");
+const QString ClassicStyle = QStringLiteral(UZORGRAD_SOURCE_DIR "/tests/data/classic_style.l");
+// A path as the messages show it: cut in the middle where it is long.
+const QString ClassicStyleShown =
+    QString::fromStdString(Printable(ClassicStyle.toStdString(), Cut::InMiddle));
 
 struct Run {
     int exitCode = -1;
@@ -154,10 +163,26 @@ bool OneClearLine(const QString& err, QString& why)
 
 // ---- The picture the options describe, as the Recorder draws it ----------------------
 
+// A system of the collection, as the viewer has it after choosing it; nullptr
+// for no name.
+std::shared_ptr<const LSystem> FromCollection(const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    const LSystemFile file = ReadLSystemFile(Collection.toStdString());
+    const LSystem* system = file.Find(name.toStdString());
+    return system ? std::make_shared<const LSystem>(*system) : nullptr;
+}
+
+// The command line for the picture; its L-system, if any, is one of the collection.
 QStringList Arguments(const Picture& p, const QString& out)
 {
     const View& v = p.view;
-    return {QStringLiteral("--kind"),  QString::number(p.kind),
+    const QStringList what =
+        p.lsystem ? QStringList{QStringLiteral("--lsystem"), Collection, QStringLiteral("--name"),
+                                QString::fromStdString(p.lsystem->Name)}
+                  : QStringList{QStringLiteral("--kind"), QString::number(p.kind)};
+    return what + QStringList{
             QStringLiteral("--depth"), QString::number(p.depth),
             QStringLiteral("--angle"), QString::number(p.angle, 'g', 17),
             QStringLiteral("--view"),
@@ -403,7 +428,8 @@ private slots:
             "--out 'picture.jpg' must end in .png or .svg");
         row("out missing", "--kind koch1 --depth 1",
             "--out is missing: a file name ending in .png or .svg");
-        row("kind missing", "--depth 1" + out, "--kind is missing; --list shows the 21 kinds");
+        row("kind missing", "--depth 1" + out,
+            "--kind or --lsystem is missing; --list shows the 21 kinds");
         row("depth missing", "--kind 1" + out, "--depth is missing");
         row("value missing", "--kind 1 --out existing.png --depth", "--depth needs a value");
         row("unknown option", "--kind 1 --depth 1 --colour red" + out,
@@ -462,6 +488,40 @@ private slots:
                            "missing" + escapes + QString(3000, 'd') + "/x.png"}
             << "cannot write 'missing\\x1b[31mred\\x1b]0;t" + QString::fromUtf8("\u2026") +
                    QString(34, 'd') + "/x.png': directory 'missing\\x1b";
+
+        // L-system files.
+        const QString classic = " --lsystem " + ClassicStyle;
+        row("lsystem and kind", "--kind 1 --depth 1" + classic + out,
+            "--kind and --lsystem: one or the other");
+        row("name without a file", "--name Koch --depth 1" + out,
+            "--name chooses a system of an --lsystem file");
+        row("lsystem missing", "--lsystem missing.l --depth 1" + out,
+            "--lsystem: missing.l: cannot be read: No such file or directory");
+        const QString jpeg = QStringLiteral(UZORGRAD_SOURCE_DIR "/assets/about.jpg");
+        row("lsystem not text", "--lsystem " + jpeg + " --depth 1" + out,
+            "--lsystem: " +
+                QString::fromStdString(Printable(jpeg.toStdString(), Cut::InMiddle)) +
+                ":1:5: is not a text file (byte 0x00)");
+        row("lsystem is a directory", "--lsystem folder.png --depth 1" + out,
+            "--lsystem: folder.png: is a directory, not an L-system file");
+        row("lsystem name not in the file", "--name nope --depth 1" + classic + out,
+            "--name: " + ClassicStyleShown + ": no system named 'nope' in the file; it holds: "
+            "Koch-Curve SplitRule Erase Quote Shrink Mixed.Case_Name&2");
+        row("lsystem name of a faulty system", "--name RESERVED --depth 1" + classic + out,
+            "--name: " + ClassicStyleShown + ":47:3: system 'Reserved': a rule for the command "
+            "character '+'");
+        row("lsystem depth beyond 100 million commands",
+            "--name koch-curve --depth 13" + classic + out,
+            "--depth 13 is out of range for Koch-Curve: 1 to 12 (deeper would read more than "
+            "100000000 commands)");
+        row("lsystem depth 0", "--name koch-curve --depth 0" + classic + out,
+            "--depth 0 is out of range for Koch-Curve: 1 to 12");
+        row("lsystem angle not a number", "--name koch-curve --depth 1 --angle x" + classic + out,
+            "--angle 'x' is not a number of degrees");
+        row("lsystem svg beyond its limit",
+            "--lsystem " + Collection +
+                " --name hilbert --depth 9 --max-svg-bytes 64K --out existing.svg",
+            "the SVG of Hilbert at depth 9 would exceed 64 KiB");
     }
 
     void badInput()
@@ -675,6 +735,31 @@ private slots:
         }
     }
 
+    // The systems of an L-system file, with their depth ranges and angles; the
+    // faulty ones named on the error stream.
+    void listShowsTheSystemsOfAFile()
+    {
+        const Run run = RunProgram({"--list", "--lsystem", ClassicStyle}, QDir::tempPath());
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 7);
+        QVERIFY(lines[0].startsWith("name"));
+        QCOMPARE(lines[1].split(' ', Qt::SkipEmptyParts),
+                 (QStringList{"Koch-Curve", "1-12", "360/6"}));
+        QCOMPARE(lines[6].split(' ', Qt::SkipEmptyParts).first(),
+                 QStringLiteral("Mixed.Case_Name&2"));
+        const QStringList skipped = run.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(skipped.size(), 2);
+        const QString prefix = "uzorgrad-render: skipped: " + ClassicStyleShown;
+        QVERIFY(skipped[0].startsWith(prefix + ":5:3: system 'comment'"));
+        QVERIFY(skipped[1].startsWith(prefix + ":47:3: system 'Reserved'"));
+
+        const Run collection = RunProgram({"--list", "--lsystem", Collection}, QDir::tempPath());
+        QCOMPARE(collection.exitCode, 0);
+        QVERIFY(collection.err.isEmpty());
+        QVERIFY(collection.out.split('\n', Qt::SkipEmptyParts).size() > 25);
+    }
+
     // A kind's number and its name give the same file, byte for byte.
     void kindByNumberOrName()
     {
@@ -703,20 +788,31 @@ private slots:
         QTest::addColumn<QString>("view"); // left,right,top,width,height
         QTest::addColumn<bool>("transparent");
         QTest::addColumn<int>("subpaths"); // -1: not checked
+        QTest::addColumn<QString>("lsystem"); // a system of the collection instead of the kind
         const QString start = QStringLiteral("-2,2,2,280,231");
-        QTest::newRow("koch1, one line") << 1 << 4 << 0.0 << start << false << 1;
-        QTest::newRow("koch1 bent, apart") << 1 << 3 << 30.0 << start << false << 16;
-        QTest::newRow("sierpinski, fills") << 8 << 4 << 0.0 << start << true << 81;
-        QTest::newRow("spiral, outline and arcs") << 17 << 6 << 0.0 << start << false << -1;
-        QTest::newRow("binary tree, outlined squares") << 18 << 5 << 10.0 << start << false << -1;
-        QTest::newRow("star of david") << 12 << 3 << 0.0 << start << false << -1;
-        QTest::newRow("tree, green") << 4 << 6 << 15.0 << start << false << -1;
-        QTest::newRow("fern") << 16 << 4 << 0.0 << start << false << -1;
-        QTest::newRow("kremlin, red") << 7 << 3 << 0.0 << start << false << -1;
-        QTest::newRow("dragon, zoomed in") << 9 << 9 << 0.0 << QStringLiteral("-0.5,0.5,0.6,400,300")
-                                           << false << -1;
-        QTest::newRow("solar sign 2, wide") << 20 << 3 << 5.0 << QStringLiteral("-3,3,1.5,900,200")
-                                            << true << -1;
+        const auto row = [](const char* name, int kind, int depth, double angle,
+                            const QString& view, bool transparent, int subpaths,
+                            const char* lsystem = "") {
+            QTest::newRow(name) << kind << depth << angle << view << transparent << subpaths
+                                << QString::fromLatin1(lsystem);
+        };
+        row("koch1, one line", 1, 4, 0.0, start, false, 1);
+        row("koch1 bent, apart", 1, 3, 30.0, start, false, 16);
+        row("sierpinski, fills", 8, 4, 0.0, start, true, 81);
+        row("spiral, outline and arcs", 17, 6, 0.0, start, false, -1);
+        row("binary tree, outlined squares", 18, 5, 10.0, start, false, -1);
+        row("star of david", 12, 3, 0.0, start, false, -1);
+        row("tree, green", 4, 6, 15.0, start, false, -1);
+        row("fern", 16, 4, 0.0, start, false, -1);
+        row("kremlin, red", 7, 3, 0.0, start, false, -1);
+        row("dragon, zoomed in", 9, 9, 0.0, QStringLiteral("-0.5,0.5,0.6,400,300"), false, -1);
+        row("solar sign 2, wide", 20, 3, 5.0, QStringLiteral("-3,3,1.5,900,200"), true, -1);
+        // Systems of the installed collection: the turtle's joined segments.
+        row("lsystem Hilbert, one line", LSystemKind, 4, 0.0, start, false, 1, "Hilbert");
+        row("lsystem Gosper bent", LSystemKind, 3, 7.0, start, false, 1, "gosper");
+        row("lsystem plant, branches, zoomed", LSystemKind, 4, -5.0,
+            QStringLiteral("-1,1,1.5,500,400"), true, -1, "Plant");
+        row("lsystem colour tree", LSystemKind, 4, 0.0, start, false, -1, "Colour-tree");
     }
 
     void svgMatchesRecorder()
@@ -727,10 +823,13 @@ private slots:
         QFETCH(QString, view);
         QFETCH(bool, transparent);
         QFETCH(int, subpaths);
+        QFETCH(QString, lsystem);
         const QStringList v = view.split(',');
         const Picture picture{kind, depth, angle,
                               View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), v[3].toInt(),
-                                   v[4].toInt()}};
+                                   v[4].toInt()},
+                              FromCollection(lsystem)};
+        QVERIFY(lsystem.isEmpty() || picture.lsystem);
         QTemporaryDir dir;
         QStringList args = Arguments(picture, "out.svg");
         if (transparent)
@@ -746,7 +845,10 @@ private slots:
         QCOMPARE(doc.width, w.width);
         QCOMPARE(doc.height, w.height);
         QCOMPARE(doc.viewBox, QStringLiteral("0 0 %1 %2").arg(w.width).arg(w.height));
-        QVERIFY(doc.title.contains(QString::fromUtf8(FindFractal(kind)->Caption)));
+        if (lsystem.isEmpty())
+            QVERIFY(doc.title.contains(QString::fromUtf8(FindFractal(kind)->Caption)));
+        else
+            QVERIFY(doc.title.contains(QStringLiteral("L-система"), Qt::CaseInsensitive));
         if (transparent)
             QVERIFY(!doc.background);
         else
@@ -788,12 +890,14 @@ private slots:
         QTest::addColumn<double>("angle");
         QTest::addColumn<QString>("view"); // left,right,top
         QTest::addColumn<int>("bandRows"); // 0: as many as memory allows, here one band
+        QTest::addColumn<QString>("lsystem"); // a system of the collection instead of the kind
         for (const char* backend : {"egl", "qt"}) {
             const auto row = [backend](const char* name, int kind, int depth, double angle,
-                                       const char* view, int bandRows = 0) {
+                                       const char* view, int bandRows = 0,
+                                       const char* lsystem = "") {
                 QTest::addRow("%s, %s", backend, name)
                     << QString::fromLatin1(backend) << kind << depth << angle
-                    << QString::fromLatin1(view) << bandRows;
+                    << QString::fromLatin1(view) << bandRows << QString::fromLatin1(lsystem);
             };
             row("koch1 at start", 1, 1, 0.0, "-2,2,2");
             row("koch2 bent", 2, 4, 25.0, "-2,2,2");
@@ -807,6 +911,8 @@ private slots:
             row("koch2 bent, bands of 10 rows", 2, 4, 25.0, "-2,2,2", 10);
             row("sierpinski filled, bands of 7 rows", 8, 5, 0.0, "-2,2,2", 7);
             row("spiral, bands of 50 rows", 17, 6, 0.0, "-1,1.5,1", 50);
+            row("lsystem Moore", LSystemKind, 4, 0.0, "-2,2,2", 0, "Moore");
+            row("lsystem bush, bent and panned", LSystemKind, 4, 12.0, "-1.5,2.5,1.7", 0, "Bush-2");
         }
     }
 
@@ -818,6 +924,7 @@ private slots:
         QFETCH(double, angle);
         QFETCH(QString, view);
         QFETCH(int, bandRows);
+        QFETCH(QString, lsystem);
         QTemporaryDir dir;
         bool none = false;
         if (const auto missing = BackendMissing(backend, dir.path(), none)) {
@@ -831,7 +938,10 @@ private slots:
         if (form->Surface()->devicePixelRatio() != 1.0)
             QSKIP("the viewer's panel is scaled on this screen");
         const QStringList v = view.split(',');
+        const std::shared_ptr<const LSystem> system = FromCollection(lsystem);
+        QVERIFY(lsystem.isEmpty() || system);
         DrawState.FractalKind = kind;
+        SelectLSystem(system);
         DrawState.Depth = depth;
         DrawState.AngleOffset = angle;
         DrawState.WorldLeft = v[0].toFloat();
@@ -845,7 +955,8 @@ private slots:
             DrawState.MarginLeft, DrawState.MarginTop, DrawState.ViewWidth, DrawState.ViewHeight);
 
         const Picture picture{kind, depth, angle,
-                              View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), 280, 231}};
+                              View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), 280, 231},
+                              system};
         QProcessEnvironment env = Environment(backend);
         if (bandRows > 0)
             env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QString::number(bandRows));

@@ -14,7 +14,9 @@
 //   drawing      asked for during a drawing, an action waits for its end
 
 #include "export_check.h"
+#include "core/lsystem.h"
 #include "render/fractals.h"
+#include "render/lsystem_view.h"
 #include "render/paint.h"
 #include "window_fixture.h"
 
@@ -205,6 +207,23 @@ void Show(TfrmGL& form, int kind, int depth, double angle, float left = -2.0f,
     form.FormPaint();
 }
 
+// A bush of brackets at 45 degrees: many turns for the bar to bend.
+std::shared_ptr<const LSystem> Bush()
+{
+    const LSystemFile file = ParseLSystems(
+        "Bush {\n  Angle 8\n  Axiom F\n  F=FF-[-F+F+F]+[+F-F-F]\n}\n", "bush.l");
+    return std::make_shared<const LSystem>(file.Systems.at(0));
+}
+
+// The bush shown as a choice in the menu shows it, at that depth, offset and view.
+void ShowBush(TfrmGL& form, int depth, double angle, float left = -2.0f, float right = 2.0f,
+              float top = 2.0f)
+{
+    SelectLSystem(Bush());
+    DrawState.AngleDivisor = LSystemFractal.AngleDivisor;
+    Show(form, LSystemKind, depth, angle, left, right, top);
+}
+
 qreal Ratio(const TfrmGL& form) { return form.Surface()->devicePixelRatio(); }
 
 // The panel on screen, in device pixels: the viewport, frame included.
@@ -234,7 +253,8 @@ Picture PictureOfState()
 {
     const TDrawState& s = DrawState;
     return {s.FractalKind, s.Depth, s.AngleOffset,
-            View{s.WorldLeft, s.WorldRight, s.WorldTop, s.ViewWidth, s.ViewHeight}};
+            View{s.WorldLeft, s.WorldRight, s.WorldTop, s.ViewWidth, s.ViewHeight},
+            s.FractalKind == LSystemKind ? SelectedLSystem() : nullptr};
 }
 
 bool SameState(const TDrawState& a, const TDrawState& b)
@@ -463,6 +483,7 @@ private slots:
             row("sierpinski filled", 8, 5, 0.0, "-2,2,2");
             row("binary tree", 18, 6, -10.0, "-2,2,2");
             row("solar sign 1", 19, 3, 0.0, "-0.3,0.7,0.9");
+            row("L-system bent and panned", LSystemKind, 4, 10.0, "-1.5,2.5,1.7");
         }
     }
 
@@ -478,9 +499,13 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         const QStringList v = view.split(',');
-        Show(*form, kind, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
+        if (kind == LSystemKind)
+            ShowBush(*form, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
+        else
+            Show(*form, kind, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
         const QImage panel = Panel(*form);
         const TDrawState before = DrawState;
+        const std::shared_ptr<const LSystem> system = SelectedLSystem();
 
         QTemporaryDir dir;
         const ExporterGl gl(backend);
@@ -489,6 +514,7 @@ private slots:
         QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
         QCOMPARE(FilesIn(dir.path()), QStringList{"x.png"});
         QVERIFY(SameState(DrawState, before));
+        QCOMPARE(SelectedLSystem(), system);
 
         QImage png(dir.filePath("x.png"));
         QCOMPARE(png.size(), PanelSize(*form));
@@ -521,7 +547,7 @@ private slots:
         QTimer::singleShot(0, [&] { pumped = DrawState.Busy; });
         form->FormPaint();
         QCOMPARE(Panel(*form), panel);
-        QVERIFY(pumped || !FindFractal(kind)->Pumps);
+        QVERIFY(pumped || !FindDrawable(kind)->Pumps);
     }
 
     void largerPicturesAreThePanelScaled_data()
@@ -529,10 +555,15 @@ private slots:
         QTest::addColumn<int>("sizeRow");
         QTest::addColumn<QSize>("ownSize"); // invalid: a multiple of the panel
         QTest::addColumn<double>("factor");
-        QTest::newRow("twice") << 1 << QSize() << 2.0;
-        QTest::newRow("four times") << 2 << QSize() << 4.0;
-        QTest::newRow("one's own, wider") << 3 << QSize(1000, 500) << 0.0;
-        QTest::newRow("one's own, smaller") << 3 << QSize(140, 300) << 0.0;
+        QTest::addColumn<bool>("lsystem"); // an L-system instead of the tree
+        QTest::newRow("twice") << 1 << QSize() << 2.0 << false;
+        QTest::newRow("four times") << 2 << QSize() << 4.0 << false;
+        QTest::newRow("one's own, wider") << 3 << QSize(1000, 500) << 0.0 << false;
+        QTest::newRow("one's own, smaller") << 3 << QSize(140, 300) << 0.0 << false;
+        // The L-system is fitted to the panel that shows it, not to the picture.
+        QTest::newRow("L-system, twice") << 1 << QSize() << 2.0 << true;
+        QTest::newRow("L-system, one's own, wider") << 3 << QSize(1000, 500) << 0.0 << true;
+        QTest::newRow("L-system, one's own, narrower") << 3 << QSize(200, 400) << 0.0 << true;
     }
 
     // The same picture, larger: the world window's left, right and top edges
@@ -542,9 +573,13 @@ private slots:
         QFETCH(int, sizeRow);
         QFETCH(QSize, ownSize);
         QFETCH(double, factor);
+        QFETCH(bool, lsystem);
         auto form = StartMainWindow();
         QVERIFY(form);
-        Show(*form, 4, 6, 20.0, -1.5f, 1.5f, 0.8f); // a tree, its crown near the top
+        if (lsystem)
+            ShowBush(*form, 4, 5.0, -1.5f, 1.5f, 1.5f); // the bush's top near the top
+        else
+            Show(*form, 4, 6, 20.0, -1.5f, 1.5f, 0.8f); // a tree, its crown near the top
         QTemporaryDir dir;
         QVERIFY(Save(*form, {.folder = dir.path(), .name = QStringLiteral("small.png")}).dialog);
         const QImage small = QImage(dir.filePath("small.png")).convertToFormat(QImage::Format_RGB32);
@@ -589,6 +624,8 @@ private slots:
         QTest::newRow("sierpinski, fills") << 8 << 4 << 0.0 << QStringLiteral("-2,2,2");
         QTest::newRow("tree bent, green") << 4 << 6 << 15.0 << QStringLiteral("-2,2,2");
         QTest::newRow("dragon, zoomed in") << 9 << 9 << 0.0 << QStringLiteral("-0.5,0.5,0.6");
+        QTest::newRow("L-system bent, zoomed in")
+            << LSystemKind << 4 << -8.0 << QStringLiteral("-1,1,1.5");
     }
 
     void svgHoldsTheRecordersSegments()
@@ -600,7 +637,10 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         const QStringList v = view.split(',');
-        Show(*form, kind, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
+        if (kind == LSystemKind)
+            ShowBush(*form, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
+        else
+            Show(*form, kind, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
         const TDrawState before = DrawState;
         QTemporaryDir dir;
         // The SVG filter, a name without extension: the filter's is added.
@@ -615,7 +655,7 @@ private slots:
         QVERIFY2(ReadSvg(dir.filePath("drawing.svg"), doc, why), qPrintable(why));
         QCOMPARE(doc.width, DrawState.ViewWidth);
         QCOMPARE(doc.height, DrawState.ViewHeight);
-        QVERIFY(doc.title.contains(QString::fromUtf8(FindFractal(kind)->Caption)));
+        QVERIFY(doc.title.contains(QString::fromUtf8(FindDrawable(kind)->Caption)));
         const std::optional<QString> mismatch = SvgDrawingMismatch(doc, PictureOfState());
         QVERIFY2(!mismatch, qPrintable(mismatch.value_or(QString())));
     }
@@ -696,12 +736,23 @@ private slots:
 
     // ---- Copy --------------------------------------------------------------------------
 
+    void copiedIsThePanel_data()
+    {
+        QTest::addColumn<bool>("lsystem");
+        QTest::newRow("koch2 bent") << false;
+        QTest::newRow("L-system bent") << true;
+    }
+
     // Ctrl+C: the panel as it shows, frame included, in device pixels.
     void copiedIsThePanel()
     {
+        QFETCH(bool, lsystem);
         auto form = StartMainWindow();
         QVERIFY(form);
-        Show(*form, 2, 4, 25.0);
+        if (lsystem)
+            ShowBush(*form, 4, 25.0);
+        else
+            Show(*form, 2, 4, 25.0);
         const QImage panel = Panel(*form);
         const TDrawState before = DrawState;
         QGuiApplication::clipboard()->clear();

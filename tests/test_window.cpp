@@ -57,15 +57,18 @@ private slots:
         QCOMPARE(form->ScrollBar1->pageStep(), 10);
         QTRY_VERIFY(form->ScrollBar1->hasFocus());
 
-        // The menu bar: "Фрактал" with the 21 fractals in order, then "О программе".
-        // What follows the fractals in "Фрактал" starts with a separator.
+        // The menu bar: "Фрактал" with the 21 fractals in order, then, below a
+        // separator, the L-system items (and the picture's items after them),
+        // then "О программе".
         const QList<QAction*> bar = form->menuBar()->actions();
         QCOMPARE(bar.size(), 2);
         QCOMPARE(bar[0]->text(), QStringLiteral("Фрактал"));
         QCOMPARE(bar[1]->text(), QStringLiteral("О программе"));
         QCOMPARE(bar[1]->objectName(), QStringLiteral("N19"));
         const QList<QAction*> items = bar[0]->menu()->actions();
-        QVERIFY(items.size() == 21 || (items.size() > 22 && items[21]->isSeparator()));
+        QVERIFY(items.size() > 22);
+        QVERIFY(items[21]->isSeparator());
+        QCOMPARE(items[22]->objectName(), QStringLiteral("OpenLSystem"));
         for (int i = 0; i < 21; ++i) {
             QCOMPARE(items[i]->text(), QString::fromUtf8(Fractals[i].Caption));
             QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));

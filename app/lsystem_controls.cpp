@@ -1,0 +1,280 @@
+#include "lsystem_controls.h"
+
+#include "core/draw_state.h"
+#include "render/lsystem_view.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+// Time for an editor to finish a save (some write twice, some rename a new file
+// over the old) before the file is read again.
+constexpr int SettleMilliseconds = 150;
+// How often a repaint that waits for a running drawing looks again.
+constexpr int WaitMilliseconds = 50;
+
+LSystemFile Read(const QString& path)
+{
+    return ReadLSystemFile(QFile::encodeName(path).toStdString());
+}
+
+// The file's bytes as far as a reading looks at them, to tell whether a
+// change on disk changed anything.
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(static_cast<qint64>(MaxLSystemFileBytes) + 1);
+}
+
+QString Lines(const std::vector<LSystemError>& errors)
+{
+    QStringList lines;
+    for (const LSystemError& e : errors)
+        lines << QString::fromUtf8(e.Text());
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A menu caption shows '&' as it is, not as a mnemonic.
+QString Caption(const std::string& name)
+{
+    return QString::fromUtf8(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+LSystemControls::LSystemControls(QMenu& menu, QWidget& window) : menu_(menu), window_(window)
+{
+    open_ = menu_.addAction(QStringLiteral("Открыть L-систему…"));
+    open_->setObjectName(QStringLiteral("OpenLSystem"));
+    open_->setShortcut(QKeySequence::Open);
+    connect(open_, &QAction::triggered, this, [this] { OpenFromDialog(); });
+
+    settle_.setSingleShot(true);
+    settle_.setInterval(SettleMilliseconds);
+    connect(&settle_, &QTimer::timeout, this, [this] { Reread(); });
+    waiting_.setSingleShot(true);
+    waiting_.setInterval(WaitMilliseconds);
+    connect(&waiting_, &QTimer::timeout, this, [this] { RedrawWhenIdle(); });
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { FileTouched(); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { FileTouched(); });
+}
+
+QString LSystemControls::InstalledCollection()
+{
+    const QString relative = QStringLiteral("uzorgrad/uzorgrad.l");
+    QStringList candidates{QCoreApplication::applicationDirPath() + QStringLiteral("/../share/") +
+                           relative};
+    const QString located = QStandardPaths::locate(QStandardPaths::GenericDataLocation, relative);
+    if (!located.isEmpty())
+        candidates << located;
+    for (const QString& candidate : candidates)
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).canonicalFilePath();
+    return {};
+}
+
+bool LSystemControls::Open(const QString& path, const QString& name)
+{
+    const QByteArray contents = Contents(path);
+    const LSystemFile file = Read(path);
+    if (file.Systems.empty()) {
+        ShowErrors(QStringLiteral("Файл не открыт: в нём нет ни одной годной L-системы."),
+                   file.Errors, true);
+        return false;
+    }
+    Adopt(path, file);
+    contents_ = contents;
+    std::shared_ptr<const LSystem> chosen = systems_.front();
+    if (!name.isEmpty()) {
+        const std::string wanted = name.toStdString();
+        const auto it = std::ranges::find_if(systems_, [&](const auto& s) {
+            return SameName(s->Name, wanted);
+        });
+        if (it == systems_.end()) {
+            std::vector<LSystemError> errors{NameNotInFile(file, wanted)};
+            errors.insert(errors.end(), file.Errors.begin(), file.Errors.end());
+            ShowErrors(QStringLiteral("L-система не выбрана: её нет в файле. Файл открыт, его "
+                                      "системы — в меню «Фрактал»."),
+                       errors, true);
+            return false;
+        }
+        chosen = *it;
+    }
+    emit systemChosen(chosen);
+    if (file.Errors.empty())
+        HideErrors();
+    else
+        ShowErrors(QStringLiteral("Эти L-системы пропущены:"), file.Errors, true);
+    return true;
+}
+
+void LSystemControls::OpenFromDialog()
+{
+    QFileDialog dialog(&window_, QStringLiteral("Открыть L-систему"));
+    dialog.setObjectName(QStringLiteral("OpenLSystemDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("L-системы (*.l)"), QStringLiteral("Все файлы (*)")});
+    QList<QUrl> places;
+    const QString collection = InstalledCollection();
+    if (!collection.isEmpty()) {
+        const QString folder = QFileInfo(collection).absolutePath();
+        dialog.setDirectory(folder);
+        dialog.selectFile(collection);
+        places << QUrl::fromLocalFile(folder);
+    }
+    if (!path_.isEmpty() && QFileInfo(path_).absolutePath() != QFileInfo(collection).absolutePath())
+        places << QUrl::fromLocalFile(QFileInfo(path_).absolutePath());
+    places << QUrl::fromLocalFile(QDir::homePath());
+    dialog.setSidebarUrls(places);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    Open(dialog.selectedFiles().constFirst());
+}
+
+void LSystemControls::Adopt(const QString& path, const LSystemFile& file)
+{
+    systems_.clear();
+    for (const LSystem& s : file.Systems)
+        systems_.push_back(std::make_shared<const LSystem>(s));
+    const QFileInfo info(path);
+    path_ = info.absoluteFilePath();
+    if (!watcher_.files().isEmpty())
+        watcher_.removePaths(watcher_.files());
+    if (!watcher_.directories().isEmpty())
+        watcher_.removePaths(watcher_.directories());
+    watcher_.addPath(path_);
+    // The folder too: an editor that saves by renaming a new file over the
+    // old one takes the watched file away, and the folder tells its return.
+    watcher_.addPath(info.absolutePath());
+    RebuildItems();
+}
+
+void LSystemControls::RebuildItems()
+{
+    for (QAction* item : items_) {
+        menu_.removeAction(item);
+        item->deleteLater();
+    }
+    items_.clear();
+    // The items follow the open item, before whatever comes after it.
+    const QList<QAction*> all = menu_.actions();
+    const qsizetype at = all.indexOf(open_);
+    QAction* before = at + 1 < all.size() ? all[at + 1] : nullptr;
+    const int listed = std::min<int>(static_cast<int>(systems_.size()), MaxMenuItems);
+    for (int i = 0; i < listed; ++i) {
+        const std::shared_ptr<const LSystem> system = systems_[static_cast<std::size_t>(i)];
+        auto* item = new QAction(Caption(system->Name), &menu_);
+        item->setObjectName(QStringLiteral("LSystem%1").arg(i + 1));
+        connect(item, &QAction::triggered, this, [this, system] { emit systemChosen(system); });
+        menu_.insertAction(before, item);
+        items_ << item;
+    }
+    if (systems_.size() > static_cast<std::size_t>(MaxMenuItems)) {
+        auto* more = new QAction(QStringLiteral("…и ещё %1: по имени, из командной строки")
+                                     .arg(systems_.size() - MaxMenuItems),
+                                 &menu_);
+        more->setEnabled(false);
+        menu_.insertAction(before, more);
+        items_ << more;
+    }
+}
+
+void LSystemControls::FileTouched()
+{
+    // Watch the file again if a rename took it away and it is back.
+    if (!path_.isEmpty() && !watcher_.files().contains(path_) && QFileInfo::exists(path_))
+        watcher_.addPath(path_);
+    settle_.start();
+}
+
+void LSystemControls::Reread()
+{
+    if (path_.isEmpty() || !QFileInfo::exists(path_))
+        return; // in the middle of a save by rename: the folder will tell when it is back
+    if (!watcher_.files().contains(path_))
+        watcher_.addPath(path_);
+    // The folder tells of every file in it; only a new text is read.
+    const QByteArray contents = Contents(path_);
+    if (contents == contents_)
+        return;
+    contents_ = contents;
+    const LSystemFile file = Read(path_);
+
+    const std::shared_ptr<const LSystem>& selected = SelectedLSystem();
+    const bool showing = DrawState.FractalKind == LSystemKind && selected &&
+                         std::ranges::find(systems_, selected) != systems_.end();
+    if (file.Systems.empty() || (showing && !file.Find(selected->Name))) {
+        std::vector<LSystemError> errors = file.Errors;
+        // Renamed or taken out rather than spoilt: say so.
+        if (showing && std::ranges::none_of(errors, [&](const LSystemError& e) {
+                return SameName(e.System, selected->Name);
+            }))
+            errors.insert(errors.begin(), NameNotInFile(file, selected->Name));
+        ShowErrors(QStringLiteral("Изменённый файл не загружен: на экране последняя удачная "
+                                  "версия."),
+                   errors, false);
+        return;
+    }
+    const std::string name = showing ? selected->Name : std::string();
+    Adopt(path_, file);
+    if (showing) {
+        const auto it = std::ranges::find_if(systems_, [&](const auto& s) {
+            return SameName(s->Name, name);
+        });
+        SelectLSystem(*it);
+        DrawState.Depth = std::min(DrawState.Depth, (*it)->DeepestDepth);
+        RedrawWhenIdle();
+    }
+    if (file.Errors.empty())
+        HideErrors();
+    else
+        ShowErrors(QStringLiteral("Эти L-системы пропущены:"), file.Errors, false);
+}
+
+void LSystemControls::RedrawWhenIdle()
+{
+    // A paint asked for while a drawing runs would be lost.
+    if (DrawState.Busy)
+        waiting_.start();
+    else
+        emit redrawNeeded();
+}
+
+void LSystemControls::ShowErrors(const QString& heading, const std::vector<LSystemError>& errors,
+                                 bool evenIfShownBefore)
+{
+    const QString text = heading + QStringLiteral("\n\n") + Lines(errors);
+    if (!evenIfShownBefore && text == shownErrors_)
+        return; // the same as last time: the user has seen it
+    shownErrors_ = text;
+    if (!errors_) {
+        errors_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Узорград"), QString(),
+                                  QMessageBox::Ok, &window_);
+        errors_->setObjectName(QStringLiteral("LSystemErrors"));
+        errors_->setTextFormat(Qt::PlainText);
+        errors_->setModal(false);
+    }
+    errors_->setText(text);
+    errors_->show();
+    errors_->raise();
+}
+
+void LSystemControls::HideErrors()
+{
+    shownErrors_.clear();
+    if (errors_)
+        errors_->hide();
+}

@@ -1,0 +1,81 @@
+// The user's L-systems in the menu "Фрактал": below the 21 fractals and a
+// separator, "Открыть L-систему…" (Ctrl+O) and one item for every system of
+// the opened file. The file is watched: when it changes on disk the picture
+// is drawn again from the new text, or, where the new text spoils the system
+// on the screen, the last good picture stays and the errors are shown.
+#pragma once
+
+#include "core/lsystem.h"
+
+#include <QByteArray>
+#include <QFileSystemWatcher>
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+class LSystemControls final : public QObject {
+    Q_OBJECT
+
+public:
+    // Adds the open item to the end of the menu; errors are shown over `window`.
+    LSystemControls(QMenu& menu, QWidget& window);
+
+    // Opens the file and chooses its system of that name, or its first system
+    // when no name is given. Every fault goes to the error dialog; where no
+    // system can be chosen, the picture on the screen stays. True if one was.
+    bool Open(const QString& path, const QString& name = {});
+    // "Открыть L-систему…": the open dialog, in the installed collection's folder.
+    void OpenFromDialog();
+
+    // The collection installed beside the program (share/uzorgrad/uzorgrad.l),
+    // or an empty string if there is none.
+    static QString InstalledCollection();
+
+    QAction* OpenAction() const { return open_; }
+    const QList<QAction*>& SystemActions() const { return items_; }
+    // The dialog that shows the errors: nullptr until there were any.
+    QMessageBox* ErrorDialog() const { return errors_; }
+    const QString& FilePath() const { return path_; }
+
+    // The most systems the menu lists; the rest are chosen by name.
+    static constexpr int MaxMenuItems = 100;
+
+signals:
+    // A system was chosen from the menu or by Open: show it, as a menu choice does.
+    void systemChosen(std::shared_ptr<const LSystem> system);
+    // The system on the screen changed with its file: paint again.
+    void redrawNeeded();
+
+private:
+    void Adopt(const QString& path, const LSystemFile& file);
+    void RebuildItems();
+    void FileTouched();
+    void Reread();
+    void RedrawWhenIdle();
+    void ShowErrors(const QString& heading, const std::vector<LSystemError>& errors,
+                    bool evenIfShownBefore);
+    void HideErrors();
+
+    QMenu& menu_;
+    QWidget& window_;
+    QAction* open_ = nullptr;
+    QList<QAction*> items_;
+    QString path_;
+    QByteArray contents_; // of the file as last read
+    std::vector<std::shared_ptr<const LSystem>> systems_;
+    QFileSystemWatcher watcher_;
+    QTimer settle_;  // a change on disk is read once the editor has finished writing
+    QTimer waiting_; // a repaint that waits for the running drawing to end
+    QPointer<QMessageBox> errors_;
+    QString shownErrors_;
+};

@@ -1,0 +1,702 @@
+// Reading `.l` files.
+//
+//   Words       the text cut into words with their line and column
+//   Commands    an axiom's or rule's text into turtle commands
+//   Parser      blocks, statements, the checks of a finished system
+//   Files       reading with its limits, names
+
+#include "lsystem.h"
+#include "lsystem_count.h"
+#include "core/message_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+// ---- Words ----------------------------------------------------------------------
+
+struct Word {
+    std::string_view Text;
+    SourcePosition Where;
+};
+
+bool IsBlank(unsigned char c)
+{
+    // 0x1A: the end-of-file mark some old files carry.
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0x1A;
+}
+
+bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string s(text);
+    std::ranges::transform(s, s.begin(), [](char c) { return Lower(c); });
+    return s;
+}
+
+// The column of the byte at `index` of a word, counting characters.
+int ColumnAt(const Word& w, std::size_t index)
+{
+    int column = w.Where.Column;
+    for (std::size_t i = 0; i < index && i < w.Text.size(); ++i)
+        if (!IsContinuationByte(static_cast<unsigned char>(w.Text[i])))
+            ++column;
+    return column;
+}
+
+// Words are runs of anything but blanks, line ends, braces and comments;
+// each brace is a word of its own.
+std::vector<Word> SplitWords(std::string_view text)
+{
+    std::vector<Word> words;
+    int line = 1;
+    int column = 1;
+    std::size_t i = 0;
+    if (text.starts_with("\xEF\xBB\xBF")) // a byte-order mark
+        i = 3;
+    const auto isBreak = [](unsigned char c) {
+        return IsBlank(c) || c == '\n' || c == '\r' || c == ';' || c == '{' || c == '}';
+    };
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' || c == '\r') {
+            ++line;
+            column = 1;
+            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        } else if (c == ';') {
+            while (i < text.size() && text[i] != '\n' && text[i] != '\r')
+                ++i;
+        } else if (IsBlank(c)) {
+            ++column;
+            ++i;
+        } else if (c == '{' || c == '}') {
+            words.push_back({text.substr(i, 1), {line, column}});
+            ++column;
+            ++i;
+        } else {
+            const std::size_t start = i;
+            const int startColumn = column;
+            while (i < text.size() && !isBreak(static_cast<unsigned char>(text[i]))) {
+                if (!IsContinuationByte(static_cast<unsigned char>(text[i])))
+                    ++column;
+                ++i;
+            }
+            words.push_back({text.substr(start, i - start), {line, startColumn}});
+        }
+    }
+    return words;
+}
+
+// ---- Commands -----------------------------------------------------------------------
+
+struct Fault {
+    SourcePosition Where;
+    std::string Message;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits with at most one point among them, at least one digit: "2", "1.5",
+// ".5", "5.". Returns the length, 0 if there is no number here.
+std::size_t DecimalLength(std::string_view s)
+{
+    std::size_t i = 0;
+    bool digit = false;
+    while (i < s.size() && IsDigit(s[i])) {
+        ++i;
+        digit = true;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) {
+            ++i;
+            digit = true;
+        }
+    }
+    return digit ? i : 0;
+}
+
+std::optional<double> ParseDecimal(std::string_view s)
+{
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// An axiom or rule: the commands with the place each came from.
+struct CommandText {
+    CommandString Commands;
+    std::vector<SourcePosition> Where;
+};
+
+bool IsCommandCharacter(char c)
+{
+    switch (Lower(c)) {
+    case '+': case '-': case '/': case '\\': case '@': case '|': case '!':
+    case 'c': case '<': case '>': case '[': case ']':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Appends the commands of `text`, which is `word` from byte `from` on.
+std::optional<Fault> Compile(const Word& word, std::size_t from, CommandText& out)
+{
+    const std::string_view text = word.Text;
+    std::size_t i = from;
+    std::size_t counted = from; // the column is known up to this byte
+    int column = ColumnAt(word, from);
+    while (i < text.size()) {
+        const char c = Lower(text[i]);
+        for (; counted < i; ++counted)
+            if (!IsContinuationByte(static_cast<unsigned char>(text[counted])))
+                ++column;
+        const SourcePosition where{word.Where.Line, column};
+        TurtleCommand command{TurtleOp::Variable, static_cast<unsigned char>(c), 0.0};
+        ++i;
+        switch (c) {
+        case 'f': case 'd': command.Op = TurtleOp::Draw; break;
+        case 'g': case 'm': command.Op = TurtleOp::Move; break;
+        case '+': command.Op = TurtleOp::TurnLeft; break;
+        case '-': command.Op = TurtleOp::TurnRight; break;
+        case '|': command.Op = TurtleOp::TurnAround; break;
+        case '!': command.Op = TurtleOp::SwapTurns; break;
+        case '[': command.Op = TurtleOp::Push; break;
+        case ']': command.Op = TurtleOp::Pop; break;
+        case '\\':
+        case '/': {
+            command.Op = c == '\\' ? TurtleOp::TurnLeftBy : TurtleOp::TurnRightBy;
+            const std::size_t sign = i < text.size() && text[i] == '-' ? 1 : 0;
+            const std::size_t length = DecimalLength(text.substr(i + sign));
+            const auto value =
+                length == 0 ? std::nullopt : ParseDecimal(text.substr(i, sign + length));
+            if (!value)
+                return Fault{where, std::string("malformed number after '") + c +
+                                        "': it takes degrees, e.g. " + c + "30 or " + c + "22.5"};
+            command.Value = *value;
+            i += sign + length;
+            break;
+        }
+        case '@': {
+            command.Op = TurtleOp::ScaleStep;
+            bool invert = false;
+            bool root = false;
+            bool repeated = false;
+            while (i < text.size() && (Lower(text[i]) == 'i' || Lower(text[i]) == 'q')) {
+                bool& flag = Lower(text[i]) == 'i' ? invert : root;
+                repeated = repeated || flag;
+                flag = true;
+                ++i;
+            }
+            const std::size_t length = DecimalLength(text.substr(i));
+            const auto value = length == 0 ? std::nullopt : ParseDecimal(text.substr(i, length));
+            if (repeated || !value || *value <= 0.0)
+                return Fault{where, "malformed number after '@': it takes a positive factor, "
+                                    "e.g. @.5, @1.5, @I3 (1/3), @Q2 (square root), @IQ2"};
+            double factor = *value;
+            if (root)
+                factor = std::sqrt(factor);
+            if (invert)
+                factor = 1.0 / factor;
+            if (!std::isfinite(factor) || factor <= 0.0)
+                return Fault{where, "the factor after '@' is out of range"};
+            command.Value = factor;
+            i += length;
+            break;
+        }
+        case 'c':
+        case '<':
+        case '>': {
+            command.Op = c == 'c' ? TurtleOp::SetColor
+                                  : (c == '<' ? TurtleOp::ColorDown : TurtleOp::ColorUp);
+            std::size_t length = 0;
+            while (i + length < text.size() && IsDigit(text[i + length]))
+                ++length;
+            std::uint64_t number = 0;
+            const auto [end, ec] =
+                std::from_chars(text.data() + i, text.data() + i + length, number);
+            if (length == 0 || ec != std::errc{})
+                return Fault{where, std::string("malformed number after '") + c +
+                                        "': it takes a whole number of colours, e.g. " + c + "2"};
+            command.Value = static_cast<double>(number % LSystemPaletteSize);
+            i += length;
+            break;
+        }
+        default:
+            break; // a variable: rewritten by its rule if it has one
+        }
+        out.Commands.push_back(command);
+        out.Where.push_back(where);
+    }
+    return std::nullopt;
+}
+
+// Every ']' closes an earlier '[' of the same text, and every '[' is closed.
+std::optional<Fault> CheckBrackets(const CommandText& text)
+{
+    std::vector<SourcePosition> open;
+    for (std::size_t i = 0; i < text.Commands.size(); ++i) {
+        if (text.Commands[i].Op == TurtleOp::Push) {
+            if (open.size() == static_cast<std::size_t>(MaxBracketNesting))
+                return Fault{text.Where[i], "'[' nested more than " +
+                                                std::to_string(MaxBracketNesting) + " deep"};
+            open.push_back(text.Where[i]);
+        } else if (text.Commands[i].Op == TurtleOp::Pop) {
+            if (open.empty())
+                return Fault{text.Where[i], "unbalanced ']': no '[' before it to close"};
+            open.pop_back();
+        }
+    }
+    if (!open.empty())
+        return Fault{open.back(), "'[' is never closed"};
+    return std::nullopt;
+}
+
+std::string At(const SourcePosition& p) { return "line " + std::to_string(p.Line); }
+
+// ---- Parser -----------------------------------------------------------------------------
+
+bool IsNameCharacter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(static_cast<char>(c)) ||
+           c == '&' || c == '-' || c == '_' || c == '.' || c >= 0x80;
+}
+
+// A system while its block is read.
+struct Block {
+    LSystem System;
+    SourcePosition Brace;
+    std::optional<SourcePosition> AngleAt;
+    std::optional<SourcePosition> AxiomAt;
+    CommandText Axiom;
+    std::map<unsigned char, CommandText> Rules;
+};
+
+class Parser {
+public:
+    Parser(std::string_view text, std::string file) : words_(SplitWords(text))
+    {
+        result_.File = std::move(file);
+    }
+
+    LSystemFile Run()
+    {
+        // Room for a system per '{', so that the systems are never moved.
+        result_.Systems.reserve(static_cast<std::size_t>(
+            std::ranges::count_if(words_, [](const Word& w) { return w.Text == "{"; })));
+        while (i_ < words_.size())
+            ReadTopLevel();
+        if (result_.Systems.empty() && result_.Errors.empty())
+            FileError({}, "the file holds no L-system: write one as  Name { Angle 6  Axiom F  "
+                          "F=F+F--F+F }");
+        return std::move(result_);
+    }
+
+private:
+    bool Is(std::size_t index, std::string_view text) const
+    {
+        return index < words_.size() && words_[index].Text == text;
+    }
+
+    void FileError(SourcePosition where, std::string message)
+    {
+        result_.Errors.push_back({result_.File, where, {}, std::move(message)});
+    }
+
+    void SystemError(const Block& block, SourcePosition where, std::string message)
+    {
+        result_.Errors.push_back({result_.File, where, block.System.Name, std::move(message)});
+    }
+
+    // Past the next '}', which is consumed.
+    void SkipBlock()
+    {
+        while (i_ < words_.size() && !Is(i_, "}"))
+            ++i_;
+        if (i_ < words_.size())
+            ++i_;
+    }
+
+    // Outside any block: a name and its '{', or something to pass over.
+    void ReadTopLevel()
+    {
+        const Word& w = words_[i_];
+        if (w.Text == "}") {
+            FileError(w.Where, "'}' with no system open to close");
+            ++i_;
+            return;
+        }
+        if (w.Text == "{") {
+            FileError(w.Where, "'{' with no name before it");
+            ++i_;
+            SkipBlock();
+            return;
+        }
+        if (!Is(i_ + 1, "{")) {
+            result_.Errors.push_back({result_.File, w.Where, std::string(w.Text),
+                                      "expected '{' after the name"});
+            // Pass over what is not a system, up to the next block or '}'.
+            ++i_;
+            while (i_ < words_.size() && !Is(i_, "}") && !Is(i_ + 1, "{") && !Is(i_, "{"))
+                ++i_;
+            if (Is(i_, "}"))
+                ++i_;
+            return;
+        }
+        ReadBlock();
+    }
+
+    void ReadBlock()
+    {
+        Block block;
+        block.System.Name = std::string(words_[i_].Text);
+        block.System.Where = words_[i_].Where;
+        block.Brace = words_[i_ + 1].Where;
+        i_ += 2;
+
+        const auto nameCharacter = [](char c) {
+            return IsNameCharacter(static_cast<unsigned char>(c));
+        };
+        // Names go into menus, lists and messages: printable, and short enough.
+        const std::string& name = block.System.Name;
+        if (!std::ranges::all_of(name, nameCharacter) || Printable(name) != name) {
+            SystemError(block, block.System.Where,
+                        Printable(name) != name && Printable(name).ends_with("\u2026")
+                            ? "a name of at most " + std::to_string(ShownCharacters) +
+                                  " characters"
+                            : "a name may hold only letters, digits and & - _ .");
+            SkipBlock();
+            return;
+        }
+
+        while (true) {
+            if (i_ >= words_.size()) {
+                SystemError(block, block.Brace,
+                            "missing '}': the system runs to the end of the file");
+                return;
+            }
+            if (Is(i_, "}")) {
+                ++i_;
+                Finish(block);
+                return;
+            }
+            if (Is(i_, "{") || Is(i_ + 1, "{")) {
+                SystemError(block, block.Brace,
+                            "missing '}': the next system begins at " + At(words_[i_].Where));
+                return; // the next block is read from here
+            }
+            if (auto fault = ReadStatement(block)) {
+                SystemError(block, fault->Where, std::move(fault->Message));
+                SkipBlock();
+                return;
+            }
+        }
+    }
+
+    // One line of a block: Angle N, Axiom STRING or C=STRING.
+    std::optional<Fault> ReadStatement(Block& block)
+    {
+        const int line = words_[i_].Where.Line;
+        std::vector<Word> parts;
+        while (i_ < words_.size() && words_[i_].Where.Line == line && !Is(i_, "{") &&
+               !Is(i_, "}"))
+            parts.push_back(words_[i_++]);
+
+        // The head is what stands before '=', or the first word; the values
+        // are the rest, with the '=' taken out.
+        Word head = parts[0];
+        std::vector<Word> values;
+        bool assigned = false;
+        const auto addValue = [&values](const Word& w, std::size_t skip) {
+            if (skip < w.Text.size())
+                values.push_back({w.Text.substr(skip), {w.Where.Line, ColumnAt(w, skip)}});
+        };
+        if (const std::size_t eq = head.Text.find('='); eq != std::string_view::npos) {
+            assigned = true;
+            head.Text = parts[0].Text.substr(0, eq);
+            addValue(parts[0], eq + 1);
+            for (std::size_t k = 1; k < parts.size(); ++k)
+                addValue(parts[k], 0);
+        } else {
+            std::size_t k = 1;
+            if (k < parts.size() && parts[k].Text.starts_with('=')) {
+                assigned = true;
+                addValue(parts[k], 1);
+                ++k;
+            }
+            for (; k < parts.size(); ++k)
+                addValue(parts[k], 0);
+        }
+        const std::string keyword = Lower(head.Text);
+        const bool rule = assigned && head.Text.size() == 1;
+        if (keyword != "angle" && keyword != "axiom" && !rule) {
+            if (assigned && head.Text.empty())
+                return Fault{head.Where, "a rule needs its character before '='"};
+            if (assigned)
+                return Fault{head.Where, "a rule is for one character (of the ASCII set), not " +
+                                             Quoted(head.Text)};
+            return Fault{head.Where,
+                         Quoted(head.Text) + " is not Angle, Axiom or a rule C=STRING"};
+        }
+        if (values.size() > 1)
+            return Fault{values[1].Where, "more than one value on a line: " +
+                                              Quoted(values[1].Text) + " after " +
+                                              Quoted(values[0].Text)};
+        if (keyword == "angle")
+            return ReadAngle(block, head, values);
+        if (keyword == "axiom")
+            return ReadAxiom(block, head, values);
+        return ReadRule(block, head, values);
+    }
+
+    std::optional<Fault> ReadAngle(Block& block, const Word& head, const std::vector<Word>& values)
+    {
+        if (block.AngleAt)
+            return Fault{head.Where, "a second Angle (the first is at " + At(*block.AngleAt) + ")"};
+        if (values.empty())
+            return Fault{head.Where, "Angle needs a number N: turns of 360/N degrees"};
+        const std::string_view text = values[0].Text;
+        int n = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec == std::errc::result_out_of_range)
+            return Fault{values[0].Where, "Angle " + std::string(text) + " is too large"};
+        if (ec != std::errc{} || end != text.data() + text.size())
+            return Fault{values[0].Where, "Angle takes a whole number N (turns of 360/N degrees), "
+                                          "not " + Quoted(text)};
+        if (n <= 0)
+            return Fault{values[0].Where,
+                         "Angle " + std::string(text) + ": the number of turns must be positive"};
+        block.System.AngleDivisor = n;
+        block.AngleAt = head.Where;
+        return std::nullopt;
+    }
+
+    std::optional<Fault> ReadAxiom(Block& block, const Word& head, const std::vector<Word>& values)
+    {
+        if (block.AxiomAt)
+            return Fault{head.Where, "a second Axiom (the first is at " + At(*block.AxiomAt) + ")"};
+        if (values.empty())
+            return Fault{head.Where, "Axiom needs a string of commands"};
+        block.AxiomAt = head.Where;
+        return Compile(values[0], 0, block.Axiom);
+    }
+
+    std::optional<Fault> ReadRule(Block& block, const Word& head, const std::vector<Word>& values)
+    {
+        const char symbol = Lower(head.Text[0]);
+        if (IsCommandCharacter(symbol))
+            return Fault{head.Where, std::string("a rule for the command character '") + symbol +
+                                         "': only F, D, G, M and variables are rewritten"};
+        if (static_cast<unsigned char>(symbol) >= 0x80)
+            return Fault{head.Where, "a rule is for one character (of the ASCII set)"};
+        // A second rule for the same character continues the first.
+        CommandText& rule = block.Rules[static_cast<unsigned char>(symbol)];
+        return values.empty() ? std::nullopt : Compile(values[0], 0, rule);
+    }
+
+    // The checks of a whole system, once its '}' is read.
+    void Finish(Block& block)
+    {
+        LSystem& system = block.System;
+        const auto fail = [&](SourcePosition where, std::string message) {
+            SystemError(block, where, std::move(message));
+        };
+        if (!block.AngleAt)
+            return fail(system.Where, "no Angle: write e.g. Angle 6 for turns of 60 degrees");
+        if (!block.AxiomAt)
+            return fail(system.Where, "no Axiom: write e.g. Axiom F");
+        if (auto fault = CheckBrackets(block.Axiom))
+            return fail(fault->Where, std::move(fault->Message));
+        for (const auto& [symbol, rule] : block.Rules)
+            if (auto fault = CheckBrackets(rule))
+                return fail(fault->Where, std::move(fault->Message));
+        const std::string key = Lower(system.Name);
+        if (const auto first = names_.find(key); first != names_.end())
+            return fail(system.Where, "a second system of this name (the first is at " +
+                                          At(first->second) + ")");
+
+        system.Axiom = std::move(block.Axiom.Commands);
+        system.RuleIndex.fill(LSystem::NoRule);
+        for (auto& [symbol, rule] : block.Rules) {
+            system.RuleIndex[symbol] = static_cast<std::uint8_t>(system.Rules.size());
+            system.Rules.push_back(std::move(rule.Commands));
+        }
+        if (!EverDraws(system))
+            return fail(system.Where, "the system draws nothing: no F or D is ever read");
+        system.DeepestDepth = DeepestDepthWithin(system, MaxCommandsPerDrawing);
+        if (system.DeepestDepth == 0) {
+            std::ostringstream message;
+            message << "the system is too large: one rewriting already reads "
+                    << CountCommands(system, 1) << " commands, more than "
+                    << MaxCommandsPerDrawing;
+            return fail(system.Where, message.str());
+        }
+        names_.emplace(key, system.Where);
+        result_.Systems.push_back(std::move(system));
+    }
+
+    // Whether some depth of 1 or more reads an F or D as a command: one
+    // stands in the axiom unrewritten, or in the rule of a character that
+    // rewriting reaches.
+    static bool EverDraws(const LSystem& system)
+    {
+        std::array<bool, 256> reached{};
+        std::vector<unsigned char> pending;
+        const auto visit = [&](const CommandString& commands) {
+            for (const TurtleCommand& c : commands)
+                if (system.HasRule(c.Symbol) && !reached[c.Symbol]) {
+                    reached[c.Symbol] = true;
+                    pending.push_back(c.Symbol);
+                }
+        };
+        bool draws = std::ranges::any_of(system.Axiom, [&](const TurtleCommand& c) {
+            return c.Op == TurtleOp::Draw && !system.HasRule(c.Symbol);
+        });
+        visit(system.Axiom);
+        while (!draws && !pending.empty()) {
+            const unsigned char symbol = pending.back();
+            pending.pop_back();
+            const CommandString& rule = system.Rule(symbol);
+            draws = std::ranges::any_of(rule, [](const TurtleCommand& c) {
+                return c.Op == TurtleOp::Draw;
+            });
+            visit(rule);
+        }
+        return draws;
+    }
+
+    std::vector<Word> words_;
+    std::size_t i_ = 0;
+    LSystemFile result_;
+    std::unordered_map<std::string, SourcePosition> names_; // of the good systems, lower case
+};
+
+// ---- Files ---------------------------------------------------------------------------
+
+// The first byte that no text file holds, if any: NUL and the control
+// characters other than tab, line and page breaks and the old end-of-file mark.
+std::optional<SourcePosition> FirstBinaryByte(std::string_view text, unsigned char& byte)
+{
+    int line = 1;
+    int column = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' || (c == '\r' && !(i + 1 < text.size() && text[i + 1] == '\n'))) {
+            ++line;
+            column = 1;
+            continue;
+        }
+        if ((c < 0x20 && c != '\t' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A) ||
+            c == 0x7F) {
+            byte = c;
+            return SourcePosition{line, column};
+        }
+        if (!IsContinuationByte(c))
+            ++column;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string LSystemError::Text() const
+{
+    std::string s = Printable(File, Cut::InMiddle);
+    if (Where.Line > 0)
+        s += ":" + std::to_string(Where.Line) + ":" + std::to_string(Where.Column);
+    s += ": ";
+    if (!System.empty())
+        s += "system " + Quoted(System) + ": ";
+    return s + Message;
+}
+
+const LSystem* LSystemFile::Find(std::string_view name) const
+{
+    const auto it = std::ranges::find_if(Systems, [name](const LSystem& s) {
+        return SameName(s.Name, name);
+    });
+    return it == Systems.end() ? nullptr : &*it;
+}
+
+std::string LSystemFile::ErrorText() const
+{
+    std::string s;
+    for (const LSystemError& e : Errors)
+        s += e.Text() + "\n";
+    return s;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return Lower(x) == Lower(y);
+           });
+}
+
+LSystemFile ParseLSystems(std::string_view text, std::string fileName)
+{
+    return Parser(text, std::move(fileName)).Run();
+}
+
+LSystemFile ReadLSystemFile(const std::string& path)
+{
+    LSystemFile result;
+    result.File = path;
+    const auto fail = [&](SourcePosition where, std::string message) {
+        result.Errors.push_back({path, where, {}, std::move(message)});
+        return result;
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return fail({}, "is a directory, not an L-system file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail({}, std::string("cannot be read: ") + std::strerror(errno));
+    std::string text(MaxLSystemFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad())
+        return fail({}, "cannot be read: an input error");
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > MaxLSystemFileBytes)
+        return fail({}, "is larger than 1 MiB: not an L-system file");
+    unsigned char byte = 0;
+    if (const auto where = FirstBinaryByte(text, byte)) {
+        static const char* digits = "0123456789ABCDEF";
+        return fail(*where, std::string("is not a text file (byte 0x") + digits[byte >> 4] +
+                                digits[byte & 15] + ")");
+    }
+    return ParseLSystems(text, path);
+}
+
+LSystemError NameNotInFile(const LSystemFile& file, std::string_view name)
+{
+    std::string message = "no system named " + Quoted(name) + " in the file";
+    if (file.Systems.empty()) {
+        message += ", which holds no good system";
+    } else {
+        message += "; it holds:";
+        for (const LSystem& s : file.Systems)
+            message += " " + s.Name;
+    }
+    return {file.File, {}, {}, message};
+}

@@ -1,0 +1,41 @@
+// The L-system that the viewer or the exporter shows: the fractal of kind
+// LSystemKind. DrawFractal draws it straight into world coordinates, scaled
+// and centred to fill the panel of the start view (world x -2 to 2, top edge
+// at 2, the bottom edge from the panel's size) with a margin, for the current
+// Depth and AngleOffset; pan and zoom then act on that view as on any other.
+#pragma once
+
+#include "core/lsystem.h"
+#include "lsystem_turtle.h"
+
+#include <memory>
+
+// DrawState.FractalKind while an L-system is shown: past the 21 of the menu.
+// Its row in the fractal table is LSystemFractal (render/fractals.h).
+inline constexpr int LSystemKind = 22;
+
+// What the picture leaves free on each side of the panel, as a fraction of
+// its width and height.
+inline constexpr double LSystemMargin = 0.05;
+
+// The system drawn for LSystemKind from the next drawing on; nullptr for none.
+void SelectLSystem(std::shared_ptr<const LSystem> system);
+const std::shared_ptr<const LSystem>& SelectedLSystem();
+
+// The system whose drawing is running, or nullptr. A drawing keeps its system
+// alive to its end, whatever is selected meanwhile.
+const LSystem* RunningLSystem();
+
+// Where the picture of these bounds goes in the start view of the current
+// panel (DrawState.ViewWidth × ViewHeight, or the panel set below).
+TurtlePlacement StartViewPlacement(const TurtleBounds& bounds);
+
+// The panel whose start view the system is fitted to, when a picture of
+// another shape is drawn of what a panel shows (a saved picture of a size of
+// one's own); 0 × 0 for the drawing state's own panel.
+void SetLSystemPanel(int width, int height);
+
+// Draws the selected system fitted to the start view. The bounds are measured
+// by a first walk that draws nothing, and kept for the next drawing at the
+// same depth and offset, so that a pan or zoom costs one walk.
+void DrawSelectedLSystem();
