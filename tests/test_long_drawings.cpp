@@ -253,17 +253,8 @@ void SendEscapeThroughTheServer(unsigned long window)
 
 void SendCloseThroughTheServer(unsigned long window)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    XCloseDisplay(display);
+    if (Display* display = XOpenDisplay(nullptr)) {
+        test::SendCloseCommand(display, window);
+        XCloseDisplay(display);
+    }
 }

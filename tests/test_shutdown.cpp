@@ -155,20 +155,6 @@ bool ChooseFromTheMenu(Window window, int kind)
     return sent;
 }
 
-// What a window manager sends when the user closes the window.
-void SendCloseCommand(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
 // What `xdotool windowclose` does: another client destroys the window.
 void DestroyFromOutside(Display* display, Window window)
 {
@@ -313,7 +299,7 @@ private slots:
         if (destroyed)
             DestroyFromOutside(display_, window);
         else
-            SendCloseCommand(display_, window);
+            test::SendCloseCommand(display_, window);
         sinceClose.start();
         ExpectCleanExit(program);
         QVERIFY2(sinceClose.elapsed() < 1000,
