@@ -224,6 +224,17 @@ void ShowBush(TfrmGL& form, int depth, double angle, float left = -2.0f, float r
     Show(form, LSystemKind, depth, angle, left, right, top);
 }
 
+// A table row's picture: the kind (the bush for an L-system) at that depth
+// and offset, in the view written "left,right,top".
+void ShowRow(TfrmGL& form, int kind, int depth, double angle, const QString& view)
+{
+    const QStringList v = view.split(',');
+    if (kind == LSystemKind)
+        ShowBush(form, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
+    else
+        Show(form, kind, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
+}
+
 qreal Ratio(const TfrmGL& form) { return form.Surface()->devicePixelRatio(); }
 
 // The panel on screen, in device pixels: the viewport, frame included.
@@ -498,11 +509,7 @@ private slots:
         QFETCH(QString, view);
         auto form = StartMainWindow();
         QVERIFY(form);
-        const QStringList v = view.split(',');
-        if (kind == LSystemKind)
-            ShowBush(*form, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
-        else
-            Show(*form, kind, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
+        ShowRow(*form, kind, depth, angle, view);
         const QImage panel = Panel(*form);
         const TDrawState before = DrawState;
         const std::shared_ptr<const LSystem> system = SelectedLSystem();
@@ -636,11 +643,7 @@ private slots:
         QFETCH(QString, view);
         auto form = StartMainWindow();
         QVERIFY(form);
-        const QStringList v = view.split(',');
-        if (kind == LSystemKind)
-            ShowBush(*form, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
-        else
-            Show(*form, kind, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
+        ShowRow(*form, kind, depth, angle, view);
         const TDrawState before = DrawState;
         QTemporaryDir dir;
         // The SVG filter, a name without extension: the filter's is added.
