@@ -75,7 +75,7 @@ std::uint16_t VirtualKey(int qtKey)
 
 // ---- Construction, FormCreate and FormDestroy ----------------------------------
 
-TfrmGL::TfrmGL()
+TfrmGL::TfrmGL(GlPath glPath) : gl_(MakeOpenGlTarget(glPath))
 {
     setWindowTitle(Title);
     BuildMenu();
@@ -217,11 +217,11 @@ void TfrmGL::FormCreate()
     RenderContext->setFormat(format);
     hasOpenGl_ = RenderContext->create() && RenderContext->makeCurrent(surface_);
     if (hasOpenGl_) {
-        if (const int depth = OpenGlApi::MaxModelViewStackDepth(); depth > 0)
+        if (const int depth = gl_->StackEntries(); depth > 0)
             modelViewStackDepth_ = depth;
     }
 
-    BindGl(gl_);
+    BindGl(*gl_);
     SetPumpHook(DispatchPendingEvents);
     SetDrawingStartHook(RestartPumpTiming);
 }
@@ -292,9 +292,10 @@ void TfrmGL::FormPaint()
 
     drawnPicture_ = PictureOnScreen(ratio);
     shownWhole_ = true;
-    gl_.SetLineScale(static_cast<float>(ratio));
+    gl_->SetLineScale(static_cast<float>(ratio));
     progressTimer_->start(longDrawingMs_);
     PaintView({.viewport = DrawingAreaInDevicePixels(ratio)});
+    gl_->Flush();
     if (PictureOnScreen(ratio) != drawnPicture_)
         shownWhole_ = false;
     EndLongDrawing();

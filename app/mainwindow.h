@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "gl/opengl_api.h"
+#include "gl/opengl_target.h"
 #include "picture.h"
 
 class GlSurface;
@@ -32,8 +32,10 @@ inline constexpr std::uint16_t VkEscape = 27;
 class TfrmGL final : public QMainWindow {
 public:
     // Builds the window and runs FormCreate: the drawing state gets its start
-    // values and the rendering context is created and made current.
-    TfrmGL();
+    // values and the rendering context is created and made current. `glPath`:
+    // how the drawing reaches OpenGL; the tests and the benchmark compare the
+    // two.
+    explicit TfrmGL(GlPath glPath = GlPath::Batched);
     ~TfrmGL() override; // FormDestroy: the rendering context is released
 
     // The dialog that "О программе" shows modally, owned by the caller. If none
@@ -122,7 +124,7 @@ private:
     QWidget* surfaceContainer_ = nullptr;
     LSystemControls* lsystems_ = nullptr; // a child of the window
     std::unique_ptr<QOpenGLContext> RenderContext;
-    OpenGlApi gl_;
+    std::unique_ptr<OpenGlTarget> gl_;
     QDialog* AboutBox = nullptr;
     std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use
     bool clientSizeTaken_ = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/lsystem.h"
+#include "gl/opengl_target.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -49,6 +50,9 @@ struct ExportOptions {
     float lineScale = 1.0f;
     bool frame = false;
     double devicePixelRatio = 1.0;
+    // How the drawing reaches OpenGL; immediate mode only for the tests and
+    // the benchmark to compare with.
+    GlPath glPath = GlPath::Batched;
     // The panel an L-system is fitted to, for a picture of another shape
     // than the panel that showed it; 0 × 0: the picture's own size.
     int lsystemPanelWidth = 0;

@@ -33,7 +33,7 @@
 #include "output_file.h"
 #include "png_format.h"
 #include "png_writer.h"
-#include "gl/opengl_api.h"
+#include "gl/opengl_target.h"
 #include "render/fractals.h"
 #include "render/paint.h"
 
@@ -244,10 +244,11 @@ public:
     BandLoop(const ExportOptions& o, OffscreenGl& context, const Layout& layout,
              std::optional<PngFormat> format, std::uint64_t primitives)
         : o_(o), context_(context), layout_(layout), format_(std::move(format)),
-          primitives_(std::max<std::uint64_t>(primitives, 1)), tap_(opengl_),
+          primitives_(std::max<std::uint64_t>(primitives, 1)),
+          opengl_(MakeOpenGlTarget(o.glPath)), tap_(*opengl_),
           drawing_(tap_, 4096, [this](std::uint64_t drawn) { OnDrawn(drawn); })
     {
-        opengl_.SetLineScale(o.lineScale);
+        opengl_->SetLineScale(o.lineScale);
     }
 
     void Run(OutputFile& out, ExportProgress& progress);
@@ -271,7 +272,7 @@ private:
     const Layout& layout_;
     std::optional<PngFormat> format_; // none: chosen after the first band
     std::uint64_t primitives_;        // of one drawing
-    OpenGlApi opengl_;
+    std::unique_ptr<OpenGlTarget> opengl_;
     BandTap tap_;
     DrawingTap drawing_;
     std::unique_ptr<Framebuffer> framebuffer_;
@@ -327,6 +328,7 @@ void BandLoop::DrawTile(int band, int tile)
         PaintPicture(PictureView(o_, {0, 0, rect.width, rect.height}, true));
         break;
     }
+    opengl_->Flush();
     drawnBefore_ = drawing_.Primitives();
     ++drawingsDone_;
 }
