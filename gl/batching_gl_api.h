@@ -4,6 +4,11 @@
 // coordinates here, and the primitives are collected in a fixed vertex array
 // that reaches OpenGL by one glDrawArrays per run of equal state.
 //
+// Its arithmetic is double precision, where immediate mode rounds every step
+// to single precision. Where a drawing puts line ends on a pixel's boundary
+// to within that rounding (right-angled drawings at the bar's 0), the two
+// can light a few different pixels.
+//
 // What it keeps of a matrix is its action on the plane: every rotation the
 // renderer makes is about the z axis and every vertex lies in z = 0, so the
 // 2-D affine part is all a vertex ever meets (of a rotation about another
