@@ -1,7 +1,5 @@
 #include "batching_gl_api.h"
 
-#include "opengl_api.h"
-
 #include <GL/gl.h>
 
 #include <bit>
@@ -14,13 +12,6 @@ constexpr unsigned Lines = GL_LINES;
 constexpr unsigned Triangles = GL_TRIANGLES;
 
 } // namespace
-
-std::unique_ptr<OpenGlTarget> MakeOpenGlTarget(GlPath path)
-{
-    if (path == GlPath::Immediate)
-        return std::make_unique<OpenGlApi>();
-    return std::make_unique<BatchingGlApi>();
-}
 
 BatchingGlApi::BatchingGlApi() = default;
 
