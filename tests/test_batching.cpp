@@ -47,11 +47,11 @@ struct Difference {
 
 // The panel's pixels as the window's paint leaves them in the back buffer,
 // drawn through the binding.
-QImage PaintPanel(TfrmGL& form, std::unique_ptr<OpenGlTarget> target)
+QImage PaintPanel(MainWindow& form, std::unique_ptr<OpenGlTarget> target)
 {
-    if (!form.Context()->makeCurrent(form.Surface()))
+    if (!form.renderContext()->makeCurrent(form.surface()))
         return {};
-    const qreal ratio = form.Surface()->devicePixelRatio();
+    const qreal ratio = form.surface()->devicePixelRatio();
     const PixelRect area = DrawingAreaInDevicePixels(ratio);
     target->SetLineScale(static_cast<float>(ratio));
     GlApi& windows = BoundGl();
@@ -127,7 +127,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 class BatchingTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TfrmGL> form_;
+    std::unique_ptr<MainWindow> form_;
 
     // The picture in immediate mode against the batched one: at most one
     // pixel in 10,000 of the panel differs. A right-angled drawing at offset
@@ -228,7 +228,7 @@ private slots:
     {
         DrawState.FractalKind = 1;
         DrawState.AngleOffset = 0.0;
-        QVERIFY(form_->Context()->makeCurrent(form_->Surface()));
+        QVERIFY(form_->renderContext()->makeCurrent(form_->surface()));
         BatchingGlApi gl;
         GlApi& windows = BoundGl();
         BindGl(gl);
@@ -296,14 +296,14 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             DrawState = TDrawState{};
             SetPumpSlice(std::chrono::nanoseconds(0));
-            auto form = std::make_unique<TfrmGL>(paths[i]);
+            auto form = std::make_unique<MainWindow>(paths[i]);
             form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form->Surface()));
+            QVERIFY(QTest::qWaitForWindowExposed(form->surface()));
             QCoreApplication::processEvents();
             DrawState.FirstPaintDone = true;
             DrawState.FractalKind = kind;
             DrawState.Depth = depth;
-            form->FormPaint();
+            form->paintNow();
             pictures[i] = test::GrabClient(*form);
             QVERIFY(!pictures[i].isNull());
         }
