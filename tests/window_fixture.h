@@ -27,12 +27,13 @@ namespace test {
 // program load, then the window built (setUpRendering), shown, given the keyboard
 // and painted: the panel, then the curve. Its pump asks the event loop at
 // every pump, so that what a handler posts is handled at the very next pump;
-// the pump's tests set the slice they test.
-inline std::unique_ptr<MainWindow> StartMainWindow()
+// the pump's tests set the slice they test. `glPath`: how its drawing reaches
+// OpenGL.
+inline std::unique_ptr<MainWindow> StartMainWindow(GlPath glPath = GlPath::Batched)
 {
     DrawState = TDrawState{};
     SetPumpSlice(std::chrono::nanoseconds(0));
-    auto form = std::make_unique<MainWindow>();
+    auto form = std::make_unique<MainWindow>(glPath);
     form->show();
     form->activateWindow(); // on Wayland the compositor decides, and weston does give it
     if (!QTest::qWaitFor([&form] { return form->isActiveWindow(); }) ||
