@@ -97,8 +97,10 @@ private:
 // ---- When to ask ---------------------------------------------------------------
 
 // Pumps between two readings of the clock while the slice is not zero: a few
-// dozen nanoseconds of drawing at most, next to a slice of half a millisecond.
-constexpr int PumpsPerClockReading = 16;
+// microseconds of drawing at most, next to a slice of half a millisecond.
+// Batched drawing makes a pump cheap enough that reading the clock more
+// often would show in the drawing's own cost.
+constexpr int PumpsPerClockReading = 64;
 
 std::int64_t SliceNs = std::chrono::nanoseconds(DefaultPumpSlice).count();
 int PumpsBetweenReadings = PumpsPerClockReading;
