@@ -22,6 +22,7 @@
 #include "export_check.h"
 #include "core/lsystem.h"
 #include "core/message_text.h"
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/recorder.h"
@@ -727,7 +728,7 @@ private slots:
             QVERIFY(cells.size() >= 6); // the caption may have spaces
             QCOMPARE(cells[0], QString::number(f.Kind));
             QCOMPARE(cells[1], QString::fromLatin1(f.Slug));
-            QCOMPARE(cells[2], QStringLiteral("1-%1").arg(MaxDrawableDepth(f.Kind, 32)));
+            QCOMPARE(cells[2], QStringLiteral("1-%1").arg(MaxDrawableDepth(DrawingContext{}, f.Kind, GuaranteedStackEntries)));
             QCOMPARE(cells[3], f.UsesAngle ? QStringLiteral("yes") : QStringLiteral("no"));
             if (ranges.contains(f.Slug))
                 QCOMPARE(cells[4], ranges[f.Slug]);
@@ -947,7 +948,7 @@ private slots:
         DrawState.WorldLeft = v[0].toFloat();
         DrawState.WorldRight = v[1].toFloat();
         DrawState.WorldTop = v[2].toFloat();
-        UpdateViewScale();
+        UpdateViewScale(DrawState);
         QCOMPARE(DrawState.ViewWidth, 280);
         QCOMPARE(DrawState.ViewHeight, 231);
         form->FormPaint();

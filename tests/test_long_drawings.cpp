@@ -44,7 +44,7 @@ int LongDepth(int kind, double primitives = MinutesOfDrawing)
 {
     int depth = 1;
     while (EstimatedPrimitives(kind, depth) < primitives &&
-           depth < MaxDrawableDepth(kind, 32))
+           depth < MaxDrawableDepth(DrawingContext{}, kind, GuaranteedStackEntries))
         ++depth;
     return depth;
 }
