@@ -18,10 +18,8 @@ namespace {
 
 // The panel: light grey, framed in black. The frame square is wound
 // clockwise, a back face, so filling back faces fills it.
-void DrawPanel(DrawingContext& c)
+void DrawPanel(GlApi& gl)
 {
-    const CurrentDrawing current(c); // the frame square draws for it
-    GlApi& gl = *c.Target;
     gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
     gl.Color3f(FrameBlack.r, FrameBlack.g, FrameBlack.b);
     gl.LineWidth(3.0f);
@@ -40,6 +38,7 @@ void DrawPanel(DrawingContext& c)
 
 void PaintView(DrawingContext& c, const ViewPaint& view)
 {
+    const CurrentDrawing current(c);
     TDrawState& s = c.State;
     GlApi& gl = *c.Target;
     gl.ClearColor(view.clear.r, view.clear.g, view.clear.b, view.clear.a);
@@ -51,7 +50,7 @@ void PaintView(DrawingContext& c, const ViewPaint& view)
     gl.ClearColorBuffer();
     gl.LoadIdentity();
     if (view.panel)
-        DrawPanel(c);
+        DrawPanel(gl);
 
     gl.PushMatrix();
     UpdateWorldBottom(s);

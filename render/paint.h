@@ -33,7 +33,7 @@ struct TDrawState;
 // surface with the given number of device pixels per logical pixel.
 PixelRect DrawingAreaInDevicePixels(const TDrawState& state, double devicePixelRatio);
 
-// Paints the view of the context's drawing state into its target. While the
-// drawing area is empty it only clears the target: no viewport, and the
-// world window untouched.
+// Paints the view of the context's drawing state into its target, the
+// context current meanwhile. While the drawing area is empty it only clears
+// the target: no viewport, and the world window untouched.
 void PaintView(DrawingContext& context, const ViewPaint& view);
