@@ -1,6 +1,7 @@
 #include "lsystem_controls.h"
 
 #include "core/draw_state.h"
+#include "render/drawing_context.h"
 #include "render/lsystem_view.h"
 
 #include <QAction>
@@ -21,8 +22,6 @@ namespace {
 // Time for an editor to finish a save (some write twice, some rename a new file
 // over the old) before the file is read again.
 constexpr int SettleMilliseconds = 150;
-// How often a repaint that waits for a running drawing looks again.
-constexpr int WaitMilliseconds = 50;
 
 LSystemFile Read(const QString& path)
 {
@@ -55,7 +54,8 @@ QString Caption(const std::string& name)
 
 } // namespace
 
-LSystemControls::LSystemControls(QMenu& menu, QWidget& window) : menu_(menu), window_(window)
+LSystemControls::LSystemControls(QMenu& menu, QWidget& window, DrawingContext& drawing)
+    : menu_(menu), window_(window), drawing_(drawing)
 {
     open_ = menu_.addAction(QStringLiteral("Открыть L-систему…"));
     open_->setObjectName(QStringLiteral("OpenLSystem"));
@@ -65,9 +65,6 @@ LSystemControls::LSystemControls(QMenu& menu, QWidget& window) : menu_(menu), wi
     settle_.setSingleShot(true);
     settle_.setInterval(SettleMilliseconds);
     connect(&settle_, &QTimer::timeout, this, [this] { Reread(); });
-    waiting_.setSingleShot(true);
-    waiting_.setInterval(WaitMilliseconds);
-    connect(&waiting_, &QTimer::timeout, this, [this] { RedrawWhenIdle(); });
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { FileTouched(); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { FileTouched(); });
 }
@@ -213,8 +210,8 @@ void LSystemControls::Reread()
     contents_ = contents;
     const LSystemFile file = Read(path_);
 
-    const std::shared_ptr<const LSystem>& selected = SelectedLSystem();
-    const bool showing = DrawState.FractalKind == LSystemKind && selected &&
+    const std::shared_ptr<const LSystem>& selected = SelectedLSystem(drawing_);
+    const bool showing = drawing_.State.FractalKind == LSystemKind && selected &&
                          std::ranges::find(systems_, selected) != systems_.end();
     if (file.Systems.empty() || (showing && !file.Find(selected->Name))) {
         std::vector<LSystemError> errors = file.Errors;
@@ -234,8 +231,8 @@ void LSystemControls::Reread()
         const auto it = std::ranges::find_if(systems_, [&](const auto& s) {
             return SameName(s->Name, name);
         });
-        SelectLSystem(*it);
-        DrawState.Depth = std::min(DrawState.Depth, (*it)->DeepestDepth);
+        SelectLSystem(drawing_, *it);
+        drawing_.State.Depth = std::min(drawing_.State.Depth, (*it)->DeepestDepth);
         RedrawWhenIdle();
     }
     if (file.Errors.empty())
@@ -246,11 +243,16 @@ void LSystemControls::Reread()
 
 void LSystemControls::RedrawWhenIdle()
 {
-    // A paint asked for while a drawing runs would be lost.
-    if (DrawState.Busy)
-        waiting_.start();
-    else
+    // Not while a drawing runs: once it has finished.
+    redrawWaiting_ = drawing_.State.Busy;
+    if (!redrawWaiting_)
         emit redrawNeeded();
+}
+
+void LSystemControls::DrawingFinished()
+{
+    if (redrawWaiting_)
+        RedrawWhenIdle();
 }
 
 void LSystemControls::ShowErrors(const QString& heading, const std::vector<LSystemError>& errors,

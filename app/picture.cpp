@@ -7,6 +7,7 @@
 #include "export/output_file.h"
 #include "export/png_export.h"
 #include "export/svg_export.h"
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/paint.h"
@@ -23,12 +24,12 @@
 
 // ---- ShownPicture ------------------------------------------------------------------
 
-ShownPicture PictureOnScreen(double devicePixelRatio)
+ShownPicture PictureOnScreen(const DrawingContext& drawing, double devicePixelRatio)
 {
-    const TDrawState& s = DrawState;
-    const PixelRect area = DrawingAreaInDevicePixels(devicePixelRatio);
+    const TDrawState& s = drawing.State;
+    const PixelRect area = DrawingAreaInDevicePixels(s, devicePixelRatio);
     std::shared_ptr<const LSystem> lsystem =
-        s.FractalKind == LSystemKind ? SelectedLSystem() : nullptr;
+        s.FractalKind == LSystemKind ? SelectedLSystem(drawing) : nullptr;
     return {.fractal = lsystem ? &LSystemFractal : FindFractal(s.FractalKind),
             .lsystem = std::move(lsystem),
             .depth = s.Depth,
@@ -153,24 +154,6 @@ private:
 
 namespace {
 
-// The drawing state set up for the picture, and the window's given back.
-template <typename Draw>
-auto WithPictureState(const ExportOptions& options, Draw draw)
-{
-    struct Restore {
-        TDrawState saved = DrawState;
-        std::shared_ptr<const LSystem> lsystem = SelectedLSystem();
-        ~Restore()
-        {
-            DrawState = saved;
-            SelectLSystem(std::move(lsystem));
-            SetLSystemPanel(0, 0);
-        }
-    } restore;
-    SetUpDrawState(options);
-    return draw();
-}
-
 OutputFile Create(const QString& path)
 {
     return OutputFile::Create(QFile::encodeName(path).toStdString());
@@ -191,23 +174,22 @@ PictureJob::~PictureJob() = default;
 
 void PictureJob::WritePng(const ExportOptions& options, const QString& path)
 {
-    WithPictureState(options, [&] {
-        OutputFile out = Create(path);
-        ExportPng(options, out, *progress_);
-    });
+    DrawingContext drawing;
+    OutputFile out = Create(path);
+    ExportPng(drawing, options, out, *progress_);
 }
 
 void PictureJob::WriteSvg(const ExportOptions& options, const QString& path)
 {
-    WithPictureState(options, [&] {
-        OutputFile out = Create(path);
-        ExportSvg(options, out, *progress_);
-    });
+    DrawingContext drawing;
+    OutputFile out = Create(path);
+    ExportSvg(drawing, options, out, *progress_);
 }
 
 QImage PictureJob::Image(const ExportOptions& options)
 {
-    return WithPictureState(options, [&] { return DrawImage(options, *progress_); });
+    DrawingContext drawing;
+    return DrawImage(drawing, options, *progress_);
 }
 
 QByteArray PictureJob::Svg(const ExportOptions& options)

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -157,11 +158,8 @@ bool AskWhereToSave(QWidget* parent, const ShownPicture& shown, SaveChoice& choi
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
         return false;
     choice.path = dialog.selectedFiles().first();
-    const QString suffix = QFileInfo(choice.path).suffix().toLower();
-    if (suffix == QLatin1String("png"))
-        choice.format = OutputFormat::Png;
-    else if (suffix == QLatin1String("svg"))
-        choice.format = OutputFormat::Svg;
+    if (const auto format = FormatOfFile(QFile::encodeName(choice.path).toStdString()))
+        choice.format = *format;
     else
         choice.format = dialog.selectedNameFilter() == SvgFilter ? OutputFormat::Svg
                                                                  : OutputFormat::Png;

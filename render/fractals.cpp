@@ -77,11 +77,12 @@ const FractalInfo* FindDrawable(int kind)
     return kind == LSystemFractal.Kind ? &LSystemFractal : FindFractal(kind);
 }
 
-int MaxDrawableDepth(int kind, int stackEntries)
+int MaxDrawableDepth(const DrawingContext& c, int kind, int stackEntries)
 {
     if (kind == LSystemFractal.Kind) {
-        int deepest = SelectedLSystem() ? SelectedLSystem()->DeepestDepth : 1;
-        if (const LSystem* running = RunningLSystem())
+        const std::shared_ptr<const LSystem>& selected = SelectedLSystem(c);
+        int deepest = selected ? selected->DeepestDepth : 1;
+        if (const LSystem* running = RunningLSystem(c))
             deepest = std::min(deepest, running->DeepestDepth);
         return std::max(1, deepest);
     }
