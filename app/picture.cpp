@@ -98,6 +98,8 @@ ExportOptions PanelOptions(const ShownPicture& shown)
 // Until it shows, the window's input waits, so that nothing can change the
 // drawing state under the drawing.
 class PictureJob::DialogProgress final : public ExportProgress {
+    Q_DECLARE_TR_FUNCTIONS(PictureJob)
+
 public:
     DialogProgress(QWidget* window, QString label) : window_(window), label_(std::move(label))
     {
@@ -131,10 +133,9 @@ private:
 
     void Show()
     {
-        dialog_ = std::make_unique<QProgressDialog>(label_, QStringLiteral("Отмена"), 0, Steps,
-                                                    window_);
+        dialog_ = std::make_unique<QProgressDialog>(label_, tr("Отмена"), 0, Steps, window_);
         dialog_->setObjectName(QStringLiteral("PictureProgress"));
-        dialog_->setWindowTitle(QStringLiteral("Узорград"));
+        dialog_->setWindowTitle(tr("Узорград"));
         dialog_->setWindowModality(Qt::WindowModal);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);

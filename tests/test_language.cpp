@@ -159,7 +159,7 @@ private slots:
                                   QStringLiteral("https://uzorgrad.example.org")};
         const QStringList english{QStringLiteral("Controls:"),
                                   QStringLiteral("1. The mouse and its wheel."),
-                                  QStringLiteral("2. The Enter and BackSpace keys."),
+                                  QStringLiteral("2. Enter and BackSpace keys."),
                                   QStringLiteral("3. Ctrl+S, Ctrl+C, Ctrl+Shift+C."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         CheckText(lines.join(QLatin1Char('\n')), russian.join(QLatin1Char('\n')),
