@@ -13,16 +13,20 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Starts the viewer with the locale variables and the arguments given and
 # prints the title of its main window.
 title_of() {
-    local locale=$1 w="" name=""
+    local locale=$1 w name=""
     shift
     env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG $locale "$viewer" "$@" 2>/dev/null &
     viewer_pid=$!
+    # The viewer's windows by its process, and among them the one with a title.
     for _ in $(seq 150); do
-        w=$(xdotool search --all --pid "$viewer_pid" --name 'Uzorgrad|Узорград' 2>/dev/null | head -n 1) || true
-        [ -n "$w" ] && break
+        for w in $(xdotool search --pid "$viewer_pid" 2>/dev/null); do
+            case $(xdotool getwindowname "$w" 2>/dev/null) in
+                Uzorgrad | Узорград) name=$(xdotool getwindowname "$w") ;;
+            esac
+        done
+        [ -n "$name" ] && break
         sleep 0.1
     done
-    [ -n "$w" ] && name=$(xdotool getwindowname "$w")
     kill "$viewer_pid" 2>/dev/null || true
     wait "$viewer_pid" 2>/dev/null || true
     viewer_pid=""
