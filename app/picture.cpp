@@ -7,6 +7,7 @@
 #include "export/output_file.h"
 #include "export/png_export.h"
 #include "export/svg_export.h"
+#include "fractal_captions.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/paint.h"
@@ -49,6 +50,8 @@ ExportOptions BaseOptions(const ShownPicture& shown, QSize size)
     o.fractal = shown.fractal;
     o.lsystem = shown.lsystem;
     NamePicture(o);
+    if (!o.lsystem && o.fractal)
+        o.title = FractalCaption(*o.fractal).toStdString(); // as the menu names it
     o.depth = shown.depth;
     o.angle = shown.angle;
     o.left = shown.left;
