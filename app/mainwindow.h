@@ -30,6 +30,8 @@ inline constexpr std::uint16_t VkReturn = 13;
 inline constexpr std::uint16_t VkEscape = 27;
 
 class MainWindow final : public QMainWindow {
+    Q_OBJECT
+
 public:
     // Builds the window and runs setUpRendering: the drawing state gets its start
     // values and the rendering context is created and made current.
@@ -105,6 +107,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static QString title(); // "Узорград", in the window's language
     void setUpRendering();
     void tearDownRendering();
     void buildMenu();

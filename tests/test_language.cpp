@@ -96,14 +96,14 @@ private slots:
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(russian)
                                 << QString::fromUtf8(english);
         };
-        row("N1", "Фрактал", "Fractal");
+        row("fractalMenu", "Фрактал", "Fractal");
         for (const FractalInfo& f : Fractals)
             row(f.ItemName, f.Caption, f.EnglishName);
         row("OpenLSystem", "Открыть L-систему…", "Open L-system…");
         row("SavePicture", "Сохранить рисунок…", "Save picture…");
         row("CopyPicture", "Копировать рисунок", "Copy picture");
         row("CopySvg", "Копировать как SVG", "Copy as SVG");
-        row("N19", "О программе", "About");
+        row("aboutItem", "О программе", "About");
     }
 
     void menuItem()
@@ -145,12 +145,12 @@ private slots:
 
     void aboutBox()
     {
-        TAboutBox box;
+        AboutBox box;
         CheckText(box.windowTitle(), QStringLiteral("About"), QStringLiteral("About"));
-        CheckText(box.Label1->text(), QStringLiteral("Узорград"), QStringLiteral("Uzorgrad"));
-        CheckText(box.OKButton->text(), QStringLiteral("Ясно"), QStringLiteral("OK"));
+        CheckText(box.title()->text(), QStringLiteral("Узорград"), QStringLiteral("Uzorgrad"));
+        CheckText(box.okButton()->text(), QStringLiteral("Ясно"), QStringLiteral("OK"));
         QStringList lines;
-        for (QTextBlock b = box.Memo1->document()->begin(); b.isValid(); b = b.next())
+        for (QTextBlock b = box.note()->document()->begin(); b.isValid(); b = b.next())
             lines << b.text();
         const QStringList russian{QStringLiteral("Управление:"),
                                   QStringLiteral("1. Мышка с колёсиком."),
@@ -176,8 +176,8 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QVERIFY(!form->LSystems()->Open(path));
-        QMessageBox* box = form->LSystems()->ErrorDialog();
+        QVERIFY(!form->lsystems()->Open(path));
+        QMessageBox* box = form->lsystems()->ErrorDialog();
         QVERIFY(box);
         const QString heading = box->text().section(QLatin1Char('\n'), 0, 0);
         CheckText(heading, QStringLiteral("Файл не открыт: в нём нет ни одной годной L-системы."),
@@ -210,7 +210,7 @@ private slots:
                     cancel = b->text();
             dialog->reject();
         });
-        form->SavePictureClick();
+        form->askToSavePicture();
         QTRY_VERIFY(!title.isEmpty());
         CheckText(title, QStringLiteral("Сохранить рисунок"), QStringLiteral("Save picture"));
         CheckText(sizeLabel, QStringLiteral("Размер PNG:"), QStringLiteral("PNG size:"));

@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>AboutBox</name>
+    <message>
+        <source>Управление:</source>
+        <translation>Controls:</translation>
+    </message>
+    <message>
+        <source>1. Мышка с колёсиком.</source>
+        <translation>1. The mouse and its wheel.</translation>
+    </message>
+    <message>
+        <source>2. Клавиша Enter и BackSpace.</source>
+        <translation>2. Enter and BackSpace keys.</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Узорград</source>
+        <translation>Uzorgrad</translation>
+    </message>
+    <message>
+        <source>Ясно</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>Fractal</name>
     <message>
         <source>Кривая Коха 1</source>
@@ -129,6 +156,54 @@
     <message>
         <source>Узорград</source>
         <translation>Uzorgrad</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Узорград</source>
+        <translation>Uzorgrad</translation>
+    </message>
+    <message>
+        <source>Фрактал</source>
+        <translation>Fractal</translation>
+    </message>
+    <message>
+        <source>Сохранить рисунок…</source>
+        <translation>Save picture…</translation>
+    </message>
+    <message>
+        <source>Копировать рисунок</source>
+        <translation>Copy picture</translation>
+    </message>
+    <message>
+        <source>Копировать как SVG</source>
+        <translation>Copy as SVG</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>%1 — %2 %</source>
+        <extracomment>The title during a long drawing: the program&apos;s name, how far the drawing has come</extracomment>
+        <translation>%1 — %2%</translation>
+    </message>
+    <message>
+        <source>Сохранение рисунка…</source>
+        <translation>Saving the picture…</translation>
+    </message>
+    <message>
+        <source>Рисунок не сохранён.</source>
+        <translation>The picture was not saved.</translation>
+    </message>
+    <message>
+        <source>Копирование рисунка…</source>
+        <translation>Copying the picture…</translation>
+    </message>
+    <message>
+        <source>Рисунок не скопирован.</source>
+        <translation>The picture was not copied.</translation>
     </message>
 </context>
 <context>
