@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // Russian, the texts as written, or English: --lang, or else the locale's
     // language (language.h). Qt's dialogs follow.
-    InstallTranslations(app, line.language ? *line.language : ChooseLanguage(ProcessLocaleVariables()));
+    InstallTranslations(app, line.language.value_or(ChooseLanguage(ProcessLocaleVariables())));
     // The icon of every window, the main one and the About box; the desktop
     // entry names the same icon for the launcher and the task bar (and, on
     // Wayland, the application id that the compositor matches it by).

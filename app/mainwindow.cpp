@@ -11,9 +11,9 @@
 #include "mainwindow.h"
 
 #include "about/aboutbox.h"
-#include "fractal_captions.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
+#include "fractal_captions.h"
 #include "glsurface.h"
 #include "lsystem_controls.h"
 #include "picture.h"
