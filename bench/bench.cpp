@@ -83,7 +83,11 @@ using bench::NowNs;
 namespace {
 
 constexpr std::size_t TargetPrimitives = 100'000;
-constexpr int StackEntries = 32; // what OpenGL guarantees, and what Mesa has
+constexpr int StackEntries = GuaranteedStackEntries; // what Mesa has too
+
+// The window measured, and the drawing context it draws with.
+MainWindow* Window = nullptr;
+DrawingContext& Context() { return Window->drawing(); }
 
 struct Options {
     int runs = 7;
@@ -131,7 +135,7 @@ void PrintMachine(const MainWindow& form)
     std::printf("  OpenGL       %s; %s\n", GlString(GL_RENDERER), GlString(GL_VERSION));
     std::printf("  Qt           %s, platform %s, device pixel ratio %.2f\n", qVersion(),
                 qPrintable(QGuiApplication::platformName()), form.surface()->devicePixelRatio());
-    std::printf("  Drawing area %d x %d pixels\n\n", DrawState.ViewWidth, DrawState.ViewHeight);
+    std::printf("  Drawing area %d x %d pixels\n\n", Context().State.ViewWidth, Context().State.ViewHeight);
 }
 
 // ---- Drawing ---------------------------------------------------------------------
@@ -162,15 +166,15 @@ struct KindFigures {
 std::pair<std::size_t, std::size_t> CountDrawing(int kind, int depth, std::size_t* calls = nullptr)
 {
     Recorder counter(StackEntries, false);
-    GlApi& previous = BoundGl();
-    BindGl(counter);
-    DrawState.FractalKind = kind;
-    DrawState.Depth = depth;
+    GlApi& previous = *Context().Target;
+    Context().Bind(counter);
+    Context().State.FractalKind = kind;
+    Context().State.Depth = depth;
     PumpCalls = 0;
-    SetPumpHook(CountPump);
-    DrawFractal();
-    SetPumpHook(nullptr);
-    BindGl(previous);
+    Context().Pump = CountPump;
+    DrawFractal(Context());
+    Context().Pump = nullptr;
+    Context().Bind(previous);
     if (calls)
         *calls = counter.CallCount();
     return {counter.PrimitiveCount(), PumpCalls};
@@ -180,7 +184,7 @@ std::pair<std::size_t, std::size_t> CountDrawing(int kind, int depth, std::size_
 // within the depth the matrix stack allows.
 int DepthNearTarget(int kind, std::size_t target = TargetPrimitives)
 {
-    const int maxDepth = MaxDrawableDepth(kind, StackEntries);
+    const int maxDepth = MaxDrawableDepth(Context(), kind, StackEntries);
     int best = 1;
     double bestDistance = 1e300;
     for (int d = 1; d <= maxDepth; ++d) {
@@ -202,7 +206,7 @@ int DepthNearTarget(int kind, std::size_t target = TargetPrimitives)
 // cleared background, identity, and the projection on a pushed matrix.
 void BeginFrame()
 {
-    const TDrawState& s = DrawState;
+    const TDrawState& s = Context().State;
     glViewport(s.MarginLeft, s.MarginBottom, s.ViewWidth, s.ViewHeight);
     glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -218,7 +222,7 @@ void EndFrame() { glPopMatrix(); }
 // the projection on its own stack.
 void BeginFrame(GlApi& gl)
 {
-    const TDrawState& s = DrawState;
+    const TDrawState& s = Context().State;
     gl.Viewport(s.MarginLeft, s.MarginBottom, s.ViewWidth, s.ViewHeight);
     gl.ClearColor(0.9f, 0.9f, 0.9f, 1.0f);
     gl.ClearColorBuffer();
@@ -228,21 +232,17 @@ void BeginFrame(GlApi& gl)
     glFinish();
 }
 
-// The window that draws in immediate mode, beside the program's own, and its
-// binding: the one bound while it paints.
-struct ImmediateWindow {
-    MainWindow* form = nullptr;
-    GlApi* gl = nullptr;
-};
-ImmediateWindow Immediate;
+// The window that draws in immediate mode, beside the program's own, with a
+// drawing context of its own.
+MainWindow* Immediate = nullptr;
 
-// A paint of the immediate-mode window, with the program's pump, + glFinish.
-void PaintImmediately(GlApi& formGl)
+// A paint of the immediate-mode window, with the program's pump, + glFinish:
+// the picture the program's window holds, drawn by it.
+void PaintImmediately()
 {
-    BindGl(*Immediate.gl);
-    Immediate.form->paintNow();
+    Immediate->drawing().State = Context().State;
+    Immediate->paintNow();
     glFinish();
-    BindGl(formGl);
 }
 
 double TimeMs(const std::function<void()>& work)
@@ -265,8 +265,8 @@ double CpuNowMs()
 // The pump as the program installs it.
 void InstallProgramPump()
 {
-    SetPumpHook(DispatchPendingEvents);
-    SetDrawingStartHook(RestartPumpTiming);
+    Context().Pump = DispatchPendingEvents;
+    Context().DrawingStarts = RestartPumpTiming;
 }
 
 double Best(const std::vector<double>& v) { return *std::ranges::min_element(v); }
@@ -281,22 +281,22 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
     GlStream stream;
     {
         GlStreamRecorder recorder(stream);
-        BindGl(recorder);
-        DrawState.Depth = f.depth;
-        DrawFractal();
-        BindGl(formGl);
+        Context().Bind(recorder);
+        Context().State.Depth = f.depth;
+        DrawFractal(Context());
+        Context().Bind(formGl);
     }
     ArrayStream arrays;
     {
         Recorder recorder(StackEntries, true);
-        BindGl(recorder);
+        Context().Bind(recorder);
         recorder.LoadIdentity();
         recorder.PushMatrix();
-        const TDrawState& s = DrawState;
+        const TDrawState& s = Context().State;
         recorder.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
-        DrawFractal();
+        DrawFractal(Context());
         recorder.PopMatrix();
-        BindGl(formGl);
+        Context().Bind(formGl);
         arrays = ArraysOf(recorder.Primitives());
     }
     auto& target = dynamic_cast<OpenGlTarget&>(formGl);
@@ -333,7 +333,7 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
         if (pump)
             InstallProgramPump();
         else
-            SetPumpHook(nullptr);
+            Context().Pump = nullptr;
         const std::uint64_t asked = PumpCounts().asked;
         const double cpu0 = CpuNowMs();
         const double ms = timeEach(paint, finish);
@@ -344,20 +344,20 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
             asks.push_back(static_cast<double>(PumpCounts().asked - asked) / n);
     };
     for (int run = 0; run < o.runs; ++run) {
-        DrawState.FractalKind = info.Kind;
-        DrawState.Depth = f.depth;
-        DrawState.AngleOffset = 0.0;
+        Context().State.FractalKind = info.Kind;
+        Context().State.Depth = f.depth;
+        Context().State.AngleOffset = 0.0;
 
         // Taking turns at which comes first, so that neither has the warmer start.
         timePaint(run % 2 == 0);
         timePaint(run % 2 != 0);
-        SetPumpHook(nullptr);
+        Context().Pump = nullptr;
 
         form.renderContext()->makeCurrent(form.surface());
         BeginFrame(formGl);
         draw.push_back(timeEach(
             [&target] {
-                DrawFractal();
+                DrawFractal(Context());
                 target.Flush();
             },
             finish));
@@ -369,14 +369,14 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
         EndFrame();
 
         InstallProgramPump();
-        immediatePaint.push_back(timeEach([&formGl] { PaintImmediately(formGl); }, nothing));
-        SetPumpHook(nullptr);
+        immediatePaint.push_back(timeEach([] { PaintImmediately(); }, nothing));
+        Context().Pump = nullptr;
         form.renderContext()->makeCurrent(form.surface());
 
         counter.ClearRecording();
-        BindGl(counter);
-        rec.push_back(timeEach([] { DrawFractal(); }, nothing));
-        BindGl(formGl);
+        Context().Bind(counter);
+        rec.push_back(timeEach([] { DrawFractal(Context()); }, nothing));
+        Context().Bind(formGl);
     }
     InstallProgramPump();
     f.paintMs = Best(withPump);
@@ -478,8 +478,6 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
     std::printf("   %-4s %-16s %8s %6s %6s %9s %9s %7s %7s %7s\n", "kind", "fractal", "pumps",
                 "/prim", "asks", "paint ms", "no pump", "ratio", "cpu", "cost");
     for (const KindFigures& f : rows) {
-        if (!f.info->Pumps)
-            continue;
         const double ratio = f.paintMs / f.paintNoPumpMs;
         const double cpuRatio = f.paintCpuMs / f.paintNoPumpCpuMs;
         const double costMs =
@@ -495,7 +493,7 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
 
 // The deep drawings the batching was made for: the batched paint against the
 // immediate-mode paint, both with the program's pump.
-void MeasureSpeedUp(MainWindow& form, GlApi& formGl, const Options& o)
+void MeasureSpeedUp(MainWindow& form, const Options& o)
 {
     const struct {
         int kind;
@@ -510,16 +508,16 @@ void MeasureSpeedUp(MainWindow& form, GlApi& formGl, const Options& o)
     for (const auto& c : cases) {
         if (!o.Kind(c.kind))
             continue;
-        DrawState.FractalKind = c.kind;
-        DrawState.Depth = c.depth;
-        DrawState.AngleOffset = 0.0;
+        Context().State.FractalKind = c.kind;
+        Context().State.Depth = c.depth;
+        Context().State.AngleOffset = 0.0;
         std::vector<double> batched, immediate;
         for (int run = 0; run < runs; ++run) {
             batched.push_back(TimeMs([&form] {
                 form.paintNow();
                 glFinish();
             }));
-            immediate.push_back(TimeMs([&formGl] { PaintImmediately(formGl); }));
+            immediate.push_back(TimeMs([] { PaintImmediately(); }));
         }
         const double speedUp = Best(immediate) / Best(batched);
         std::printf("   %-4d %-16s %5d %9zu %12.1f %12.1f %8.1f %s\n", c.kind,
@@ -556,7 +554,7 @@ protected:
                 enterAt = NowNs();
             if (key == Qt::Key_Escape && escapeAt == 0) {
                 escapeAt = NowNs();
-                escapeWhileBusy = DrawState.Busy;
+                escapeWhileBusy = Context().State.Busy;
             }
         }
         return false;
@@ -575,9 +573,9 @@ struct InputRun {
 
 InputRun RunInput(MainWindow& form, KeyWatch& watch, int kind, int depth, KeyPath path)
 {
-    DrawState.FractalKind = kind;
-    DrawState.Depth = depth;
-    DrawState.AngleOffset = 0.0;
+    Context().State.FractalKind = kind;
+    Context().State.Depth = depth;
+    Context().State.AngleOffset = 0.0;
     watch.Reset();
     std::atomic<std::int64_t> start{0};
     std::atomic<std::int64_t> enterSent{0};
@@ -646,10 +644,10 @@ void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
     // The depth at which Koch 1 takes at least 2.5 seconds uncut.
     int depth = 1;
     while (std::pow(4.0, depth) * koch1NsPerPrimitive < 2.5e9 &&
-           depth < MaxDrawableDepth(1, StackEntries))
+           depth < MaxDrawableDepth(Context(), 1, StackEntries))
         ++depth;
-    DrawState.FractalKind = 1;
-    DrawState.Depth = depth;
+    Context().State.FractalKind = 1;
+    Context().State.Depth = depth;
     const double uncutMs = TimeMs([&] {
         form.paintNow();
         glFinish();
@@ -708,8 +706,8 @@ void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
         const double nsPerPrimitive =
             row != rows.end() ? NsPer(row->paintMs, row->primitives) : koch1Ns;
         int kindDepth = 1;
-        while (EstimatedPrimitives(kind, kindDepth) * nsPerPrimitive < 2.5e9 &&
-               kindDepth < MaxDrawableDepth(kind, StackEntries))
+        while (EstimatedPrimitives(Context(), kind, kindDepth) * nsPerPrimitive < 2.5e9 &&
+               kindDepth < MaxDrawableDepth(Context(), kind, StackEntries))
             ++kindDepth;
         std::vector<double> escape, end, drawing;
         for (int run = 0; run < runs; ++run) {
@@ -732,7 +730,7 @@ void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
     }
     std::printf("   (figures in ms, median/worst)\n\n");
     qApp->removeEventFilter(&watch);
-    DrawState.Depth = 1;
+    Context().State.Depth = 1;
 }
 
 // ---- Start-up and memory -----------------------------------------------------------
@@ -986,15 +984,15 @@ void CallgrindChild(MainWindow& form, const Options& o)
         const FractalInfo* info = FindFractal(kind);
         if (!info)
             continue;
-        DrawState.FractalKind = kind;
-        DrawState.AngleOffset = 0.0;
+        Context().State.FractalKind = kind;
+        Context().State.AngleOffset = 0.0;
         // The first paint of a fractal sets up Mesa's code for its primitives.
-        DrawState.Depth = 2;
+        Context().State.Depth = 2;
         InstallProgramPump();
         form.paintNow();
         glFinish();
-        DrawState.Depth = DepthNearTarget(kind, CountedPrimitives);
-        SetPumpHook(nullptr);
+        Context().State.Depth = DepthNearTarget(kind, CountedPrimitives);
+        Context().Pump = nullptr;
         const std::int64_t t0 = NowNs();
         form.paintNow();
         glFinish();
@@ -1008,7 +1006,7 @@ void CallgrindChild(MainWindow& form, const Options& o)
             if (pump)
                 InstallProgramPump();
             else
-                SetPumpHook(nullptr);
+                Context().Pump = nullptr;
             const std::uint64_t asked = PumpCounts().asked;
 #if UZORGRAD_HAVE_CALLGRIND
             CALLGRIND_TOGGLE_COLLECT;
@@ -1072,15 +1070,14 @@ void MeasureInstructions(const std::vector<KindFigures>& rows)
     }
     // The no-pump paint's time at the counted depth, from the timed one.
     std::string kinds;
-    for (const KindFigures& f : rows)
-        if (f.info->Pumps) {
-            const int depth = DepthNearTarget(f.info->Kind, CountedPrimitives);
-            const double ms = f.paintNoPumpMs *
-                              static_cast<double>(CountDrawing(f.info->Kind, depth).first) /
-                              static_cast<double>(f.primitives);
-            kinds += (kinds.empty() ? "" : ",") + std::to_string(f.info->Kind) + "=" +
-                     std::to_string(ms);
-        }
+    for (const KindFigures& f : rows) {
+        const int depth = DepthNearTarget(f.info->Kind, CountedPrimitives);
+        const double ms = f.paintNoPumpMs *
+                          static_cast<double>(CountDrawing(f.info->Kind, depth).first) /
+                          static_cast<double>(f.primitives);
+        kinds += (kinds.empty() ? "" : ",") + std::to_string(f.info->Kind) + "=" +
+                 std::to_string(ms);
+    }
     char folderTemplate[] = "/tmp/uzorgrad-callgrind-XXXXXX";
     if (kinds.empty() || !mkdtemp(folderTemplate))
         return;
@@ -1159,12 +1156,12 @@ int main(int argc, char* argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     MainWindow form;
-    GlApi& formGl = BoundGl();
+    Window = &form;
+    GlApi& formGl = *Context().Target;
     std::unique_ptr<MainWindow> immediateForm; // beside it, to compare with
     if (o.callgrindChild.empty()) {
         immediateForm = std::make_unique<MainWindow>(GlPath::Immediate);
-        Immediate = {immediateForm.get(), &BoundGl()};
-        BindGl(formGl);
+        Immediate = immediateForm.get();
         immediateForm->show();
         ProcessEventsUntil([&] { return immediateForm->surface()->isExposed(); }, 5000);
         immediateForm->paintNow(); // its first paint draws no fractal either
@@ -1197,7 +1194,7 @@ int main(int argc, char* argv[])
     }
     if (o.Part("drawing")) {
         PrintDrawingTables(rows, pumpCosts, o);
-        MeasureSpeedUp(form, formGl, o);
+        MeasureSpeedUp(form, o);
     }
     if (o.Part("input")) {
         const auto koch1 =

@@ -11,6 +11,7 @@
 #include "export/export_progress.h"
 #include "export/png_export.h"
 #include "gl/batching_gl_api.h"
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/paint.h"
@@ -46,22 +47,21 @@ struct Difference {
 };
 
 // The panel's pixels as the window's paint leaves them in the back buffer,
-// drawn through the binding.
+// drawn through the binding from a copy of the window's drawing context,
+// with no pump: nothing of the window runs in between.
 QImage PaintPanel(MainWindow& form, std::unique_ptr<OpenGlTarget> target)
 {
     if (!form.renderContext()->makeCurrent(form.surface()))
         return {};
     const qreal ratio = form.surface()->devicePixelRatio();
-    const PixelRect area = DrawingAreaInDevicePixels(ratio);
+    DrawingContext drawing = form.drawing();
+    drawing.Pump = nullptr;
+    drawing.DrawingStarts = nullptr;
+    drawing.Bind(*target);
+    const PixelRect area = DrawingAreaInDevicePixels(drawing.State, ratio);
     target->SetLineScale(static_cast<float>(ratio));
-    GlApi& windows = BoundGl();
-    BindGl(*target);
-    {
-        const PumpPause paused; // nothing of the window runs in between
-        PaintView({.viewport = area});
-        target->Flush();
-    }
-    BindGl(windows);
+    PaintView(drawing, {.viewport = area});
+    target->Flush();
     QImage image(area.width, area.height, QImage::Format_RGBA8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
@@ -160,10 +160,11 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("depth");
         QTest::addColumn<double>("angle");
+        const DrawingContext drawing;
         for (const FractalInfo& f : Fractals) {
-            const int limit = MaxDrawableDepth(f.Kind, BatchingGlApi::Entries);
+            const int limit = MaxDrawableDepth(drawing, f.Kind, BatchingGlApi::Entries);
             int deepest = 1;
-            while (deepest < limit && EstimatedPrimitives(f.Kind, deepest + 1) < 100000)
+            while (deepest < limit && EstimatedPrimitives(drawing, f.Kind, deepest + 1) < 100000)
                 ++deepest;
             for (int depth = 1; depth <= std::max(5, deepest); ++depth) {
                 if (depth > limit || (depth > 5 && depth != deepest))
@@ -183,12 +184,14 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, depth);
         QFETCH(double, angle);
-        DrawState.FractalKind = kind;
-        DrawState.Depth = depth;
-        DrawState.AngleOffset = angle;
+        TDrawState& s = form_->drawing().State;
+        s.FractalKind = kind;
+        s.Depth = depth;
+        s.AngleOffset = angle;
         const bool rightAngled = kind == 15 || kind >= 19; // Snowflake 2, the solar signs
         // Some drawings have gone below a pixel by their deepest depth.
-        CompareRow(rightAngled && angle == 0.0, depth <= 5 && EstimatedPrimitives(kind, depth) >= 1.0);
+        CompareRow(rightAngled && angle == 0.0,
+                   depth <= 5 && EstimatedPrimitives(form_->drawing(), kind, depth) >= 1.0);
     }
 
     void sameLSystemPicture_data()
@@ -214,37 +217,39 @@ private slots:
         QFETCH(double, angle);
         const LSystem* system = Collection().Find(name.toStdString());
         QVERIFY2(system, qPrintable(name));
-        SelectLSystem(std::make_shared<const LSystem>(*system));
-        DrawState.FractalKind = LSystemKind;
-        DrawState.Depth = std::min(depth, system->DeepestDepth);
-        DrawState.AngleOffset = angle;
+        DrawingContext& drawing = form_->drawing();
+        SelectLSystem(drawing, std::make_shared<const LSystem>(*system));
+        drawing.State.FractalKind = LSystemKind;
+        drawing.State.Depth = std::min(depth, system->DeepestDepth);
+        drawing.State.AngleOffset = angle;
         CompareRow(system->AngleDivisor == 4 && angle == 0.0);
-        SelectLSystem(nullptr);
+        SelectLSystem(drawing, nullptr);
     }
 
     // The binding holds a fixed array and a fixed stack: a drawing of 256
     // times the primitives makes no more allocations.
     void allocatesNothingPerPrimitive()
     {
-        DrawState.FractalKind = 1;
-        DrawState.AngleOffset = 0.0;
         QVERIFY(form_->renderContext()->makeCurrent(form_->surface()));
         BatchingGlApi gl;
-        GlApi& windows = BoundGl();
-        BindGl(gl);
-        const PumpPause paused;
+        DrawingContext drawing = form_->drawing();
+        drawing.Pump = nullptr;
+        drawing.DrawingStarts = nullptr;
+        drawing.Bind(gl);
+        drawing.State.FractalKind = 1;
+        drawing.State.AngleOffset = 0.0;
         long calls[2] = {};
         const int depths[2] = {4, 8}; // 256 and 65,536 segments
         for (int i = 0; i < 2; ++i) {
-            DrawState.Depth = depths[i];
-            PaintView({.viewport = DrawingAreaInDevicePixels(1.0)}); // warm up
+            drawing.State.Depth = depths[i];
+            const PixelRect area = DrawingAreaInDevicePixels(drawing.State, 1.0);
+            PaintView(drawing, {.viewport = area}); // warm up
             gl.Flush();
             const long before = NewCalls.load();
-            PaintView({.viewport = DrawingAreaInDevicePixels(1.0)});
+            PaintView(drawing, {.viewport = area});
             gl.Flush();
             calls[i] = NewCalls.load() - before;
         }
-        BindGl(windows);
         QCOMPARE(calls[1], calls[0]);
         // 65,536 segments of one colour go to OpenGL in a handful of draws.
         QVERIFY(gl.DrawCalls() < 100);
@@ -254,7 +259,6 @@ private slots:
     // primitives that cannot touch it left out.
     void samePng()
     {
-        const TDrawState saved = DrawState;
         ExportOptions o;
         o.fractal = FindFractal(1);
         o.depth = 7;
@@ -263,10 +267,11 @@ private slots:
         NamePicture(o);
         QuietProgress progress;
         o.glPath = GlPath::Immediate;
-        const QImage immediate = DrawImage(o, progress);
+        DrawingContext first;
+        const QImage immediate = DrawImage(first, o, progress);
         o.glPath = GlPath::Batched;
-        const QImage batched = DrawImage(o, progress);
-        DrawState = saved;
+        DrawingContext second;
+        const QImage batched = DrawImage(second, o, progress);
         QCOMPARE(immediate.size(), QSize(4096, 4096));
         QVERIFY(Drawn(immediate) > 4096);
         const Difference d = Compare(immediate.convertToFormat(QImage::Format_RGB32),
@@ -294,15 +299,15 @@ private slots:
         QImage pictures[2];
         const GlPath paths[2] = {GlPath::Immediate, GlPath::Batched};
         for (int i = 0; i < 2; ++i) {
-            DrawState = TDrawState{};
             SetPumpSlice(std::chrono::nanoseconds(0));
             auto form = std::make_unique<MainWindow>(paths[i]);
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form->surface()));
             QCoreApplication::processEvents();
-            DrawState.FirstPaintDone = true;
-            DrawState.FractalKind = kind;
-            DrawState.Depth = depth;
+            TDrawState& s = form->drawing().State;
+            s.FirstPaintDone = true;
+            s.FractalKind = kind;
+            s.Depth = depth;
             form->paintNow();
             pictures[i] = test::GrabClient(*form);
             QVERIFY(!pictures[i].isNull());
