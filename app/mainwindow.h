@@ -30,12 +30,6 @@ inline constexpr std::uint16_t VkBack = 8;
 inline constexpr std::uint16_t VkReturn = 13;
 inline constexpr std::uint16_t VkEscape = 27;
 
-// The window's surface covers its client area but for a strip along the top,
-// down to the angle bar's lower edge, that holds the bar: this many logical
-// pixels. The drawing area lies on the surface, its frame included. The
-// viewport counts from the bottom, where surface and client area meet.
-inline constexpr int BarStripHeight = 12 + 16;
-
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 

@@ -156,16 +156,15 @@ void CheckLimits(const DrawingContext& c, const ExportOptions& o, const GlLimits
                                              std::to_string(stackLimit)};
 }
 
-// A surface like the viewer's around a picture of this size, in its pixels:
-// the client area with its margins (the viewer's own surface leaves out a
-// strip along the top, which holds the angle bar: what lies above the drawing
-// area changes none of its pixels). Made the current surface; false if OpenGL
-// has none.
+// The viewer's OpenGL surface around a picture of this size, in its pixels:
+// the client area with its margins, but for the strip above the surface that
+// holds the angle bar. Made the current surface; false if OpenGL has none.
 bool UseViewersSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& o)
 {
     // s: the margins in the picture's pixels
+    const int strip = ToDevicePixels(BarStripHeight, o.devicePixelRatio);
     return context.UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
-                                        o.height + s.MarginTop + s.MarginBottom);
+                                        o.height + s.MarginTop + s.MarginBottom - strip);
 }
 
 // Best, the window-like surface (UZORGRAD_RENDER_TILE asks for tiles instead,
