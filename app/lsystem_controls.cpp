@@ -57,7 +57,7 @@ QString Caption(const std::string& name)
 LSystemControls::LSystemControls(QMenu& menu, QWidget& window, DrawingContext& drawing)
     : menu_(menu), window_(window), drawing_(drawing)
 {
-    open_ = menu_.addAction(QStringLiteral("Открыть L-систему…"));
+    open_ = menu_.addAction(tr("Открыть L-систему…"));
     open_->setObjectName(QStringLiteral("OpenLSystem"));
     open_->setShortcut(QKeySequence::Open);
     connect(open_, &QAction::triggered, this, [this] { OpenFromDialog(); });
@@ -88,7 +88,7 @@ bool LSystemControls::Open(const QString& path, const QString& name)
     const QByteArray contents = Contents(path);
     const LSystemFile file = Read(path);
     if (file.Systems.empty()) {
-        ShowErrors(QStringLiteral("Файл не открыт: в нём нет ни одной годной L-системы."),
+        ShowErrors(tr("Файл не открыт: в нём нет ни одной годной L-системы."),
                    file.Errors, true);
         return false;
     }
@@ -103,8 +103,8 @@ bool LSystemControls::Open(const QString& path, const QString& name)
         if (it == systems_.end()) {
             std::vector<LSystemError> errors{NameNotInFile(file, wanted)};
             errors.insert(errors.end(), file.Errors.begin(), file.Errors.end());
-            ShowErrors(QStringLiteral("L-система не выбрана: её нет в файле. Файл открыт, его "
-                                      "системы — в меню «Фрактал»."),
+            ShowErrors(tr("L-система не выбрана: её нет в файле. Файл открыт, его системы — в "
+                          "меню «Фрактал»."),
                        errors, true);
             return false;
         }
@@ -114,16 +114,16 @@ bool LSystemControls::Open(const QString& path, const QString& name)
     if (file.Errors.empty())
         HideErrors();
     else
-        ShowErrors(QStringLiteral("Эти L-системы пропущены:"), file.Errors, true);
+        ShowErrors(tr("Эти L-системы пропущены:"), file.Errors, true);
     return true;
 }
 
 void LSystemControls::OpenFromDialog()
 {
-    QFileDialog dialog(&window_, QStringLiteral("Открыть L-систему"));
+    QFileDialog dialog(&window_, tr("Открыть L-систему"));
     dialog.setObjectName(QStringLiteral("OpenLSystemDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("L-системы (*.l)"), QStringLiteral("Все файлы (*)")});
+    dialog.setNameFilters({tr("L-системы (*.l)"), tr("Все файлы (*)")});
     QList<QUrl> places;
     const QString collection = InstalledCollection();
     if (!collection.isEmpty()) {
@@ -180,9 +180,9 @@ void LSystemControls::RebuildItems()
         items_ << item;
     }
     if (systems_.size() > static_cast<std::size_t>(MaxMenuItems)) {
-        auto* more = new QAction(QStringLiteral("…и ещё %1: по имени, из командной строки")
-                                     .arg(systems_.size() - MaxMenuItems),
-                                 &menu_);
+        auto* more = new QAction(
+            tr("…и ещё %1: по имени, из командной строки").arg(systems_.size() - MaxMenuItems),
+            &menu_);
         more->setEnabled(false);
         menu_.insertAction(before, more);
         items_ << more;
@@ -220,8 +220,7 @@ void LSystemControls::Reread()
                 return SameName(e.System, selected->Name);
             }))
             errors.insert(errors.begin(), NameNotInFile(file, selected->Name));
-        ShowErrors(QStringLiteral("Изменённый файл не загружен: на экране последняя удачная "
-                                  "версия."),
+        ShowErrors(tr("Изменённый файл не загружен: на экране последняя удачная версия."),
                    errors, false);
         return;
     }
@@ -238,7 +237,7 @@ void LSystemControls::Reread()
     if (file.Errors.empty())
         HideErrors();
     else
-        ShowErrors(QStringLiteral("Эти L-системы пропущены:"), file.Errors, false);
+        ShowErrors(tr("Эти L-системы пропущены:"), file.Errors, false);
 }
 
 void LSystemControls::RedrawWhenIdle()
@@ -263,7 +262,7 @@ void LSystemControls::ShowErrors(const QString& heading, const std::vector<LSyst
         return; // the same as last time: the user has seen it
     shownErrors_ = text;
     if (!errors_) {
-        errors_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Узорград"), QString(),
+        errors_ = new QMessageBox(QMessageBox::Warning, tr("Узорград"), QString(),
                                   QMessageBox::Ok, &window_);
         errors_->setObjectName(QStringLiteral("LSystemErrors"));
         errors_->setTextFormat(Qt::PlainText);

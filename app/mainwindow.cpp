@@ -13,6 +13,7 @@
 #include "about/aboutbox.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
+#include "fractal_captions.h"
 #include "glsurface.h"
 #include "lsystem_controls.h"
 #include "picture.h"
@@ -56,8 +57,6 @@ constexpr int StartClientHeight = 281;
 constexpr std::uint64_t SavedSvgLimit = std::uint64_t{1} << 30;
 constexpr std::uint64_t CopiedSvgLimit = DefaultMaxSvgBytes;
 
-const QString Title = QStringLiteral("Узорград");
-
 // How often a long drawing's progress in the title is brought up to date.
 constexpr int ProgressUpdateMs = 200;
 
@@ -78,7 +77,7 @@ std::uint16_t VirtualKey(int qtKey)
 
 MainWindow::MainWindow()
 {
-    setWindowTitle(Title);
+    setWindowTitle(title());
     buildMenu();
 
     // The client area: a strip along the top that holds the angle bar, and
@@ -136,6 +135,8 @@ MainWindow::MainWindow()
     setUpRendering();
 }
 
+QString MainWindow::title() { return tr("Узорград"); }
+
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
@@ -144,10 +145,10 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildMenu()
 {
-    QMenu* fractalMenu = menuBar()->addMenu(QStringLiteral("Фрактал"));
+    QMenu* fractalMenu = menuBar()->addMenu(tr("Фрактал"));
     fractalMenu->setObjectName(QStringLiteral("fractalMenu"));
     for (const FractalInfo& item : Fractals) {
-        QAction* action = fractalMenu->addAction(QString::fromUtf8(item.Caption));
+        QAction* action = fractalMenu->addAction(FractalCaption(item));
         action->setObjectName(QString::fromLatin1(item.ItemName));
         connect(action, &QAction::triggered, this, [this, &item] { chooseFractal(item); });
     }
@@ -167,20 +168,20 @@ void MainWindow::buildMenu()
         QKeySequence keys;
         void (MainWindow::*click)();
     } pictureItems[] = {
-        {"SavePicture", "Сохранить рисунок…", QKeySequence(Qt::CTRL | Qt::Key_S),
+        {"SavePicture", QT_TR_NOOP("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S),
          &MainWindow::askToSavePicture},
-        {"CopyPicture", "Копировать рисунок", QKeySequence(Qt::CTRL | Qt::Key_C),
+        {"CopyPicture", QT_TR_NOOP("Копировать рисунок"), QKeySequence(Qt::CTRL | Qt::Key_C),
          &MainWindow::askToCopyPicture},
-        {"CopySvg", "Копировать как SVG", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+        {"CopySvg", QT_TR_NOOP("Копировать как SVG"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
          &MainWindow::askToCopySvg},
     };
     for (const auto& item : pictureItems) {
-        QAction* action = fractalMenu->addAction(QString::fromUtf8(item.caption));
+        QAction* action = fractalMenu->addAction(tr(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
         action->setShortcut(item.keys);
         connect(action, &QAction::triggered, this, item.click);
     }
-    QAction* aboutItem = menuBar()->addAction(QStringLiteral("О программе"));
+    QAction* aboutItem = menuBar()->addAction(tr("О программе"));
     aboutItem->setObjectName(QStringLiteral("aboutItem"));
     connect(aboutItem, &QAction::triggered, this, [this] { showAbout(); });
 }
@@ -338,7 +339,8 @@ void MainWindow::showProgress()
     const int percent = static_cast<int>(DrawingProgress(drawing_) * 100.0);
     if (percent != shownPercent_) {
         shownPercent_ = percent;
-        setWindowTitle(QStringLiteral("%1 — %2 %").arg(Title).arg(percent));
+        //: The title during a long drawing: the program's name, how far the drawing has come
+        setWindowTitle(tr("%1 — %2 %").arg(title()).arg(percent));
     }
     progressTimer_->start(ProgressUpdateMs);
 }
@@ -349,7 +351,7 @@ void MainWindow::endLongDrawing()
     if (shownPercent_ < 0)
         return;
     shownPercent_ = -1;
-    setWindowTitle(Title);
+    setWindowTitle(title());
     surface_->unsetCursor();
 }
 
@@ -528,7 +530,7 @@ void MainWindow::savePicture(const ShownPicture& shown)
         return;
     std::string failure;
     try {
-        PictureJob job(this, renderContext_.get(), QStringLiteral("Сохранение рисунка…"));
+        PictureJob job(this, renderContext_.get(), tr("Сохранение рисунка…"));
         if (choice.format == OutputFormat::Png)
             job.WritePng(PngOptions(shown, choice.size), choice.path);
         else
@@ -542,7 +544,7 @@ void MainWindow::savePicture(const ShownPicture& shown)
     } catch (const std::bad_alloc&) {
         failure = "out of memory";
     }
-    showPictureFailure(QStringLiteral("Рисунок не сохранён."), failure);
+    showPictureFailure(tr("Рисунок не сохранён."), failure);
 }
 
 void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
@@ -550,7 +552,7 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
     auto mime = std::make_unique<QMimeData>();
     std::string failure;
     try {
-        PictureJob job(this, renderContext_.get(), QStringLiteral("Копирование рисунка…"));
+        PictureJob job(this, renderContext_.get(), tr("Копирование рисунка…"));
         if (svg) {
             // The SVG and, for programs that take no SVG, the same picture
             // as PNG, the panel's device pixels without the frame.
@@ -568,7 +570,7 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
         failure = "out of memory";
     }
     if (!failure.empty()) {
-        showPictureFailure(QStringLiteral("Рисунок не скопирован."), failure);
+        showPictureFailure(tr("Рисунок не скопирован."), failure);
         return;
     }
     QGuiApplication::clipboard()->setMimeData(mime.release()); // the clipboard owns it
@@ -576,7 +578,7 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
 
 void MainWindow::showPictureFailure(const QString& what, const std::string& detail)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Узорград"), what, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, title(), what, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("PictureFailure"));
     box.setInformativeText(QString::fromStdString(detail));
     box.exec();

@@ -118,6 +118,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static QString title(); // "Узорград", in the window's language
     void setUpRendering();
     void tearDownRendering();
     void buildMenu();

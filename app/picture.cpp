@@ -7,6 +7,7 @@
 #include "export/output_file.h"
 #include "export/png_export.h"
 #include "export/svg_export.h"
+#include "fractal_captions.h"
 #include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
@@ -50,6 +51,8 @@ ExportOptions BaseOptions(const ShownPicture& shown, QSize size)
     o.fractal = shown.fractal;
     o.lsystem = shown.lsystem;
     NamePicture(o);
+    if (!o.lsystem && o.fractal)
+        o.title = FractalCaption(*o.fractal).toStdString(); // as the menu names it
     o.depth = shown.depth;
     o.angle = shown.angle;
     o.left = shown.left;
@@ -99,6 +102,8 @@ ExportOptions PanelOptions(const ShownPicture& shown)
 // Until it shows, the window's input waits, so that nothing can change the
 // drawing state under the drawing.
 class PictureJob::DialogProgress final : public ExportProgress {
+    Q_DECLARE_TR_FUNCTIONS(PictureJob)
+
 public:
     DialogProgress(QWidget* window, QString label) : window_(window), label_(std::move(label))
     {
@@ -132,10 +137,9 @@ private:
 
     void Show()
     {
-        dialog_ = std::make_unique<QProgressDialog>(label_, QStringLiteral("Отмена"), 0, Steps,
-                                                    window_);
+        dialog_ = std::make_unique<QProgressDialog>(label_, tr("Отмена"), 0, Steps, window_);
         dialog_->setObjectName(QStringLiteral("PictureProgress"));
-        dialog_->setWindowTitle(QStringLiteral("Узорград"));
+        dialog_->setWindowTitle(tr("Узорград"));
         dialog_->setWindowModality(Qt::WindowModal);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);

@@ -389,7 +389,8 @@ void PrintUsage(std::ostream& out)
            "                     largest drawing to make, in primitives, as estimated\n"
            "                     before drawing (default 10000000000)\n"
            "  --out FILE         where to write; the ending chooses PNG or SVG\n"
-           "  --list             the fractals, their names, depth limits and angle ranges\n"
+           "  --list             the fractals, their names, depth limits, angle ranges and\n"
+           "                     captions (in English and in Russian)\n"
            "                     (with --lsystem, the file's systems)\n"
            "\n"
            "Each option is given once. The file appears only when it is complete; a\n"
@@ -401,13 +402,14 @@ void PrintUsage(std::ostream& out)
 
 void PrintFractalList(std::ostream& out)
 {
-    out << "kind  name             depth  angle  default range  caption\n";
+    out << "kind  name             depth  angle  default range  in English               caption\n";
     for (const FractalInfo& f : Fractals) {
         const AngleRange range = DefaultAngleRange(f);
         out << std::right << std::setw(4) << f.Kind << "  " << std::left << std::setw(15) << f.Slug
             << "  " << std::setw(5) << Str("1-", ExportDepthLimit(f)) << "  " << std::setw(5)
             << (f.UsesAngle ? "yes" : "no") << "  " << std::setw(13)
-            << Str(range.low, "..", range.high) << "  " << f.Caption << '\n';
+            << Str(range.low, "..", range.high) << "  " << std::setw(23) << f.EnglishName << "  "
+            << f.Caption << '\n';
     }
 }
 

@@ -33,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -732,7 +733,11 @@ private slots:
             QCOMPARE(cells[3], f.UsesAngle ? QStringLiteral("yes") : QStringLiteral("no"));
             if (ranges.contains(f.Slug))
                 QCOMPARE(cells[4], ranges[f.Slug]);
-            QVERIFY(lines[i].endsWith(QString::fromUtf8(f.Caption)));
+            // The caption in English, then in Russian, as the menu has them.
+            const QRegularExpression captions(
+                QStringLiteral("  %1 +%2$").arg(QRegularExpression::escape(f.EnglishName),
+                                               QRegularExpression::escape(f.Caption)));
+            QVERIFY2(captions.match(lines[i]).hasMatch(), qPrintable(lines[i]));
         }
     }
 
