@@ -63,7 +63,7 @@ private:
 
 // The primitives the drawing the options ask for will draw, estimated without
 // drawing it (render/progress.h): at once, at any depth. Refuses, with the
-// estimate, a drawing of more than --max-primitives.
+// estimate, a drawing of more than `maxPrimitives`.
 std::uint64_t EstimateDrawing(const ExportOptions& options);
 
 // Binds `api` for as long as it lives, and the previous target again after.

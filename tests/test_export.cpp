@@ -1,4 +1,6 @@
-// uzorgrad-render, the real program, run as a user would:
+// uzorgrad-render, the real program, run as a user would (where a test asks
+// for another OpenGL, tiles, bands or palette than the program would choose,
+// the same command line built with that tuning, uzorgrad-render-tuned):
 //   bad input        a table of refusals: one line naming the problem, exit 2,
 //                    no file created or changed
 //   output path      a table of links (planted, own, dangling, looping), long
@@ -52,6 +54,8 @@ using namespace test;
 namespace {
 
 const QString Program = QStringLiteral(UZORGRAD_RENDER_EXE);
+// The same command line with the exporter's tuning set (tests/render_tuned.cpp).
+const QString TunedProgram = QStringLiteral(UZORGRAD_RENDER_TUNED_EXE);
 const QString Collection = QStringLiteral(UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l");
 const QString ClassicStyle = QStringLiteral(UZORGRAD_SOURCE_DIR "/tests/data/classic_style.l");
 // A path as the messages show it: cut in the middle where it is long.
@@ -64,29 +68,37 @@ struct Run {
     QString err;
 };
 
-// The environment of a run: OpenGL through `backend` ("" for the program's
-// own choice); "egl" runs with no display at all.
+// The environment of a run with OpenGL through `backend` ("" for the
+// program's own choice); "egl" runs with no display at all.
 QProcessEnvironment Environment(const QString& backend)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* setting : {"UZORGRAD_RENDER_TILE", "UZORGRAD_RENDER_PROJECT",
-                                "UZORGRAD_RENDER_BAND", "UZORGRAD_RENDER_PALETTE"})
-        env.remove(QString::fromLatin1(setting));
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks its own
-    if (backend.isEmpty()) {
-        env.remove(QStringLiteral("UZORGRAD_RENDER_GL"));
-    } else {
-        env.insert(QStringLiteral("UZORGRAD_RENDER_GL"), backend);
-        if (backend == QLatin1String("egl")) {
-            env.remove(QStringLiteral("DISPLAY"));
-            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        }
+    if (backend == QLatin1String("egl")) {
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     }
     return env;
 }
 
+// The tuning that has the exporter draw through `backend` alone ("egl" or
+// "qt"); none for the program's own choice.
+QStringList OpenGlTuning(const QString& backend)
+{
+    return backend.isEmpty() ? QStringList() : QStringList{"gl=" + backend};
+}
+
+// The program and its arguments: uzorgrad-render itself, or, with tuning
+// (render_tuned.cpp lists it), the same command line with the tuning set.
+QStringList Command(const QStringList& args, const QStringList& tuning, QString& program)
+{
+    program = tuning.isEmpty() ? Program : TunedProgram;
+    return tuning.isEmpty() ? args : tuning + QStringList{QStringLiteral("--")} + args;
+}
+
 Run RunProgram(const QStringList& args, const QString& dir,
                const QProcessEnvironment& env = Environment({}),
+               const QStringList& tuning = {},
                const std::function<void()>& inChild = {})
 {
     QProcess process;
@@ -94,7 +106,9 @@ Run RunProgram(const QStringList& args, const QString& dir,
     process.setProcessEnvironment(env);
     if (inChild)
         process.setChildProcessModifier(inChild);
-    process.start(Program, args);
+    QString program;
+    const QStringList arguments = Command(args, tuning, program);
+    process.start(program, arguments);
     Run run;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -199,7 +213,7 @@ QStringList Arguments(const Picture& p, const QString& out)
 std::optional<QString> BackendMissing(const QString& backend, const QString& dir, bool& none)
 {
     const Run run = RunProgram({"--kind", "1", "--depth", "1", "--out", "probe.png"}, dir,
-                               Environment(backend));
+                               Environment(backend), OpenGlTuning(backend));
     QFile::remove(dir + "/probe.png");
     none = run.exitCode == 1 && run.err.startsWith("uzorgrad-render: no OpenGL to draw the PNG with");
     if (run.exitCode == 0)
@@ -659,7 +673,7 @@ private slots:
             QSKIP(qPrintable(*cannot));
         const auto before = Snapshot(dir.path());
 
-        const Run run = RunProgram(args, dir.path(), Environment({}), ChildSetup(scene));
+        const Run run = RunProgram(args, dir.path(), Environment({}), {}, ChildSetup(scene));
         ::chmod(QFile::encodeName(dir.filePath("ro")).constData(), 0755); // for the clean-up
 
         QCOMPARE(run.exitCode, exitCode);
@@ -957,10 +971,11 @@ private slots:
         const Picture picture{kind, depth, angle,
                               View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), 280, 231},
                               system};
-        QProcessEnvironment env = Environment(backend);
+        QStringList tuning = OpenGlTuning(backend);
         if (bandRows > 0)
-            env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QString::number(bandRows));
-        const Run run = RunProgram(Arguments(picture, "out.png"), dir.path(), env);
+            tuning << QStringLiteral("band=%1").arg(bandRows);
+        const Run run =
+            RunProgram(Arguments(picture, "out.png"), dir.path(), Environment(backend), tuning);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
         QImage png(dir.filePath("out.png"));
@@ -1002,11 +1017,11 @@ private slots:
         // Tiles on the picture's shifted viewport, and tiles each with its own
         // part of the world window, as beyond OpenGL's largest viewport.
         for (const bool projected : {false, true}) {
-            QProcessEnvironment tiled = Environment({});
-            tiled.insert(QStringLiteral("UZORGRAD_RENDER_TILE"), QStringLiteral("64"));
+            QStringList tiled{QStringLiteral("tile=64")};
             if (projected)
-                tiled.insert(QStringLiteral("UZORGRAD_RENDER_PROJECT"), QStringLiteral("1"));
-            const Run run = RunProgram(Arguments(picture, "tiled.png"), dir.path(), tiled);
+                tiled << QStringLiteral("project");
+            const Run run =
+                RunProgram(Arguments(picture, "tiled.png"), dir.path(), Environment({}), tiled);
             QCOMPARE(run.exitCode, 0);
             const QImage tiles =
                 QImage(dir.filePath("tiled.png")).convertToFormat(QImage::Format_ARGB32);
@@ -1047,7 +1062,7 @@ private slots:
     void pngBandsMatchWholePicture_data()
     {
         QTest::addColumn<QString>("args");
-        QTest::addColumn<QString>("settings"); // NAME=VALUE ... for the run in bands
+        QTest::addColumn<QString>("settings"); // the tuning of the run in bands
         QTest::addColumn<int>("colourType");   // of the PNG: 2 RGB, 3 palette, 6 RGBA
         QTest::addColumn<int>("bitDepth");
         const auto row = [](const char* name, const char* args, const char* settings, int type,
@@ -1056,31 +1071,31 @@ private slots:
                                 << type << depth;
         };
         row("koch1, bands of 37 rows", "--kind koch1 --depth 7 --size 1000x700",
-            "UZORGRAD_RENDER_BAND=37", 3, 1);
+            "band=37", 3, 1);
         row("tree bent, bands of 64 rows", "--kind tree --depth 9 --angle 15 --size 640x999",
-            "UZORGRAD_RENDER_BAND=64", 3, 1);
+            "band=64", 3, 1);
         row("sierpinski filled, 50", "--kind sierpinski --depth 6 --size 777x555",
-            "UZORGRAD_RENDER_BAND=50", 3, 1);
+            "band=50", 3, 1);
         row("binary tree outlined, 33", "--kind binary-tree --depth 10 --size 500x900",
-            "UZORGRAD_RENDER_BAND=33", 3, 1);
+            "band=33", 3, 1);
         row("spiral in two colours, 17", "--kind spiral --depth 8 --view -1,1.5,1 --size 600x400",
-            "UZORGRAD_RENDER_BAND=17", 3, 2);
+            "band=17", 3, 2);
         row("fern, zoomed, 100", "--kind fern --depth 9 --view -0.3,0.5,0.6 --size 900x900",
-            "UZORGRAD_RENDER_BAND=100", 3, 1);
+            "band=100", 3, 1);
         row("dragon transparent, 41", "--kind dragon-out --depth 12 --size 800x600 --transparent",
-            "UZORGRAD_RENDER_BAND=41", 3, 1);
+            "band=41", 3, 1);
         row("one row a band", "--kind koch2 --depth 5 --angle 10 --view -2,2,0.6 --size 300x80",
-            "UZORGRAD_RENDER_BAND=1", 3, 1);
+            "band=1", 3, 1);
         // The line first shows in a later band than the first: from the first
         // band's pixels alone the palette lacks it.
         row("palette outgrown: RGB", "--kind koch1 --depth 5 --size 300x250",
-            "UZORGRAD_RENDER_BAND=20 UZORGRAD_RENDER_PALETTE=seen", 2, 8);
+            "band=20 palette=seen", 2, 8);
         row("palette outgrown, transparent: RGBA", "--kind koch1 --depth 5 --size 300x250 --transparent",
-            "UZORGRAD_RENDER_BAND=20 UZORGRAD_RENDER_PALETTE=seen", 6, 8);
+            "band=20 palette=seen", 6, 8);
         row("more colours than a palette of one: RGB", "--kind tree --depth 6 --size 300x250",
-            "UZORGRAD_RENDER_BAND=30 UZORGRAD_RENDER_PALETTE=1", 2, 8);
+            "band=30 palette=1", 2, 8);
         row("three colours, room for four", "--kind spiral --depth 9 --view -1,1.5,1 --size 400x300",
-            "UZORGRAD_RENDER_BAND=9 UZORGRAD_RENDER_PALETTE=3", 3, 2);
+            "band=9 palette=3", 3, 2);
     }
 
     void pngBandsMatchWholePicture()
@@ -1092,16 +1107,11 @@ private slots:
         QTemporaryDir dir;
         const QStringList common = args.split(' ');
 
-        QProcessEnvironment whole = Environment({});
-        whole.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QStringLiteral("1000000"));
-        const Run once = RunProgram(common + QStringList{"--out", "whole.png"}, dir.path(), whole);
+        const Run once = RunProgram(common + QStringList{"--out", "whole.png"}, dir.path(),
+                                    Environment({}), {QStringLiteral("band=1000000")});
         QCOMPARE(once.exitCode, 0);
-        QProcessEnvironment banded = Environment({});
-        for (const QString& setting : settings.split(' ')) {
-            const QStringList nameValue = setting.split('=');
-            banded.insert(nameValue[0], nameValue[1]);
-        }
-        const Run run = RunProgram(common + QStringList{"--out", "bands.png"}, dir.path(), banded);
+        const Run run = RunProgram(common + QStringList{"--out", "bands.png"}, dir.path(),
+                                   Environment({}), settings.split(' '));
         QCOMPARE(run.exitCode, 0);
         for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts)) // the count, at most
             QVERIFY2(line.startsWith("uzorgrad-render: drawing "), qPrintable(run.err));
@@ -1140,15 +1150,13 @@ private slots:
         const auto before = Snapshot(dir.path());
         QProcess process;
         process.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = Environment({});
-        env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QStringLiteral("64"));
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(Environment({}));
         process.setChildProcessModifier([] {
             const rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
-        process.start(Program, {"--kind", "koch1", "--depth", "8", "--size", "4096x4096", "--out",
-                                "existing.png"});
+        process.start(TunedProgram, {"band=64", "--", "--kind", "koch1", "--depth", "8", "--size",
+                                     "4096x4096", "--out", "existing.png"});
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
@@ -1170,11 +1178,9 @@ private slots:
         const auto before = Snapshot(dir.path());
         QProcess process;
         process.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = Environment({});
-        env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QStringLiteral("8"));
-        process.setProcessEnvironment(env);
-        process.start(Program, {"--kind", "koch1", "--depth", "8", "--size", "8192x8192", "--out",
-                                "existing.png"});
+        process.setProcessEnvironment(Environment({}));
+        process.start(TunedProgram, {"band=8", "--", "--kind", "koch1", "--depth", "8", "--size",
+                                     "8192x8192", "--out", "existing.png"});
         QVERIFY(process.waitForStarted());
         // The unfinished file (the one file that was not there) holds the
         // PNG's first bands.

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "command_line.h"
 
 #include "core/message_text.h"
 #include "render/fractals.h"
@@ -322,17 +322,6 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
 }
 
 } // namespace
-
-void NamePicture(ExportOptions& o)
-{
-    if (o.lsystem) {
-        o.name = o.lsystem->Name;
-        o.title = "L-система " + o.lsystem->Name;
-    } else {
-        o.name = o.fractal->Slug;
-        o.title = o.fractal->Caption;
-    }
-}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
