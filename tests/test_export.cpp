@@ -2,7 +2,8 @@
 // for another OpenGL, tiles, bands or palette than the program would choose,
 // the same command line built with that tuning, uzorgrad-render-tuned):
 //   bad input        a table of refusals: one line naming the problem, exit 2,
-//                    no file created or changed
+//                    no file created or changed; the library's own refusals,
+//                    as the viewer shows them, name no option
 //   output path      a table of links (planted, own, dangling, looping), long
 //                    names and failing writes (a full disk, a size limit, no
 //                    permission): the exit status, one line, and no file
@@ -24,6 +25,11 @@
 #include "export_check.h"
 #include "core/lsystem.h"
 #include "core/message_text.h"
+#include "export/drawing.h"
+#include "export/export_progress.h"
+#include "export/export_status.h"
+#include "export/output_file.h"
+#include "export/svg_export.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/recorder.h"
@@ -119,6 +125,25 @@ Run RunProgram(const QStringList& args, const QString& dir,
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// An export's progress, unseen.
+class NoProgress final : public ExportProgress {
+public:
+    void Begin(std::uint64_t, const std::string&, std::function<std::string()>) override {}
+    void Advance(std::uint64_t) override {}
+    void Finish() override {}
+};
+
+// The failure `run` throws, if any.
+std::optional<ExportFailure> Refusal(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const ExportFailure& failure) {
+        return failure;
+    }
+    return std::nullopt;
 }
 
 QByteArray ReadFile(const QString& path)
@@ -559,6 +584,44 @@ private slots:
         QString why;
         QVERIFY2(OneClearLine(run.err, why), qPrintable(why));
         QCOMPARE(Snapshot(dir.path()), before);
+    }
+
+    // The library's refusals beyond a limit, as the viewer shows them: what
+    // is beyond which limit, with no option of the command line named (the
+    // program adds its option: badInput).
+    void libraryRefusalsNameNoOption()
+    {
+        ExportOptions o;
+        o.fractal = FindFractal("koch1");
+        o.depth = 12;
+        o.maxPrimitives = 1000;
+        NamePicture(o);
+        const std::optional<ExportFailure> many = Refusal([&] { EstimateDrawing(o); });
+        QVERIFY(many);
+        QCOMPARE(many->status, ExitRefused);
+        QVERIFY(many->limit == ExportLimit::MaxPrimitives);
+        const QString manyText = QString::fromStdString(many->message);
+        QVERIFY2(manyText.startsWith("koch1 at depth 12 would draw about ") &&
+                     manyText.endsWith(" primitives, more than 1000"),
+                 qPrintable(manyText));
+
+        QTemporaryDir dir;
+        o.fractal = FindFractal("dragon-out");
+        o.maxPrimitives = DefaultMaxPrimitives;
+        o.maxSvgBytes = 4096;
+        o.out = dir.filePath("x.svg").toStdString();
+        NamePicture(o);
+        NoProgress progress;
+        const std::optional<ExportFailure> large = Refusal([&] {
+            OutputFile out = OutputFile::Create(o.out);
+            ExportSvg(o, out, progress);
+        });
+        QVERIFY(large);
+        QCOMPARE(large->status, ExitRefused);
+        QVERIFY(large->limit == ExportLimit::MaxSvgBytes);
+        QCOMPARE(QString::fromStdString(large->message),
+                 QStringLiteral("the SVG of dragon-out at depth 12 would exceed 4 KiB"));
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 
     // ---- The output path ---------------------------------------------------------------
