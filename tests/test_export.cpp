@@ -30,6 +30,7 @@
 #include "export/export_status.h"
 #include "export/output_file.h"
 #include "export/svg_export.h"
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/recorder.h"
@@ -40,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -596,7 +598,8 @@ private slots:
         o.depth = 12;
         o.maxPrimitives = 1000;
         NamePicture(o);
-        const std::optional<ExportFailure> many = Refusal([&] { EstimateDrawing(o); });
+        DrawingContext drawing;
+        const std::optional<ExportFailure> many = Refusal([&] { EstimateDrawing(drawing, o); });
         QVERIFY(many);
         QCOMPARE(many->status, ExitRefused);
         QVERIFY(many->limit == ExportLimit::MaxPrimitives);
@@ -614,7 +617,7 @@ private slots:
         NoProgress progress;
         const std::optional<ExportFailure> large = Refusal([&] {
             OutputFile out = OutputFile::Create(o.out);
-            ExportSvg(o, out, progress);
+            ExportSvg(drawing, o, out, progress);
         });
         QVERIFY(large);
         QCOMPARE(large->status, ExitRefused);
@@ -804,11 +807,15 @@ private slots:
             QVERIFY(cells.size() >= 6); // the caption may have spaces
             QCOMPARE(cells[0], QString::number(f.Kind));
             QCOMPARE(cells[1], QString::fromLatin1(f.Slug));
-            QCOMPARE(cells[2], QStringLiteral("1-%1").arg(MaxDrawableDepth(f.Kind, 32)));
+            QCOMPARE(cells[2], QStringLiteral("1-%1").arg(MaxDrawableDepth(DrawingContext{}, f.Kind, GuaranteedStackEntries)));
             QCOMPARE(cells[3], f.UsesAngle ? QStringLiteral("yes") : QStringLiteral("no"));
             if (ranges.contains(f.Slug))
                 QCOMPARE(cells[4], ranges[f.Slug]);
-            QVERIFY(lines[i].endsWith(QString::fromUtf8(f.Caption)));
+            // The caption in English, then in Russian, as the menu has them.
+            const QRegularExpression captions(
+                QStringLiteral("  %1 +%2$").arg(QRegularExpression::escape(f.EnglishName),
+                                               QRegularExpression::escape(f.Caption)));
+            QVERIFY2(captions.match(lines[i]).hasMatch(), qPrintable(lines[i]));
         }
     }
 
@@ -1017,19 +1024,19 @@ private slots:
         const QStringList v = view.split(',');
         const std::shared_ptr<const LSystem> system = FromCollection(lsystem);
         QVERIFY(lsystem.isEmpty() || system);
-        DrawState.FractalKind = kind;
-        SelectLSystem(system);
-        DrawState.Depth = depth;
-        DrawState.AngleOffset = angle;
-        DrawState.WorldLeft = v[0].toFloat();
-        DrawState.WorldRight = v[1].toFloat();
-        DrawState.WorldTop = v[2].toFloat();
-        UpdateViewScale();
-        QCOMPARE(DrawState.ViewWidth, 280);
-        QCOMPARE(DrawState.ViewHeight, 231);
+        test::WindowState().FractalKind = kind;
+        SelectLSystem(test::WindowDrawing(), system);
+        test::WindowState().Depth = depth;
+        test::WindowState().AngleOffset = angle;
+        test::WindowState().WorldLeft = v[0].toFloat();
+        test::WindowState().WorldRight = v[1].toFloat();
+        test::WindowState().WorldTop = v[2].toFloat();
+        UpdateViewScale(test::WindowState());
+        QCOMPARE(test::WindowState().ViewWidth, 280);
+        QCOMPARE(test::WindowState().ViewHeight, 231);
         form->paintNow();
         const QImage panel = test::GrabClient(*form).copy(
-            DrawState.MarginLeft, DrawState.MarginTop, DrawState.ViewWidth, DrawState.ViewHeight);
+            test::WindowState().MarginLeft, test::WindowState().MarginTop, test::WindowState().ViewWidth, test::WindowState().ViewHeight);
 
         const Picture picture{kind, depth, angle,
                               View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), 280, 231},

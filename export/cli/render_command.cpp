@@ -8,6 +8,7 @@
 #include "export/output_file.h"
 #include "export/png_export.h"
 #include "export/svg_export.h"
+#include "render/drawing_context.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -73,13 +74,14 @@ int RunRenderCommand(const std::vector<std::string>& args, const ExportTuning& t
     // Every failure ends here; the unfinished file goes with `out`.
     try {
         TerminalProgress progress;
-        SetUpDrawState(options);
-        EstimateDrawing(options); // refuses a drawing beyond the budget, before anything
+        DrawingContext drawing;
+        SetUpDrawState(drawing, options);
+        EstimateDrawing(drawing, options); // refuses a drawing beyond the budget, before anything
         OutputFile out = OutputFile::Create(options.out);
         if (options.format == OutputFormat::Png)
-            ExportPng(options, out, progress);
+            ExportPng(drawing, options, out, progress);
         else
-            ExportSvg(options, out, progress);
+            ExportSvg(drawing, options, out, progress);
     } catch (const ExportFailure& failure) {
         return Complain(failure.status, CommandLineMessage(failure));
     } catch (const std::bad_alloc&) {
