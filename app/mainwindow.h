@@ -104,6 +104,9 @@ public:
     // when it runs the window under a slower clock, as under valgrind).
     static constexpr int LongDrawingMs = 500;
     void setLongDrawingMs(int ms) { longDrawingMs_ = ms; }
+    // How the exporter draws the saved and copied PNGs: its own choices,
+    // unless a test asks for another way.
+    void setExportTuning(const ExportTuning& tuning) { exportTuning_ = tuning; }
 
 signals:
     // A paint has drawn its picture (and any it had to draw again) and
@@ -129,6 +132,7 @@ private:
     void runWaitingPictureAction();
     void savePicture(const ShownPicture& shown);
     void copyPicture(const ShownPicture& shown, bool svg);
+    ExportOptions withTuning(ExportOptions options) const;
     void showPictureFailure(const QString& what, const std::string& detail);
     void showProgress();    // the title and the cursor of a long drawing
     void endLongDrawing();  // the title and the cursor as they were
@@ -149,6 +153,7 @@ private:
     QTimer* progressTimer_ = nullptr; // runs while a drawing does
     int shownPercent_ = -1;           // in the title; -1 while the title is plain
     int longDrawingMs_ = LongDrawingMs;
+    ExportTuning exportTuning_;
 
     PictureAction pendingPicture_ = PictureAction::None;
     bool pictureJobRunning_ = false;

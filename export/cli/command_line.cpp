@@ -1,4 +1,4 @@
-#include "options.h"
+#include "command_line.h"
 
 #include "core/message_text.h"
 #include "render/drawing_context.h"
@@ -309,27 +309,6 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
 }
 
 } // namespace
-
-void NamePicture(ExportOptions& o)
-{
-    if (o.lsystem) {
-        o.name = o.lsystem->Name;
-        o.title = "L-система " + o.lsystem->Name;
-    } else {
-        o.name = o.fractal->Slug;
-        o.title = o.fractal->Caption;
-    }
-}
-
-std::optional<OutputFormat> FormatOfFile(std::string_view path)
-{
-    const std::string lower = AsciiLower(path);
-    if (lower.ends_with(".png"))
-        return OutputFormat::Png;
-    if (lower.ends_with(".svg"))
-        return OutputFormat::Svg;
-    return std::nullopt;
-}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
