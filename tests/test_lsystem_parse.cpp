@@ -226,6 +226,8 @@ TEST_P(LSystemBadFile, GivesItsMessage)
 const BadFile BadFiles[] = {
     {"AtWithoutNumber", "S {\nAngle 4\nAxiom F@F\n}", 3, 8,
      "system 'S': malformed number after '@': it takes a positive factor, e.g. @.5, @1.5, @I3 (1/3), @Q2 (square root), @IQ2"},
+    {"AtAfterCrlfLines", "S {\r\nAngle 4\r\nAxiom F@F\r\n}\r\n", 3, 8,
+     "system 'S': malformed number after '@': it takes a positive factor, e.g. @.5, @1.5, @I3 (1/3), @Q2 (square root), @IQ2"},
     {"AtWithLetters", "S {\nAngle 4\nAxiom F\nF=F@IXF\n}", 4, 4,
      "system 'S': malformed number after '@': it takes a positive factor, e.g. @.5, @1.5, @I3 (1/3), @Q2 (square root), @IQ2"},
     {"AtTwiceInverted", "S {\nAngle 4\nAxiom F@II2\n}", 3, 8,
