@@ -260,6 +260,8 @@ const BadFile BadFiles[] = {
      "system 'S': Angle takes a whole number N (turns of 360/N degrees), not '6.5'"},
     {"AngleHuge", "S {\nAngle 99999999999\nAxiom F\n}", 2, 7,
      "system 'S': Angle 99999999999 is too large"},
+    {"AngleHugeThenNoNumber", "S {\nAngle 99999999999\x01x\nAxiom F\n}", 2, 7,
+     "system 'S': Angle takes a whole number N (turns of 360/N degrees), not '99999999999\\x01x'"},
     {"AngleMissing", "S {\nAxiom F\n}", 1, 1,
      "system 'S': no Angle: write e.g. Angle 6 for turns of 60 degrees"},
     {"AngleWithoutValue", "S {\nAngle\nAxiom F\n}", 2, 1,
