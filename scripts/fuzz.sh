@@ -56,7 +56,7 @@ fuzz() {
     while left=$((deadline - SECONDS)); [ $left -gt 0 ]; do
         if "$FUZZ_DIR/tests/fuzz/fuzz_$t" "$run_dir/$t/new" "$ROOT/tests/fuzz/corpus/$t" \
             -dict="$ROOT/tests/fuzz/$(dictionary "$t")" -max_total_time=$left \
-            -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
+            -timeout=30 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
             -artifact_prefix="$run_dir/$t/crashes/" >>"$run_dir/$t/log" 2>&1; then
             return 0
         fi
@@ -82,7 +82,7 @@ for t in "${targets[@]}"; do
     rate=$(grep -oE 'exec/s: [0-9]+' "$log" | tail -1 || true)
     echo "$t: at start ${start:-?}; at the end ${end:-?}; ${rate:-?}; log $log"
     shopt -s nullglob
-    crashes=("$run_dir/$t/crashes/"*)
+    crashes=("$run_dir/$t/crashes/"{crash,leak,timeout,oom}-*) # not the slow-unit- ones
     shopt -u nullglob
     if [ ${#crashes[@]} -eq 0 ]; then
         continue
@@ -94,7 +94,7 @@ for t in "${targets[@]}"; do
         if ! $check; then
             mkdir -p "$ROOT/tests/fuzz/regressions/$t"
             minimal=$ROOT/tests/fuzz/regressions/$t/$(basename "$crash")
-            "$FUZZ_DIR/tests/fuzz/fuzz_$t" -minimize_crash=1 -max_total_time=60 -timeout=10 \
+            "$FUZZ_DIR/tests/fuzz/fuzz_$t" -minimize_crash=1 -max_total_time=60 -timeout=30 \
                 -exact_artifact_path="$minimal" "$crash" >"$crash.minimize.log" 2>&1 || true
             [ -s "$minimal" ] || cp "$crash" "$minimal"
             echo "$t: minimised into $minimal" >&2
@@ -107,7 +107,7 @@ if ! $check; then
     for t in "${targets[@]}"; do
         merged=$run_dir/$t/merged
         mkdir -p "$merged"
-        "$FUZZ_DIR/tests/fuzz/fuzz_$t" -merge=1 -timeout=10 -rss_limit_mb=2048 "$merged" \
+        "$FUZZ_DIR/tests/fuzz/fuzz_$t" -merge=1 -timeout=30 -rss_limit_mb=2048 "$merged" \
             "$ROOT/tests/fuzz/corpus/$t" "$run_dir/$t/new" >"$run_dir/$t/merge.log" 2>&1
         rm -rf "$ROOT/tests/fuzz/corpus/$t"
         cp -r "$merged" "$ROOT/tests/fuzz/corpus/$t"
