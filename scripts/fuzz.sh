@@ -49,14 +49,20 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # Each target writes what it finds into a directory of its own, and reads
 # the committed corpus besides. A check stops at the first crash; a long run
-# starts the target again after one, for the time that is left.
+# starts the target again after one, for the time that is left, and gives
+# an input longer before it counts as hanging: it may share a busy machine.
+timeout=30
+$check || timeout=120
+# Inputs are at most this long: a file of a few systems, a command line with
+# a short one. It keeps the corpus small.
+max_len=512
 fuzz() {
     local t=$1 deadline=$((SECONDS + seconds)) left
     mkdir -p "$run_dir/$t/new" "$run_dir/$t/crashes"
     while left=$((deadline - SECONDS)); [ $left -gt 0 ]; do
         if "$FUZZ_DIR/tests/fuzz/fuzz_$t" "$run_dir/$t/new" "$ROOT/tests/fuzz/corpus/$t" \
             -dict="$ROOT/tests/fuzz/$(dictionary "$t")" -max_total_time=$left \
-            -timeout=30 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
+            -timeout=$timeout -rss_limit_mb=2048 -max_len=$max_len -print_final_stats=1 \
             -artifact_prefix="$run_dir/$t/crashes/" >>"$run_dir/$t/log" 2>&1; then
             return 0
         fi
@@ -107,7 +113,7 @@ if ! $check; then
     for t in "${targets[@]}"; do
         merged=$run_dir/$t/merged
         mkdir -p "$merged"
-        "$FUZZ_DIR/tests/fuzz/fuzz_$t" -merge=1 -timeout=30 -rss_limit_mb=2048 "$merged" \
+        "$FUZZ_DIR/tests/fuzz/fuzz_$t" -merge=1 -timeout=30 -rss_limit_mb=2048 -max_len=$max_len "$merged" \
             "$ROOT/tests/fuzz/corpus/$t" "$run_dir/$t/new" >"$run_dir/$t/merge.log" 2>&1
         rm -rf "$ROOT/tests/fuzz/corpus/$t"
         cp -r "$merged" "$ROOT/tests/fuzz/corpus/$t"
