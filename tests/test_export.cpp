@@ -460,6 +460,9 @@ private slots:
             "--transparent takes no value");
         row("svg limit zero", "--kind 1 --depth 1 --max-svg-bytes 0 --out existing.svg",
             "--max-svg-bytes '0' is not a positive number of bytes (K, M, G allowed)");
+        row("primitive limit not a number",
+            "--kind 1 --depth 1 --max-primitives 1\x1b[2Jx --out existing.svg",
+            "--max-primitives '1\\x1b[2Jx' is not a positive whole number");
         row("svg beyond its limit",
             "--kind dragon-out --depth 12 --max-svg-bytes 4K --out existing.svg",
             "the SVG of dragon-out at depth 12 would exceed 4 KiB; --max-svg-bytes raises the "
