@@ -72,15 +72,15 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(ProgramIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("uzorgrad"));
     // The About box is built the first time it is asked for.
-    TfrmGL frmGL;
-    if (!frmGL.HasOpenGl() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    MainWindow window;
+    if (!window.hasOpenGl() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         RestartThroughXWayland(argv);
-    const WindowGoneWatch gone(frmGL);
+    const WindowGoneWatch gone(window);
     if (!line.arguments.empty())
-        frmGL.OpenLSystemAtStart(QFile::decodeName(line.arguments[0].c_str()),
-                                 line.arguments.size() > 1
-                                     ? QString::fromLocal8Bit(line.arguments[1].c_str())
-                                     : QString());
-    frmGL.show();
+        window.openLSystemAtStart(QFile::decodeName(line.arguments[0].c_str()),
+                                  line.arguments.size() > 1
+                                      ? QString::fromLocal8Bit(line.arguments[1].c_str())
+                                      : QString());
+    window.show();
     return QApplication::exec();
 }

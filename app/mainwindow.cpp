@@ -1,10 +1,10 @@
-// The main form: start-up and shutdown of the OpenGL surface, the paint
+// The main window: start-up and shutdown of the OpenGL surface, the paint
 // cycle, pan and zoom, and the fractal controls.
 //
-//   Construction and FormCreate / FormDestroy
-//   Paint cycle: FormResize, FormPaint
-//   Pan and zoom: FormMouseDown, FormMouseUp, FormMouseMove, FormMouseWheel
-//   Controls: the menu, StartFractal, ScrollBar1Change, FormKeyDown; the
+//   Construction and setUpRendering / tearDownRendering
+//   Paint cycle: takeClientSize, paintNow
+//   Pan and zoom: handleMousePress, handleMouseRelease, handleMouseMove, handleWheel
+//   Controls: the menu, startFractal, angleBarChanged, handleKey; the
 //   L-system items live in lsystem_controls.cpp
 //   The picture: save and copy, waiting for a drawing's end
 
@@ -73,12 +73,12 @@ std::uint16_t VirtualKey(int qtKey)
 
 } // namespace
 
-// ---- Construction, FormCreate and FormDestroy ----------------------------------
+// ---- Construction, setUpRendering and tearDownRendering ------------------------
 
-TfrmGL::TfrmGL()
+MainWindow::MainWindow()
 {
     setWindowTitle(Title);
-    BuildMenu();
+    buildMenu();
 
     // The client area: a strip along the top that holds the angle bar, and
     // the OpenGL surface below it, as wide and as far down as the client
@@ -93,10 +93,10 @@ TfrmGL::TfrmGL()
                         QColor::fromRgbF(BackgroundGrey.r, BackgroundGrey.g, BackgroundGrey.b));
     client->setPalette(background);
     setCentralWidget(client);
-    client->installEventFilter(this); // its resizes are the form's
+    client->installEventFilter(this); // its resizes are the window's
 
     surface_ = new GlSurface;
-    ConnectSurface();
+    connectSurface();
     surfaceContainer_ = QWidget::createWindowContainer(surface_, client);
     surfaceContainer_->setFocusPolicy(Qt::NoFocus);
     // A surface of no height would not come back on Wayland once the window
@@ -107,16 +107,16 @@ TfrmGL::TfrmGL()
     layout->setContentsMargins(0, BarStripHeight, 0, 0);
     layout->addWidget(surfaceContainer_);
 
-    ScrollBar1 = new QScrollBar(Qt::Horizontal, client);
-    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
-    ScrollBar1->setGeometry(9, 12, 281, 16);
-    ScrollBar1->setRange(0, 360);
-    ScrollBar1->setSingleStep(1);
-    ScrollBar1->setPageStep(10);
-    ScrollBar1->setFocusPolicy(Qt::StrongFocus);
-    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
-    setFocusProxy(ScrollBar1);
-    ScrollBar1->setFocus();
+    angleBar_ = new QScrollBar(Qt::Horizontal, client);
+    angleBar_->setObjectName(QStringLiteral("angleBar"));
+    angleBar_->setGeometry(9, 12, 281, 16);
+    angleBar_->setRange(0, 360);
+    angleBar_->setSingleStep(1);
+    angleBar_->setPageStep(10);
+    angleBar_->setFocusPolicy(Qt::StrongFocus);
+    connect(angleBar_, &QScrollBar::valueChanged, this, [this] { angleBarChanged(); });
+    setFocusProxy(angleBar_);
+    angleBar_->setFocus();
 
     resize(StartClientWidth, StartClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* s = screen())
@@ -125,81 +125,81 @@ TfrmGL::TfrmGL()
     // Its time-outs are handled by the pumps of the drawing it watches.
     progressTimer_ = new QTimer(this);
     progressTimer_->setSingleShot(true);
-    connect(progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
+    connect(progressTimer_, &QTimer::timeout, this, [this] { showProgress(); });
 
     qApp->installEventFilter(this);
-    FormCreate();
+    setUpRendering();
 }
 
-TfrmGL::~TfrmGL()
+MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    FormDestroy();
+    tearDownRendering();
 }
 
-void TfrmGL::BuildMenu()
+void MainWindow::buildMenu()
 {
-    QMenu* n1 = menuBar()->addMenu(QStringLiteral("Фрактал"));
-    n1->setObjectName(QStringLiteral("N1"));
+    QMenu* fractalMenu = menuBar()->addMenu(QStringLiteral("Фрактал"));
+    fractalMenu->setObjectName(QStringLiteral("fractalMenu"));
     for (const FractalInfo& item : Fractals) {
-        QAction* action = n1->addAction(QString::fromUtf8(item.Caption));
+        QAction* action = fractalMenu->addAction(QString::fromUtf8(item.Caption));
         action->setObjectName(QString::fromLatin1(item.ItemName));
-        connect(action, &QAction::triggered, this, [this, &item] { FractalItemClick(item); });
+        connect(action, &QAction::triggered, this, [this, &item] { chooseFractal(item); });
     }
     // The user's L-systems, below the 21.
-    n1->addSeparator();
-    lsystems_ = new LSystemControls(*n1, *this);
+    fractalMenu->addSeparator();
+    lsystems_ = new LSystemControls(*fractalMenu, *this);
     lsystems_->setParent(this);
-    connect(lsystems_, &LSystemControls::systemChosen, this, &TfrmGL::LSystemItemClick);
-    connect(lsystems_, &LSystemControls::redrawNeeded, this, &TfrmGL::RequestRepaint);
+    connect(lsystems_, &LSystemControls::systemChosen, this, &MainWindow::chooseLSystem);
+    connect(lsystems_, &LSystemControls::redrawNeeded, this, &MainWindow::requestRepaint);
     // The picture's items, at the end of the menu.
-    n1->addSeparator();
+    fractalMenu->addSeparator();
     const struct {
         const char* name;
         const char* caption;
         QKeySequence keys;
-        void (TfrmGL::*click)();
+        void (MainWindow::*click)();
     } pictureItems[] = {
         {"SavePicture", "Сохранить рисунок…", QKeySequence(Qt::CTRL | Qt::Key_S),
-         &TfrmGL::SavePictureClick},
+         &MainWindow::askToSavePicture},
         {"CopyPicture", "Копировать рисунок", QKeySequence(Qt::CTRL | Qt::Key_C),
-         &TfrmGL::CopyPictureClick},
+         &MainWindow::askToCopyPicture},
         {"CopySvg", "Копировать как SVG", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-         &TfrmGL::CopySvgClick},
+         &MainWindow::askToCopySvg},
     };
     for (const auto& item : pictureItems) {
-        QAction* action = n1->addAction(QString::fromUtf8(item.caption));
+        QAction* action = fractalMenu->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
         action->setShortcut(item.keys);
         connect(action, &QAction::triggered, this, item.click);
     }
-    QAction* n19 = menuBar()->addAction(QStringLiteral("О программе"));
-    n19->setObjectName(QStringLiteral("N19"));
-    connect(n19, &QAction::triggered, this, [this] { N19Click(); });
+    QAction* aboutItem = menuBar()->addAction(QStringLiteral("О программе"));
+    aboutItem->setObjectName(QStringLiteral("aboutItem"));
+    connect(aboutItem, &QAction::triggered, this, [this] { showAbout(); });
 }
 
-void TfrmGL::ConnectSurface()
+void MainWindow::connectSurface()
 {
-    connect(surface_, &GlSurface::exposed, this, &TfrmGL::SurfaceExposed);
-    connect(surface_, &GlSurface::paintRequested, this, &TfrmGL::FormPaint);
+    connect(surface_, &GlSurface::exposed, this, &MainWindow::surfaceExposed);
+    connect(surface_, &GlSurface::paintRequested, this, &MainWindow::paintNow);
     // The handlers take client-area positions; the surface lies below the strip.
     connect(surface_, &GlSurface::mousePressed, this, [this](int x, int y) {
         const QPoint p = surfaceContainer_->mapToParent(QPoint(x, y));
-        FormMouseDown(p.x(), p.y());
+        handleMousePress(p.x(), p.y());
     });
-    connect(surface_, &GlSurface::mouseReleased, this, &TfrmGL::FormMouseUp);
+    connect(surface_, &GlSurface::mouseReleased, this, &MainWindow::handleMouseRelease);
     connect(surface_, &GlSurface::mouseMoved, this, [this](int x, int y) {
         const QPoint p = surfaceContainer_->mapToParent(QPoint(x, y));
-        FormMouseMove(p.x(), p.y());
+        handleMouseMove(p.x(), p.y());
     });
-    connect(surface_, &GlSurface::wheelTurned, this, &TfrmGL::FormMouseWheel);
+    connect(surface_, &GlSurface::wheelTurned, this, &MainWindow::handleWheel);
     // Enter, Backspace and Escape are taken by the key filter before they
     // reach the surface. Whatever else is typed while the surface has the
     // focus goes to the angle scroll bar, which keeps its own keys.
-    connect(surface_, &GlSurface::keyTyped, this, &TfrmGL::ScrollBarKey);
+    connect(surface_, &GlSurface::keyTyped, this, &MainWindow::angleBarKey);
 }
 
-void TfrmGL::FormCreate()
+void MainWindow::setUpRendering()
 {
     InitDrawState();
 
@@ -213,9 +213,9 @@ void TfrmGL::FormCreate()
     surface_->setFormat(format);
     surface_->create();
 
-    RenderContext = std::make_unique<QOpenGLContext>();
-    RenderContext->setFormat(format);
-    hasOpenGl_ = RenderContext->create() && RenderContext->makeCurrent(surface_);
+    renderContext_ = std::make_unique<QOpenGLContext>();
+    renderContext_->setFormat(format);
+    hasOpenGl_ = renderContext_->create() && renderContext_->makeCurrent(surface_);
     if (hasOpenGl_) {
         if (const int depth = OpenGlApi::MaxModelViewStackDepth(); depth > 0)
             modelViewStackDepth_ = depth;
@@ -226,25 +226,25 @@ void TfrmGL::FormCreate()
     SetDrawingStartHook(RestartPumpTiming);
 }
 
-void TfrmGL::FormDestroy()
+void MainWindow::tearDownRendering()
 {
     SetPumpHook(nullptr);
     SetDrawingStartHook(nullptr);
-    if (RenderContext) {
-        RenderContext->doneCurrent();
-        RenderContext.reset();
+    if (renderContext_) {
+        renderContext_->doneCurrent();
+        renderContext_.reset();
     }
 }
 
 // ---- Paint cycle -----------------------------------------------------------------
 
-void TfrmGL::FormResize()
+void MainWindow::takeClientSize()
 {
     clientSizeTaken_ = true;
     SetClientSize(centralWidget()->width(), centralWidget()->height());
 }
 
-void TfrmGL::RequestRepaint() { surface_->requestUpdate(); }
+void MainWindow::requestRepaint() { surface_->requestUpdate(); }
 
 // The window system shows the surface, at first or again. Two things follow
 // its paint:
@@ -257,10 +257,10 @@ void TfrmGL::RequestRepaint() { surface_->requestUpdate(); }
 //   strip's repaint, made at once, makes that commit. Without it the surface
 //   stays blank, and Qt counts it as no longer exposed when the answer to its
 //   swap does not come.
-void TfrmGL::SurfaceExposed()
+void MainWindow::surfaceExposed()
 {
     const bool fractalSkipped = !DrawState.FirstPaintDone;
-    FormPaint();
+    paintNow();
     centralWidget()->repaint(0, 0, centralWidget()->width(), BarStripHeight);
     if (!fractalSkipped || !DrawState.FirstPaintDone)
         return;
@@ -268,12 +268,12 @@ void TfrmGL::SurfaceExposed()
         this,
         [this, swapsThen = swapCount_] {
             if (swapCount_ == swapsThen)
-                FormPaint();
+                paintNow();
         },
         Qt::QueuedConnection);
 }
 
-void TfrmGL::FormPaint()
+void MainWindow::paintNow()
 {
     const qreal ratio = surface_->devicePixelRatio();
     if (pictureJobRunning_)
@@ -285,10 +285,10 @@ void TfrmGL::FormPaint()
             shownWhole_ = false;
         return;
     }
-    if (!RenderContext || !RenderContext->makeCurrent(surface_))
+    if (!renderContext_ || !renderContext_->makeCurrent(surface_))
         return;
     if (!clientSizeTaken_)
-        FormResize();
+        takeClientSize();
 
     drawnPicture_ = PictureOnScreen(ratio);
     shownWhole_ = true;
@@ -297,21 +297,21 @@ void TfrmGL::FormPaint()
     PaintView({.viewport = DrawingAreaInDevicePixels(ratio)});
     if (PictureOnScreen(ratio) != drawnPicture_)
         shownWhole_ = false;
-    EndLongDrawing();
+    endLongDrawing();
 
     if (surface_->isExposed()) {
-        RenderContext->swapBuffers(surface_);
+        renderContext_->swapBuffers(surface_);
         ++swapCount_;
     }
     if (pendingPicture_ != PictureAction::None)
-        QMetaObject::invokeMethod(this, &TfrmGL::RunWaitingPictureAction, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::runWaitingPictureAction, Qt::QueuedConnection);
 }
 
 // A drawing that has lasted longDrawingMs_ shows the busy cursor over the
 // drawing area and its progress in the title ("Узорград — 37 %"), brought up
 // to date while it runs. The timer's time-outs come through the drawing's
 // pumps, so this runs nested in the drawing.
-void TfrmGL::ShowProgress()
+void MainWindow::showProgress()
 {
     if (!DrawState.Busy)
         return;
@@ -325,7 +325,7 @@ void TfrmGL::ShowProgress()
     progressTimer_->start(ProgressUpdateMs);
 }
 
-void TfrmGL::EndLongDrawing()
+void MainWindow::endLongDrawing()
 {
     progressTimer_->stop();
     if (shownPercent_ < 0)
@@ -337,79 +337,79 @@ void TfrmGL::EndLongDrawing()
 
 // ---- Pan and zoom ----------------------------------------------------------------
 
-void TfrmGL::FormMouseDown(int x, int y)
+void MainWindow::handleMousePress(int x, int y)
 {
     DrawState.Dragging = true;
     DrawState.DragX = x;
     DrawState.DragY = y;
 }
 
-void TfrmGL::FormMouseUp() { DrawState.Dragging = false; }
+void MainWindow::handleMouseRelease() { DrawState.Dragging = false; }
 
-void TfrmGL::FormMouseMove(int x, int y)
+void MainWindow::handleMouseMove(int x, int y)
 {
     if (DrawState.Dragging && PanTo(x, y))
-        RequestRepaint();
+        requestRepaint();
 }
 
-void TfrmGL::FormMouseWheel(int wheelDelta)
+void MainWindow::handleWheel(int wheelDelta)
 {
     if (ZoomBy(WheelZoomFactor(wheelDelta)))
-        RequestRepaint();
+        requestRepaint();
 }
 
 // ---- Fractal selection and controls ------------------------------------------------
 
-void TfrmGL::StartFractal()
+void MainWindow::startFractal()
 {
     DrawState.Depth = 1;
     DrawState.AngleOffset = 0.0;
-    ScrollBar1->setMaximum(360);
-    ScrollBar1->setValue(0); // paints through ScrollBar1Change if the bar moves
-    FormPaint();             // the form's synchronous repaint
+    angleBar_->setMaximum(360);
+    angleBar_->setValue(0); // paints through angleBarChanged if the bar moves
+    paintNow();             // the window's synchronous repaint
 }
 
-void TfrmGL::FractalItemClick(const FractalInfo& item)
+void MainWindow::chooseFractal(const FractalInfo& item)
 {
     DrawState.FractalKind = item.Kind;
-    StartFractal();
+    startFractal();
     if (item.IsDivisorRow()) {
         DrawState.AngleDivisor = item.AngleDivisor;
-        ScrollBar1->setMaximum(item.BarMax);
-        ScrollBar1->setValue(item.BarPosition()); // always moves the bar: angle 0, and a paint
+        angleBar_->setMaximum(item.BarMax);
+        angleBar_->setValue(item.BarPosition()); // always moves the bar: angle 0, and a paint
     }
 }
 
-void TfrmGL::LSystemItemClick(std::shared_ptr<const LSystem> system)
+void MainWindow::chooseLSystem(std::shared_ptr<const LSystem> system)
 {
     SelectLSystem(std::move(system));
-    FractalItemClick(LSystemFractal);
+    chooseFractal(LSystemFractal);
 }
 
-void TfrmGL::OpenLSystemAtStart(const QString& path, const QString& name)
+void MainWindow::openLSystemAtStart(const QString& path, const QString& name)
 {
     connect(
         surface_, &GlSurface::exposed, this,
-        [this, path, name] { OpenLSystemWhenIdle(path, name); },
+        [this, path, name] { openLSystemWhenIdle(path, name); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 // Not in the middle of a drawing, whose paints the choice's would be lost to.
-void TfrmGL::OpenLSystemWhenIdle(const QString& path, const QString& name)
+void MainWindow::openLSystemWhenIdle(const QString& path, const QString& name)
 {
     if (DrawState.Busy)
-        QTimer::singleShot(10, this, [this, path, name] { OpenLSystemWhenIdle(path, name); });
+        QTimer::singleShot(10, this, [this, path, name] { openLSystemWhenIdle(path, name); });
     else
         lsystems_->Open(path, name);
 }
 
-void TfrmGL::ScrollBar1Change()
+void MainWindow::angleBarChanged()
 {
-    DrawState.AngleOffset = ScrollBar1->value() - ScrollBar1->maximum() / DrawState.AngleDivisor;
-    FormPaint();
+    DrawState.AngleOffset = angleBar_->value() - angleBar_->maximum() / DrawState.AngleDivisor;
+    paintNow();
 }
 
-int TfrmGL::DepthLimit() const
+int MainWindow::depthLimit() const
 {
     int limit = MaxDrawableDepth(DrawState.FractalKind, modelViewStackDepth_);
     if (DrawState.Busy)
@@ -417,18 +417,18 @@ int TfrmGL::DepthLimit() const
     return limit;
 }
 
-void TfrmGL::FormKeyDown(std::uint16_t key)
+void MainWindow::handleKey(std::uint16_t key)
 {
     TDrawState& s = DrawState;
     switch (key) {
     case VkReturn:
-        if (s.Depth < DepthLimit())
+        if (s.Depth < depthLimit())
             ++s.Depth;
-        FormPaint();
+        paintNow();
         break;
     case VkBack:
         s.Depth = std::max(1, s.Depth - 1);
-        FormPaint();
+        paintNow();
         break;
     case VkEscape:
         if (s.Busy) {
@@ -442,37 +442,37 @@ void TfrmGL::FormKeyDown(std::uint16_t key)
     }
 }
 
-void TfrmGL::N19Click()
+void MainWindow::showAbout()
 {
-    if (!AboutBox) {
-        ownAboutBox_ = std::make_unique<TAboutBox>();
-        AboutBox = ownAboutBox_.get();
+    if (!aboutBox_) {
+        ownAboutBox_ = std::make_unique<AboutBox>();
+        aboutBox_ = ownAboutBox_.get();
     }
-    AboutBox->exec();
+    aboutBox_->exec();
 }
 
 // ---- The picture: save and copy ----------------------------------------------------
 
-void TfrmGL::SavePictureClick() { AskForPicture(PictureAction::Save); }
-void TfrmGL::CopyPictureClick() { AskForPicture(PictureAction::Copy); }
-void TfrmGL::CopySvgClick() { AskForPicture(PictureAction::CopySvg); }
+void MainWindow::askToSavePicture() { askForPicture(PictureAction::Save); }
+void MainWindow::askToCopyPicture() { askForPicture(PictureAction::Copy); }
+void MainWindow::askToCopySvg() { askForPicture(PictureAction::CopySvg); }
 
-void TfrmGL::AskForPicture(PictureAction action)
+void MainWindow::askForPicture(PictureAction action)
 {
     pendingPicture_ = action; // the last one asked for, if several wait
-    RunWaitingPictureAction();
+    runWaitingPictureAction();
 }
 
 // Runs the waiting action once no drawing is running and the panel shows
 // the picture of the drawing state whole; otherwise the end of the drawing,
 // or of the paint that makes the picture whole, calls again.
-void TfrmGL::RunWaitingPictureAction()
+void MainWindow::runWaitingPictureAction()
 {
     if (pendingPicture_ == PictureAction::None || DrawState.Busy || pictureJobRunning_)
         return;
     const ShownPicture shown = PictureOnScreen(surface_->devicePixelRatio());
     if (!shownWhole_ || shown != drawnPicture_) {
-        FormPaint();
+        paintNow();
         return;
     }
     const PictureAction action = std::exchange(pendingPicture_, PictureAction::None);
@@ -489,27 +489,27 @@ void TfrmGL::RunWaitingPictureAction()
     {
         JobFlag job(pictureJobRunning_);
         switch (action) {
-        case PictureAction::Save: SavePicture(shown); break;
-        case PictureAction::Copy: CopyPicture(shown, false); break;
-        case PictureAction::CopySvg: CopyPicture(shown, true); break;
+        case PictureAction::Save: savePicture(shown); break;
+        case PictureAction::Copy: copyPicture(shown, false); break;
+        case PictureAction::CopySvg: copyPicture(shown, true); break;
         case PictureAction::None: break;
         }
     }
     // The panel again as it was, whatever the job's dialogs covered; and a
     // resize during the job is taken now.
     if (clientSizeTaken_)
-        FormResize();
-    RequestRepaint();
+        takeClientSize();
+    requestRepaint();
 }
 
-void TfrmGL::SavePicture(const ShownPicture& shown)
+void MainWindow::savePicture(const ShownPicture& shown)
 {
     SaveChoice choice;
     if (!AskWhereToSave(this, shown, choice))
         return;
     std::string failure;
     try {
-        PictureJob job(this, RenderContext.get(), QStringLiteral("Сохранение рисунка…"));
+        PictureJob job(this, renderContext_.get(), QStringLiteral("Сохранение рисунка…"));
         if (choice.format == OutputFormat::Png)
             job.WritePng(PngOptions(shown, choice.size), choice.path);
         else
@@ -523,15 +523,15 @@ void TfrmGL::SavePicture(const ShownPicture& shown)
     } catch (const std::bad_alloc&) {
         failure = "out of memory";
     }
-    ShowPictureFailure(QStringLiteral("Рисунок не сохранён."), failure);
+    showPictureFailure(QStringLiteral("Рисунок не сохранён."), failure);
 }
 
-void TfrmGL::CopyPicture(const ShownPicture& shown, bool svg)
+void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
 {
     auto mime = std::make_unique<QMimeData>();
     std::string failure;
     try {
-        PictureJob job(this, RenderContext.get(), QStringLiteral("Копирование рисунка…"));
+        PictureJob job(this, renderContext_.get(), QStringLiteral("Копирование рисунка…"));
         if (svg) {
             // The SVG and, for programs that take no SVG, the same picture
             // as PNG, the panel's device pixels without the frame.
@@ -549,13 +549,13 @@ void TfrmGL::CopyPicture(const ShownPicture& shown, bool svg)
         failure = "out of memory";
     }
     if (!failure.empty()) {
-        ShowPictureFailure(QStringLiteral("Рисунок не скопирован."), failure);
+        showPictureFailure(QStringLiteral("Рисунок не скопирован."), failure);
         return;
     }
     QGuiApplication::clipboard()->setMimeData(mime.release()); // the clipboard owns it
 }
 
-void TfrmGL::ShowPictureFailure(const QString& what, const std::string& detail)
+void MainWindow::showPictureFailure(const QString& what, const std::string& detail)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Узорград"), what, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("PictureFailure"));
@@ -566,7 +566,7 @@ void TfrmGL::ShowPictureFailure(const QString& what, const std::string& detail)
 // The bar's own keys, as a desktop scroll bar has them: Right and Down one
 // step on, Left and Up one back, Page Down and Page Up ten, Home and End to
 // the ends. (Qt's horizontal scroll bar would turn the arrows round.)
-bool TfrmGL::ScrollBarKey(int qtKey)
+bool MainWindow::angleBarKey(int qtKey)
 {
     QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
     switch (qtKey) {
@@ -580,11 +580,11 @@ bool TfrmGL::ScrollBarKey(int qtKey)
     case Qt::Key_End: action = QAbstractSlider::SliderToMaximum; break;
     default: return false;
     }
-    ScrollBar1->triggerAction(action);
+    angleBar_->triggerAction(action);
     return true;
 }
 
-void TfrmGL::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // (A picture being saved keeps its own drawing state; its dialog holds
     // the window's input meanwhile.)
@@ -593,7 +593,7 @@ void TfrmGL::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-bool TfrmGL::OwnsKeyReceiver(const QObject* receiver) const
+bool MainWindow::ownsKeyReceiver(const QObject* receiver) const
 {
     if (receiver == surface_ || receiver == windowHandle())
         return true;
@@ -601,21 +601,21 @@ bool TfrmGL::OwnsKeyReceiver(const QObject* receiver) const
     return widget && widget->window() == this;
 }
 
-// The client area's resizes run FormResize. Enter, Backspace and Escape act
+// The client area's resizes run takeClientSize. Enter, Backspace and Escape act
 // wherever the focus is inside this window; every other key goes on to its
 // receiver, so the scroll bar keeps its own.
-bool TfrmGL::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == centralWidget())
-        FormResize();
-    if (event->type() == QEvent::KeyPress && OwnsKeyReceiver(watched)) {
+        takeClientSize();
+    if (event->type() == QEvent::KeyPress && ownsKeyReceiver(watched)) {
         const int qtKey = static_cast<QKeyEvent*>(event)->key();
         if (const std::uint16_t key = VirtualKey(qtKey)) {
-            FormKeyDown(key);
+            handleKey(key);
             return true;
         }
-        if (watched == ScrollBar1)
-            return ScrollBarKey(qtKey);
+        if (watched == angleBar_)
+            return angleBarKey(qtKey);
     }
     return QMainWindow::eventFilter(watched, event);
 }

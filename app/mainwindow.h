@@ -1,6 +1,6 @@
 // The main window "Узорград": the fractal menu, the angle scroll bar and the
 // OpenGL surface, with the handlers that paint, pan, zoom and steer the
-// drawing. The handlers keep the names of the form they were designed on.
+// drawing.
 #pragma once
 
 #include <QMainWindow>
@@ -29,73 +29,74 @@ inline constexpr std::uint16_t VkBack = 8;
 inline constexpr std::uint16_t VkReturn = 13;
 inline constexpr std::uint16_t VkEscape = 27;
 
-class TfrmGL final : public QMainWindow {
+class MainWindow final : public QMainWindow {
 public:
-    // Builds the window and runs FormCreate: the drawing state gets its start
+    // Builds the window and runs setUpRendering: the drawing state gets its start
     // values and the rendering context is created and made current.
-    TfrmGL();
-    ~TfrmGL() override; // FormDestroy: the rendering context is released
+    MainWindow();
+    ~MainWindow() override; // tearDownRendering: the rendering context is released
 
     // The dialog that "О программе" shows modally, owned by the caller. If none
     // is given, the window builds the About box the first time it is asked
     // for: the first picture does not wait for it.
-    void SetAboutBox(QDialog* aboutBox) { AboutBox = aboutBox; }
+    void setAboutBox(QDialog* aboutBox) { aboutBox_ = aboutBox; }
 
     // ---- Paint cycle ----
-    void FormResize();
-    void FormPaint();
-    void RequestRepaint(); // asynchronous, like invalidating the client area
-    void SurfaceExposed(); // the window system's paint
+    void takeClientSize();
+    void paintNow();
+    void requestRepaint(); // asynchronous, like invalidating the client area
+    void surfaceExposed(); // the window system's paint
 
     // ---- Pan and zoom ----
-    void FormMouseDown(int x, int y);
-    void FormMouseUp();
-    void FormMouseMove(int x, int y);
-    void FormMouseWheel(int wheelDelta);
+    void handleMousePress(int x, int y);
+    void handleMouseRelease();
+    void handleMouseMove(int x, int y);
+    void handleWheel(int wheelDelta);
 
     // ---- Fractal selection and controls ----
-    void FormKeyDown(std::uint16_t key);
-    void StartFractal();
-    void FractalItemClick(const FractalInfo& item); // the 21 items of "Фрактал"
+    void handleKey(std::uint16_t key);
+    void startFractal();
+    void chooseFractal(const FractalInfo& item); // the 21 items of "Фрактал"
     // An L-system chosen from the menu or the command line: shown as the
     // L-system row of the fractal table is chosen, its bar at offset 0.
-    void LSystemItemClick(std::shared_ptr<const LSystem> system);
+    void chooseLSystem(std::shared_ptr<const LSystem> system);
     // The command line's file: opened once the window system first shows the
     // window, so that its system is the first picture. Call it before show().
-    void OpenLSystemAtStart(const QString& path, const QString& name);
-    void ScrollBar1Change();
-    void N19Click();
+    void openLSystemAtStart(const QString& path, const QString& name);
+    void angleBarChanged();
+    void showAbout();
 
     // ---- The picture: save and copy ----
     // Each acts on the picture when it is complete: asked for during a
     // drawing, it waits for the drawing's end.
-    void SavePictureClick(); // "Сохранить рисунок…"
-    void CopyPictureClick(); // "Копировать рисунок"
-    void CopySvgClick();     // "Копировать как SVG"
-    PictureAction WaitingPictureAction() const { return pendingPicture_; }
+    void askToSavePicture(); // "Сохранить рисунок…"
+    void askToCopyPicture(); // "Копировать рисунок"
+    void askToCopySvg();     // "Копировать как SVG"
+    PictureAction waitingPictureAction() const { return pendingPicture_; }
 
     // The angle bar's own keys, wherever they were typed: true if it took the key.
-    bool ScrollBarKey(int qtKey);
+    bool angleBarKey(int qtKey);
 
     // The deepest Depth that Enter may reach now: the selected fractal, and
     // the one being drawn if a drawing is running, must fit the matrix stack.
-    int DepthLimit() const;
+    int depthLimit() const;
 
-    QScrollBar* ScrollBar1 = nullptr;
+    // The bar that turns the fractal's angle.
+    QScrollBar* angleBar() const { return angleBar_; }
     // The L-system items of "Фрактал", the file behind them, its errors.
-    LSystemControls* LSystems() const { return lsystems_; }
-    GlSurface* Surface() const { return surface_; }
-    QOpenGLContext* Context() const { return RenderContext.get(); }
+    LSystemControls* lsystems() const { return lsystems_; }
+    GlSurface* surface() const { return surface_; }
+    QOpenGLContext* renderContext() const { return renderContext_.get(); }
     // Whether the rendering context could be made current on the surface.
-    bool HasOpenGl() const { return hasOpenGl_; }
-    int ModelViewStackDepth() const { return modelViewStackDepth_; }
-    int SwapCount() const { return swapCount_; }
+    bool hasOpenGl() const { return hasOpenGl_; }
+    int modelViewStackDepth() const { return modelViewStackDepth_; }
+    int swapCount() const { return swapCount_; }
 
     // A drawing shows its progress in the title and the busy cursor over the
     // drawing area once it has lasted this long (the benchmark stretches it
     // when it runs the window under a slower clock, as under valgrind).
     static constexpr int LongDrawingMs = 500;
-    void SetLongDrawingMs(int ms) { longDrawingMs_ = ms; }
+    void setLongDrawingMs(int ms) { longDrawingMs_ = ms; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,26 +105,27 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormDestroy();
-    void BuildMenu();
-    void ConnectSurface();
-    void OpenLSystemWhenIdle(const QString& path, const QString& name);
-    bool OwnsKeyReceiver(const QObject* receiver) const;
-    void AskForPicture(PictureAction action);
-    void RunWaitingPictureAction();
-    void SavePicture(const ShownPicture& shown);
-    void CopyPicture(const ShownPicture& shown, bool svg);
-    void ShowPictureFailure(const QString& what, const std::string& detail);
-    void ShowProgress();    // the title and the cursor of a long drawing
-    void EndLongDrawing();  // the title and the cursor as they were
+    void setUpRendering();
+    void tearDownRendering();
+    void buildMenu();
+    void connectSurface();
+    void openLSystemWhenIdle(const QString& path, const QString& name);
+    bool ownsKeyReceiver(const QObject* receiver) const;
+    void askForPicture(PictureAction action);
+    void runWaitingPictureAction();
+    void savePicture(const ShownPicture& shown);
+    void copyPicture(const ShownPicture& shown, bool svg);
+    void showPictureFailure(const QString& what, const std::string& detail);
+    void showProgress();    // the title and the cursor of a long drawing
+    void endLongDrawing();  // the title and the cursor as they were
 
+    QScrollBar* angleBar_ = nullptr; // a child of the client area
     GlSurface* surface_ = nullptr; // owned by its window container
     QWidget* surfaceContainer_ = nullptr;
     LSystemControls* lsystems_ = nullptr; // a child of the window
-    std::unique_ptr<QOpenGLContext> RenderContext;
+    std::unique_ptr<QOpenGLContext> renderContext_;
     OpenGlApi gl_;
-    QDialog* AboutBox = nullptr;
+    QDialog* aboutBox_ = nullptr;
     std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use
     bool clientSizeTaken_ = false;
     bool hasOpenGl_ = false;

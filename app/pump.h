@@ -1,5 +1,5 @@
 // The viewer's pump: what the renderer's PumpMessages does in the middle of a
-// drawing. FormCreate installs it as the pump hook.
+// drawing. setUpRendering installs it as the pump hook.
 #pragma once
 
 #include <chrono>

@@ -119,14 +119,14 @@ const char* GlString(GLenum name)
     return s ? s : "?";
 }
 
-void PrintMachine(const TfrmGL& form)
+void PrintMachine(const MainWindow& form)
 {
     std::printf("Machine\n");
     std::printf("  CPU          %s, %u cores\n", CpuModel().c_str(),
                 std::thread::hardware_concurrency());
     std::printf("  OpenGL       %s; %s\n", GlString(GL_RENDERER), GlString(GL_VERSION));
     std::printf("  Qt           %s, platform %s, device pixel ratio %.2f\n", qVersion(),
-                qPrintable(QGuiApplication::platformName()), form.Surface()->devicePixelRatio());
+                qPrintable(QGuiApplication::platformName()), form.surface()->devicePixelRatio());
     std::printf("  Drawing area %d x %d pixels\n\n", DrawState.ViewWidth, DrawState.ViewHeight);
 }
 
@@ -141,8 +141,8 @@ struct KindFigures {
     std::size_t primitives = 0;
     std::size_t pumps = 0;
     std::size_t glCalls = 0;
-    double paintMs = 0;       // FormPaint with the pump, + glFinish
-    double paintNoPumpMs = 0; // FormPaint without it
+    double paintMs = 0;       // paintNow with the pump, + glFinish
+    double paintNoPumpMs = 0; // paintNow without it
     double paintCpuMs = 0;    // the same two in the process's CPU time
     double paintNoPumpCpuMs = 0;
     double asks = 0;          // times the pump asked the event loop in one paint
@@ -192,7 +192,7 @@ int DepthNearTarget(int kind, std::size_t target = TargetPrimitives)
     return best;
 }
 
-// The frame FormPaint sets up around DrawFractal, with direct calls: viewport,
+// The frame paintNow sets up around DrawFractal, with direct calls: viewport,
 // cleared background, identity, and the projection on a pushed matrix.
 void BeginFrame()
 {
@@ -234,7 +234,7 @@ void InstallProgramPump()
 
 double Best(const std::vector<double>& v) { return *std::ranges::min_element(v); }
 
-KindFigures MeasureKind(TfrmGL& form, GlApi& formGl, const FractalInfo& info, const Options& o)
+KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info, const Options& o)
 {
     KindFigures f;
     f.info = &info;
@@ -257,7 +257,7 @@ KindFigures MeasureKind(TfrmGL& form, GlApi& formGl, const FractalInfo& info, co
     double once = 0;
     for (int i = 0; i < 2; ++i)
         once = TimeMs([&form] {
-            form.FormPaint();
+            form.paintNow();
             glFinish();
         });
     f.repeats = std::clamp(static_cast<int>(std::ceil(20.0 / std::max(once, 1e-3))), 1, 1000);
@@ -270,7 +270,7 @@ KindFigures MeasureKind(TfrmGL& form, GlApi& formGl, const FractalInfo& info, co
                }) /
                n;
     };
-    const auto paint = [&form] { form.FormPaint(); };
+    const auto paint = [&form] { form.paintNow(); };
     const auto finish = [] { glFinish(); };
     const auto nothing = [] {};
 
@@ -301,7 +301,7 @@ KindFigures MeasureKind(TfrmGL& form, GlApi& formGl, const FractalInfo& info, co
         timePaint(run % 2 != 0);
         SetPumpHook(nullptr);
 
-        form.Context()->makeCurrent(form.Surface());
+        form.renderContext()->makeCurrent(form.surface());
         BeginFrame();
         draw.push_back(timeEach([] { DrawFractal(); }, finish));
         EndFrame();
@@ -369,7 +369,7 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
                         const Options& o)
 {
     std::printf("1. Drawing at about %zu primitives (best of %d runs)\n", TargetPrimitives, o.runs);
-    std::printf("   paint: the real FormPaint (clear, panel, fractal, swap) with the program's "
+    std::printf("   paint: the real paintNow (clear, panel, fractal, swap) with the program's "
                 "pump, then glFinish;\n   recorder: DrawFractal on the counting Recorder, no "
                 "pump\n");
     std::printf("   %-4s %-16s %5s %9s %9s | %9s %8s | %9s %8s\n", "kind", "fractal", "depth",
@@ -425,7 +425,7 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
 
 // Notes when the first Enter and Escape of a drawing reach the window's key
 // handling. Installed on the application after the main window, so it sees
-// every key event just before the form's filter hands it to FormKeyDown.
+// every key event just before the form's filter hands it to handleKey.
 class KeyWatch final : public QObject {
 public:
     std::atomic<std::int64_t> enterAt{0};
@@ -460,12 +460,12 @@ enum class KeyPath { XServer, QtQueue };
 struct InputRun {
     double enterMs = -1;      // Enter sent -> its handler
     double escapeMs = -1;     // Escape sent -> its handler
-    double escapeEndMs = -1;  // Escape sent -> FormPaint returned, picture swapped
+    double escapeEndMs = -1;  // Escape sent -> paintNow returned, picture swapped
     double drawingMs = 0;     // the whole cut-short drawing
     bool valid = false;
 };
 
-InputRun RunInput(TfrmGL& form, KeyWatch& watch, int kind, int depth, KeyPath path)
+InputRun RunInput(MainWindow& form, KeyWatch& watch, int kind, int depth, KeyPath path)
 {
     DrawState.FractalKind = kind;
     DrawState.Depth = depth;
@@ -475,7 +475,7 @@ InputRun RunInput(TfrmGL& form, KeyWatch& watch, int kind, int depth, KeyPath pa
     std::atomic<std::int64_t> enterSent{0};
     std::atomic<std::int64_t> escapeSent{0};
     const auto window = static_cast<unsigned long>(form.winId());
-    QObject* receiver = form.ScrollBar1; // the focus widget
+    QObject* receiver = form.angleBar(); // the focus widget
 
     std::thread sender([&] {
         std::optional<XLink> x;
@@ -499,7 +499,7 @@ InputRun RunInput(TfrmGL& form, KeyWatch& watch, int kind, int depth, KeyPath pa
     });
 
     start = NowNs();
-    form.FormPaint();
+    form.paintNow();
     glFinish();
     const std::int64_t end = NowNs();
     sender.join();
@@ -521,8 +521,8 @@ double Worst(const std::vector<double>& v) { return *std::ranges::max_element(v)
 // The key handler's target: 2 ms median, 5 ms at worst.
 bool HandlerMet(const std::vector<double>& v) { return Median(v) <= 2 && Worst(v) <= 5; }
 
-void MeasureInput(TfrmGL& form, double koch1NsPerPrimitive, const std::vector<KindFigures>& rows,
-                  const Options& o)
+void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
+                  const std::vector<KindFigures>& rows, const Options& o)
 {
     KeyWatch watch;
     qApp->installEventFilter(&watch);
@@ -543,14 +543,14 @@ void MeasureInput(TfrmGL& form, double koch1NsPerPrimitive, const std::vector<Ki
     DrawState.FractalKind = 1;
     DrawState.Depth = depth;
     const double uncutMs = TimeMs([&] {
-        form.FormPaint();
+        form.paintNow();
         glFinish();
     });
 
     std::printf("4. Input during a drawing: Koch 1 at depth %d, %.0f primitives, %.1f s uncut\n",
                 depth, std::pow(4.0, depth), uncutMs / 1000.0);
     std::printf("   Enter sent 0.6 s into the drawing, Escape 1.2 s in; from the send to the key "
-                "handler, and to the\n   end of the drawing (FormPaint returned, picture swapped). "
+                "handler, and to the\n   end of the drawing (paintNow returned, picture swapped). "
                 "Targets: handler <= 2 ms median, 5 ms\n   worst; end <= 20 ms\n");
     std::printf("   %-34s %5s %13s %13s %13s %10s\n", "key path", "runs", "Enter->handler",
                 "Esc->handler", "Esc->end", "drawing");
@@ -780,7 +780,7 @@ void MeasureStartup(const Options& o)
         std::printf("   the start-up probes did not run\n");
         return;
     }
-    std::printf("   ours: a main() as the program's, the first swap seen through SwapCount; bare: "
+    std::printf("   ours: a main() as the program's, the first swap seen through swapCount; bare: "
                 "QApplication,\n   one QWindow with a QOpenGLContext, clear and swap at the first "
                 "expose. ms from the spawn (+ the step)\n");
     std::printf("     %-44s %16s %16s\n", "", "bare", "ours");
@@ -833,7 +833,7 @@ void MeasureStartup(const Options& o)
     std::printf("\n6. Memory (target: no growth with depth; the drawing path allocates "
                 "nothing per primitive)\n");
     std::printf("   after start: RSS %.0f kB, peak %.0f kB. Koch 1 drawn at growing depth in one "
-                "process each:\n   ours through FormPaint; floor: the same OpenGL calls "
+                "process each:\n   ours through paintNow; floor: the same OpenGL calls "
                 "replayed by a bare loop.\n   new: operator new calls during the drawing; heap: "
                 "malloc's bytes in use, after - before\n",
                 plain.Median("start_rss_kb"), plain.Median("start_hwm_kb"));
@@ -872,7 +872,7 @@ constexpr std::size_t CountedPrimitives = TargetPrimitives / 10;
 // that the pump asks the event loop as often per primitive as it does outside;
 // and so is the time after which a drawing shows its progress in the title,
 // so that it does not become a long drawing only because valgrind slows it.
-void CallgrindChild(TfrmGL& form, const Options& o)
+void CallgrindChild(MainWindow& form, const Options& o)
 {
     for (const auto& [kind, nativeMs] : o.callgrindChild) {
         const FractalInfo* info = FindFractal(kind);
@@ -883,17 +883,18 @@ void CallgrindChild(TfrmGL& form, const Options& o)
         // The first paint of a fractal sets up Mesa's code for its primitives.
         DrawState.Depth = 2;
         InstallProgramPump();
-        form.FormPaint();
+        form.paintNow();
         glFinish();
         DrawState.Depth = DepthNearTarget(kind, CountedPrimitives);
         SetPumpHook(nullptr);
         const std::int64_t t0 = NowNs();
-        form.FormPaint();
+        form.paintNow();
         glFinish();
         const double slowdown = nativeMs > 0 ? std::max(1.0, Ms(NowNs() - t0) / nativeMs) : 1.0;
         SetPumpSlice(
             std::chrono::duration_cast<std::chrono::nanoseconds>(DefaultPumpSlice * slowdown));
-        form.SetLongDrawingMs(static_cast<int>(std::min(1e9, TfrmGL::LongDrawingMs * slowdown)));
+        form.setLongDrawingMs(
+            static_cast<int>(std::min(1e9, MainWindow::LongDrawingMs * slowdown)));
         std::uint64_t asks = 0;
         for (const bool pump : {false, true}) {
             if (pump)
@@ -904,7 +905,7 @@ void CallgrindChild(TfrmGL& form, const Options& o)
 #if UZORGRAD_HAVE_CALLGRIND
             CALLGRIND_TOGGLE_COLLECT;
 #endif
-            form.FormPaint();
+            form.paintNow();
             glFinish();
 #if UZORGRAD_HAVE_CALLGRIND
             CALLGRIND_TOGGLE_COLLECT;
@@ -914,7 +915,7 @@ void CallgrindChild(TfrmGL& form, const Options& o)
             asks = PumpCounts().asked - asked;
         }
         SetPumpSlice(DefaultPumpSlice);
-        form.SetLongDrawingMs(TfrmGL::LongDrawingMs);
+        form.setLongDrawingMs(MainWindow::LongDrawingMs);
         std::printf("asks-%d=%llu\n", kind, static_cast<unsigned long long>(asks));
     }
 }
@@ -950,7 +951,7 @@ bool HaveValgrind()
 void MeasureInstructions(const std::vector<KindFigures>& rows)
 {
     std::printf("7. Instructions: each pumping fractal's paint at about %zu primitives "
-                "(FormPaint and glFinish,\n   llvmpipe in the calling thread), counted by "
+                "(paintNow and glFinish,\n   llvmpipe in the calling thread), counted by "
                 "callgrind "
                 "with the pump and without; target ratio\n   <= 1.03. The pump's slice is "
                 "stretched by valgrind's slowdown, so that it asks as often per\n   primitive as "
@@ -1049,16 +1050,16 @@ int main(int argc, char* argv[])
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    TfrmGL form;
+    MainWindow form;
     form.show();
     form.activateWindow();
-    ProcessEventsUntil([&] { return form.isActiveWindow() && form.Surface()->isExposed(); }, 5000);
+    ProcessEventsUntil([&] { return form.isActiveWindow() && form.surface()->isExposed(); }, 5000);
     ProcessEventsUntil([] { return false; }, 200);
-    if (!form.Surface()->isExposed() || !form.Context()->makeCurrent(form.Surface())) {
+    if (!form.surface()->isExposed() || !form.renderContext()->makeCurrent(form.surface())) {
         std::fprintf(stderr, "the window did not appear\n");
         return 1;
     }
-    form.FormPaint(); // the first paint after start-up draws no fractal
+    form.paintNow(); // the first paint after start-up draws no fractal
     if (!o.callgrindChild.empty()) {
         CallgrindChild(form, o);
         return 0;

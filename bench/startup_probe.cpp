@@ -5,7 +5,7 @@
 // UZORGRAD_BENCH_SPAWNED_NS (CLOCK_MONOTONIC nanoseconds).
 //
 // UZORGRAD_PROBE_MODE picks a variant:
-//   (unset)   as above; the drawings go through FormPaint
+//   (unset)   as above; the drawings go through paintNow
 //   gl-first  creates and drops an OpenGL context before the window, timed,
 //             so that loading the OpenGL driver is seen on its own
 //   floor     the drawings are the same OpenGL calls replayed by a bare loop
@@ -85,9 +85,9 @@ void CreateThrowawayContext()
     }
 }
 
-// One drawing of Koch 1 at the depth, through FormPaint or as a bare replay
+// One drawing of Koch 1 at the depth, through paintNow or as a bare replay
 // of its OpenGL calls, with the memory before and after.
-void DrawAndReport(TfrmGL& form, int depth, bool floor, const char* suffix = "")
+void DrawAndReport(MainWindow& form, int depth, bool floor, const char* suffix = "")
 {
     DrawState.FractalKind = 1;
     DrawState.Depth = depth;
@@ -105,7 +105,7 @@ void DrawAndReport(TfrmGL& form, int depth, bool floor, const char* suffix = "")
     const long rssBefore = StatusKb("VmRSS");
     const std::int64_t t0 = NowNs();
     if (floor) {
-        form.Context()->makeCurrent(form.Surface());
+        form.renderContext()->makeCurrent(form.surface());
         const TDrawState& s = DrawState;
         glViewport(s.MarginLeft, s.MarginBottom, s.ViewWidth, s.ViewHeight);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -114,9 +114,9 @@ void DrawAndReport(TfrmGL& form, int depth, bool floor, const char* suffix = "")
         glOrtho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
         ReplayStream(stream);
         glPopMatrix();
-        form.Context()->swapBuffers(form.Surface());
+        form.renderContext()->swapBuffers(form.surface());
     } else {
-        form.FormPaint();
+        form.paintNow();
     }
     const std::int64_t t1 = NowNs();
     const long news = NewCalls.load() - newsBefore;
@@ -146,14 +146,14 @@ int main(int argc, char* argv[])
     if (Mode("gl-first"))
         CreateThrowawayContext();
     const std::int64_t glAt = NowNs();
-    TfrmGL frmGL;
+    MainWindow window;
     const std::int64_t formAt = NowNs();
-    frmGL.show();
+    window.show();
     const std::int64_t shownAt = NowNs();
 
     bool timedOut = false;
     QTimer::singleShot(10'000, [&timedOut] { timedOut = true; });
-    while (frmGL.SwapCount() == 0 && !timedOut)
+    while (window.swapCount() == 0 && !timedOut)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const std::int64_t swapAt = NowNs();
     if (timedOut) {
@@ -171,9 +171,9 @@ int main(int argc, char* argv[])
 
     // Koch 1 at depth 6, 8 and 10: 4 096, 65 536 and 1 048 576 segments;
     // then at depth 6 again, to see what the large drawing left behind.
-    frmGL.FormPaint(); // the first paint after start-up draws no fractal
+    window.paintNow(); // the first paint after start-up draws no fractal
     for (const int depth : {6, 8, 10})
-        DrawAndReport(frmGL, depth, Mode("floor"));
-    DrawAndReport(frmGL, 6, Mode("floor"), "b");
+        DrawAndReport(window, depth, Mode("floor"));
+    DrawAndReport(window, 6, Mode("floor"), "b");
     return 0;
 }

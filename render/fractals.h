@@ -27,7 +27,7 @@ struct FractalInfo {
     // position of angle 0; a plain row (divisor 0) keeps the divisor and
     // leaves the bar at its left end.
     int AngleDivisor = 0;
-    int BarMax = 360;       // ScrollBar1's maximum after the choice
+    int BarMax = 360;       // the angle bar's maximum after the choice
     bool UsesAngle = false; // the generator reads AngleOffset
 
     bool Pumps = true; // the generator lets window events through while it draws (all do)

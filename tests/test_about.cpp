@@ -40,20 +40,20 @@ struct AboutContent {
     QWidget* focus = nullptr;
 };
 
-AboutContent ReadContent(TAboutBox& box)
+AboutContent ReadContent(AboutBox& box)
 {
     AboutContent c;
     c.title = box.windowTitle();
-    c.label = box.Label1->text();
-    for (QTextBlock b = box.Memo1->document()->begin(); b.isValid(); b = b.next())
+    c.label = box.title()->text();
+    for (QTextBlock b = box.note()->document()->begin(); b.isValid(); b = b.next())
         c.memoLines << b.text();
-    c.memoReadOnly = box.Memo1->isReadOnly();
-    c.button = box.OKButton->text();
-    c.buttonIsDefault = box.OKButton->isDefault();
-    c.pictureSize = box.ProgramIcon->pixmap().size();
-    c.shownPicture = box.ProgramIcon->grab().toImage();
+    c.memoReadOnly = box.note()->isReadOnly();
+    c.button = box.okButton()->text();
+    c.buttonIsDefault = box.okButton()->isDefault();
+    c.pictureSize = box.picture()->pixmap().size();
+    c.shownPicture = box.picture()->grab().toImage();
     for (const QWidget* w : std::initializer_list<const QWidget*>{
-             &box, box.Panel1, box.ProgramIcon, box.Label1, box.Memo1, box.OKButton})
+             &box, box.panel(), box.picture(), box.title(), box.note(), box.okButton()})
         c.geometries << w->geometry();
     c.focus = box.focusWidget();
     return c;
@@ -62,14 +62,14 @@ AboutContent ReadContent(TAboutBox& box)
 // Opens the box the way the menu item "О программе" does. While the box is up,
 // `inside` runs in its modal loop and must close it; if it does not, a guard
 // closes it so the test cannot hang.
-void OpenFromMenu(TfrmGL& form, TAboutBox& box, const std::function<void()>& inside)
+void OpenFromMenu(MainWindow& form, AboutBox& box, const std::function<void()>& inside)
 {
     QTimer::singleShot(0, &box, inside);
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &box, [&box] { box.done(-1); });
     guard.start(10000);
-    form.N19Click();
+    form.showAbout();
 }
 
 // What the user can see of the main window and its drawing state.
@@ -81,14 +81,14 @@ struct MainState {
     bool busy, dragging, visible;
 };
 
-MainState ReadMainState(const TfrmGL& form)
+MainState ReadMainState(const MainWindow& form)
 {
     const TDrawState& s = DrawState;
     return {.depth = s.Depth,
             .kind = s.FractalKind,
             .divisor = s.AngleDivisor,
-            .bar = form.ScrollBar1->value(),
-            .barMax = form.ScrollBar1->maximum(),
+            .bar = form.angleBar()->value(),
+            .barMax = form.angleBar()->maximum(),
             .angle = s.AngleOffset,
             .left = s.WorldLeft,
             .right = s.WorldRight,
@@ -127,11 +127,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("geometry");
-        QTest::newRow("Panel1") << "Panel1" << "AboutBox" << QRect(8, 8, 281, 161);
-        QTest::newRow("ProgramIcon") << "ProgramIcon" << "Panel1" << QRect(144, 8, 129, 65);
-        QTest::newRow("Label1") << "Label1" << "Panel1" << QRect(8, 18, 127, 47);
-        QTest::newRow("Memo1") << "Memo1" << "Panel1" << QRect(8, 80, 169, 73);
-        QTest::newRow("OKButton") << "OKButton" << "AboutBox" << QRect(199, 108, 75, 25);
+        QTest::newRow("panel") << "panel" << "aboutBox" << QRect(8, 8, 281, 161);
+        QTest::newRow("picture") << "picture" << "panel" << QRect(144, 8, 129, 65);
+        QTest::newRow("title") << "title" << "panel" << QRect(8, 18, 127, 47);
+        QTest::newRow("note") << "note" << "panel" << QRect(8, 80, 169, 73);
+        QTest::newRow("okButton") << "okButton" << "aboutBox" << QRect(199, 108, 75, 25);
     }
 
     void layoutMatchesDesign()
@@ -140,7 +140,7 @@ private slots:
         QFETCH(QString, parent);
         QFETCH(QRect, geometry);
 
-        TAboutBox box;
+        AboutBox box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         const auto* part = box.findChild<QWidget*>(name);
@@ -152,7 +152,7 @@ private slots:
 
     void dialogFrame()
     {
-        TAboutBox box;
+        AboutBox box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QCOMPARE(box.windowTitle(), QStringLiteral("About"));
@@ -170,21 +170,21 @@ private slots:
         QTRY_VERIFY((box.frameGeometry().center() - screenCentre).manhattanLength() <= 2);
 
         // The button lies over the panel and is drawn above it.
-        QVERIFY(box.Panel1->geometry().contains(box.OKButton->geometry()));
-        QCOMPARE(box.childAt(box.OKButton->geometry().center()), box.OKButton);
+        QVERIFY(box.panel()->geometry().contains(box.okButton()->geometry()));
+        QCOMPARE(box.childAt(box.okButton()->geometry().center()), box.okButton());
 
         // Tab order: the memo takes the focus first, then the button.
-        QCOMPARE(box.focusWidget(), box.Memo1);
-        QCOMPARE(TabChain(box), (QList<QWidget*>{box.Memo1, box.OKButton}));
+        QCOMPARE(box.focusWidget(), box.note());
+        QCOMPARE(TabChain(box), (QList<QWidget*>{box.note(), box.okButton()}));
     }
 
     // All five lines stand in the memo at once, none wrapped or cut off.
     void memoShowsEveryLineWhole()
     {
-        TAboutBox box;
+        AboutBox box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QPlainTextEdit* memo = box.Memo1;
+        QPlainTextEdit* memo = box.note();
         QCOMPARE(memo->document()->blockCount(), 5);
         const QRect viewport = memo->viewport()->rect();
         for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) {
@@ -204,12 +204,12 @@ private slots:
     // the caret's blinking.
     void memoShowsNoCaret()
     {
-        TAboutBox box;
+        AboutBox box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         box.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&box));
-        QPlainTextEdit* memo = box.Memo1;
+        QPlainTextEdit* memo = box.note();
         QTRY_VERIFY(memo->hasFocus());
         const Qt::TextInteractionFlags flags = memo->textInteractionFlags();
         QVERIFY(!(flags & (Qt::TextEditable | Qt::TextSelectableByKeyboard)));
@@ -249,15 +249,15 @@ private slots:
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         QCOMPARE(reader.size(), QSize(300, 213));
 
-        TAboutBox box;
+        AboutBox box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QVERIFY(!box.ProgramIcon->pixmap().isNull());
-        QCOMPARE(box.ProgramIcon->pixmap().size(), QSize(300, 213));
+        QVERIFY(!box.picture()->pixmap().isNull());
+        QCOMPARE(box.picture()->pixmap().size(), QSize(300, 213));
 
         // Drawn: a blue ground out to every corner of the box, with bright
         // filaments on it.
-        const QImage shown = box.ProgramIcon->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = box.picture()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size() / shown.devicePixelRatio(), QSize(129, 65));
         const int w = shown.width() - 1;
         const int h = shown.height() - 1;
@@ -279,19 +279,19 @@ private slots:
     void sameContentEachShowing()
     {
         DrawState = TDrawState{};
-        TfrmGL form;
-        TAboutBox box;
-        form.SetAboutBox(&box);
+        MainWindow form;
+        AboutBox box;
+        form.setAboutBox(&box);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
         AboutContent first;
         OpenFromMenu(form, box, [&] {
             first = ReadContent(box);
-            QTest::keyClicks(box.Memo1, QStringLiteral("abc"));
-            QTest::keyClick(box.Memo1, Qt::Key_Delete);
-            QTest::keyClick(box.Memo1, Qt::Key_Backspace);
-            QTest::keyClick(box.Memo1, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClicks(box.note(), QStringLiteral("abc"));
+            QTest::keyClick(box.note(), Qt::Key_Delete);
+            QTest::keyClick(box.note(), Qt::Key_Backspace);
+            QTest::keyClick(box.note(), Qt::Key_V, Qt::ControlModifier);
             box.close();
         });
         QCOMPARE(box.result(), int(QDialog::Rejected));
@@ -302,7 +302,7 @@ private slots:
         OpenFromMenu(form, box, [&] {
             wasVisible = box.isVisible();
             second = ReadContent(box);
-            QTest::mouseClick(box.OKButton, Qt::LeftButton);
+            QTest::mouseClick(box.okButton(), Qt::LeftButton);
         });
         QVERIFY(wasVisible);
         QCOMPARE(box.result(), int(QDialog::Accepted));
@@ -321,7 +321,7 @@ private slots:
         QCOMPARE(first.button, QStringLiteral("Ясно"));
         QVERIFY(first.buttonIsDefault);
         QCOMPARE(first.pictureSize, QSize(300, 213));
-        QCOMPARE(first.focus, box.Memo1);
+        QCOMPARE(first.focus, box.note());
         QVERIFY(!first.shownPicture.isNull());
 
         QCOMPARE(second.title, first.title);
@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(second.geometries, first.geometries);
     }
 
-    // However the box is closed, N19Click returns and the main window is as
+    // However the box is closed, showAbout returns and the main window is as
     // it was: the keys that close the box do not reach the main window.
     void closingChangesNothing_data()
     {
@@ -354,9 +354,9 @@ private slots:
         QFETCH(int, result);
 
         DrawState = TDrawState{};
-        TfrmGL form;
-        TAboutBox box;
-        form.SetAboutBox(&box);
+        MainWindow form;
+        AboutBox box;
+        form.setAboutBox(&box);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -364,15 +364,15 @@ private slots:
         // panned and zoomed.
         const FractalInfo* tree = FindFractal(4);
         QVERIFY(tree);
-        form.FractalItemClick(*tree);
-        form.FormKeyDown(VkReturn);
-        form.FormKeyDown(VkReturn);
-        form.ScrollBar1->setValue(form.ScrollBar1->value() + 17);
-        form.FormMouseDown(100, 100);
-        form.FormMouseMove(130, 90);
-        form.FormMouseUp();
-        form.FormMouseWheel(120);
-        form.FormPaint(); // the world window's bottom follows at a paint
+        form.chooseFractal(*tree);
+        form.handleKey(VkReturn);
+        form.handleKey(VkReturn);
+        form.angleBar()->setValue(form.angleBar()->value() + 17);
+        form.handleMousePress(100, 100);
+        form.handleMouseMove(130, 90);
+        form.handleMouseRelease();
+        form.handleWheel(120);
+        form.paintNow(); // the world window's bottom follows at a paint
         const MainState before = ReadMainState(form);
         QCOMPARE(before.depth, 3);
         QVERIFY(before.angle != 0.0);
@@ -381,11 +381,11 @@ private slots:
         OpenFromMenu(form, box, [&] {
             wasUp = box.isVisible() && QApplication::activeModalWidget() == &box;
             switch (closeBy) {
-            case CloseBy::OkButton: QTest::mouseClick(box.OKButton, Qt::LeftButton); break;
-            case CloseBy::EnterKey: QTest::keyClick(box.Memo1, Qt::Key_Return); break;
+            case CloseBy::OkButton: QTest::mouseClick(box.okButton(), Qt::LeftButton); break;
+            case CloseBy::EnterKey: QTest::keyClick(box.note(), Qt::Key_Return); break;
             case CloseBy::CloseCommand: box.close(); break;
             case CloseBy::WindowClose: box.windowHandle()->close(); break;
-            case CloseBy::EscapeKey: QTest::keyClick(box.Memo1, Qt::Key_Escape); break;
+            case CloseBy::EscapeKey: QTest::keyClick(box.note(), Qt::Key_Escape); break;
             }
         });
         QVERIFY(wasUp);

@@ -17,7 +17,7 @@ using test::StartMainWindow;
 
 namespace {
 
-QAction* MenuItem(TfrmGL& form, const QString& caption)
+QAction* MenuItem(MainWindow& form, const QString& caption)
 {
     const QList<QAction*> bar = form.menuBar()->actions();
     for (QAction* item : bar.first()->menu()->actions())
@@ -26,7 +26,7 @@ QAction* MenuItem(TfrmGL& form, const QString& caption)
     return nullptr;
 }
 
-void Choose(TfrmGL& form, const QString& caption)
+void Choose(MainWindow& form, const QString& caption)
 {
     QAction* item = MenuItem(form, caption);
     QVERIFY2(item, qPrintable(caption));
@@ -38,12 +38,12 @@ void PostKey(QObject* receiver, Qt::Key key)
     QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
 }
 
-void Wheel(TfrmGL& form, int delta)
+void Wheel(MainWindow& form, int delta)
 {
     const QPointF at(150, 150);
-    QWheelEvent event(at, form.Surface()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+    QWheelEvent event(at, form.surface()->mapToGlobal(at), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(form.Surface(), &event);
+    QCoreApplication::sendEvent(form.surface(), &event);
 }
 
 std::array<float, 3> WorldWindow()
@@ -118,9 +118,9 @@ private slots:
         QCOMPARE(DrawState.Depth, 1);
         QCOMPARE(DrawState.AngleOffset, 0.0);
         QCOMPARE(DrawState.AngleDivisor, divisor);
-        QCOMPARE(form->ScrollBar1->minimum(), 0);
-        QCOMPARE(form->ScrollBar1->maximum(), barMax);
-        QCOMPARE(form->ScrollBar1->value(), barPosition);
+        QCOMPARE(form->angleBar()->minimum(), 0);
+        QCOMPARE(form->angleBar()->maximum(), barMax);
+        QCOMPARE(form->angleBar()->value(), barPosition);
         QCOMPARE(spy.paints.size(), std::size_t(divisor == 1 && barPosition == 0 ? 1 : 2));
         for (const PaintSpy::Paint& p : spy.paints) {
             QCOMPARE(p.kind, kind);
@@ -169,7 +169,7 @@ private slots:
         }
         QCOMPARE(spy.Angles(), lastChoicePaints);
         QCOMPARE(DrawState.AngleOffset, angleAfter);
-        QCOMPARE(form->ScrollBar1->value(), barAfter);
+        QCOMPARE(form->angleBar()->value(), barAfter);
     }
 
     // ---- The angle scroll bar -----------------------------------------------------
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(form);
         PaintSpy spy;
         BindGl(spy);
-        QScrollBar* bar = form->ScrollBar1;
+        QScrollBar* bar = form->angleBar();
         struct Step {
             std::function<void()> act;
             int position;
@@ -215,7 +215,7 @@ private slots:
         QVERIFY(form);
         PaintSpy spy;
         BindGl(spy);
-        QScrollBar* bar = form->ScrollBar1;
+        QScrollBar* bar = form->angleBar();
         bar->setSliderDown(true);
         for (int p = 1; p <= 20; ++p)
             bar->setSliderPosition(p);
@@ -232,19 +232,19 @@ private slots:
         QVERIFY(form);
         PaintSpy spy;
         BindGl(spy);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Enter, Qt::ShiftModifier); // modifiers ignored
+        QTest::keyClick(form->angleBar(), Qt::Key_Return);
+        QTest::keyClick(form->angleBar(), Qt::Key_Enter, Qt::ShiftModifier); // modifiers ignored
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
-        QCoreApplication::sendEvent(form->ScrollBar1, &repeat); // auto-repeat counts
-        QTest::keyClick(form->Surface(), Qt::Key_Backspace);   // wherever the focus is
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Backspace);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Backspace);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Backspace); // at 1: stays, still paints
+        QCoreApplication::sendEvent(form->angleBar(), &repeat); // auto-repeat counts
+        QTest::keyClick(form->surface(), Qt::Key_Backspace);    // wherever the focus is
+        QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
+        QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
+        QTest::keyClick(form->angleBar(), Qt::Key_Backspace); // at 1: stays, still paints
         std::vector<int> depths;
         for (const PaintSpy::Paint& p : spy.paints)
             depths.push_back(p.depth);
         QCOMPARE(depths, (std::vector<int>{2, 3, 4, 3, 2, 1, 1}));
-        QCOMPARE(form->ScrollBar1->value(), 0); // the bar ignores these keys
+        QCOMPARE(form->angleBar()->value(), 0); // the bar ignores these keys
         QVERIFY(form->isVisible());
     }
 
@@ -252,8 +252,8 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        QTest::keyClick(form->Surface(), Qt::Key_Right);
-        QCOMPARE(form->ScrollBar1->value(), 1);
+        QTest::keyClick(form->surface(), Qt::Key_Right);
+        QCOMPARE(form->angleBar()->value(), 1);
     }
 
     void escapeDuringADrawingCutsItShort()
@@ -263,14 +263,14 @@ private slots:
         PaintSpy spy;
         BindGl(spy);
         DrawState.Depth = 9; // 262144 segments if left alone
-        PostKey(form->ScrollBar1, Qt::Key_Escape);
-        form->FormPaint();
+        PostKey(form->angleBar(), Qt::Key_Escape);
+        form->paintNow();
         QCOMPARE(DrawState.Depth, 1);
         QVERIFY(spy.primitives < 64);
         QCOMPARE(int(spy.paints.size()), 1);
         QVERIFY(form->isVisible());
 
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Escape); // now idle: closes
+        QTest::keyClick(form->angleBar(), Qt::Key_Escape); // now idle: closes
         QVERIFY(!form->isVisible());
     }
 
@@ -281,8 +281,8 @@ private slots:
         PaintSpy spy;
         BindGl(spy);
         DrawState.Depth = 4;
-        PostKey(form->ScrollBar1, Qt::Key_Return); // arrives at the drawing's first pump
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
+        PostKey(form->angleBar(), Qt::Key_Return); // arrives at the drawing's first pump
+        QTest::keyClick(form->angleBar(), Qt::Key_Return);
         QCOMPARE(DrawState.Depth, 6);
         QCOMPARE(int(spy.paints.size()), 1); // the second paint was lost to Busy
         QCOMPARE(spy.paints[0].depth, 5);
@@ -298,19 +298,19 @@ private slots:
         DrawState.Depth = 7;
         QMetaObject::invokeMethod(MenuItem(*form, QStringLiteral("Дерево")), "trigger",
                                   Qt::QueuedConnection);
-        form->FormPaint();
+        form->paintNow();
         // Koch 1 finished at depth 1; the tree is only drawn at the next paint.
         QCOMPARE(int(spy.paints.size()), 1);
         QCOMPARE(spy.paints[0].kind, 1);
         QCOMPARE(DrawState.FractalKind, 4);
         QCOMPARE(DrawState.Depth, 1);
         QVERIFY(spy.primitives < 32);
-        QCOMPARE(form->ScrollBar1->value(), 180);
+        QCOMPARE(form->angleBar()->value(), 180);
 
         spy.paints.clear();
-        QMetaObject::invokeMethod(form->ScrollBar1, "setValue", Qt::QueuedConnection,
+        QMetaObject::invokeMethod(form->angleBar(), "setValue", Qt::QueuedConnection,
                                   Q_ARG(int, 200));
-        form->FormPaint();
+        form->paintNow();
         QCOMPARE(int(spy.paints.size()), 1);
         QCOMPARE(spy.paints[0].angle, 0.0);
         QCOMPARE(DrawState.AngleOffset, 20.0);
@@ -324,7 +324,7 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         QDialog about;
-        form->SetAboutBox(&about);
+        form->setAboutBox(&about);
         PaintSpy spy;
         BindGl(spy);
         DrawState.Depth = 5;
@@ -334,10 +334,10 @@ private slots:
                 shown = about.isVisible();
                 about.reject();
             });
-            form->N19Click();
+            form->showAbout();
         });
         QTimer::singleShot(0, form.get(), [&] { form->close(); });
-        form->FormPaint();
+        form->paintNow();
         QVERIFY(shown);
         QCOMPARE(DrawState.Depth, 1);
         QVERIFY(spy.primitives < 1024); // not the whole drawing
@@ -354,9 +354,9 @@ private slots:
         BindGl(spy);
         // In client-area positions, which the handlers take.
         const auto at = [&form](int x, int y) { return test::OnSurface(*form, QPoint(x, y)); };
-        QTest::mousePress(form->Surface(), Qt::RightButton, {}, at(100, 100));
+        QTest::mousePress(form->surface(), Qt::RightButton, {}, at(100, 100));
         QVERIFY(DrawState.Dragging);
-        QTest::mouseMove(form->Surface(), at(110, 95));
+        QTest::mouseMove(form->surface(), at(110, 95));
         QCOMPARE(DrawState.WorldLeft, -2.1428571f);
         QCOMPARE(DrawState.WorldRight, 1.8571428f);
         QCOMPARE(DrawState.WorldTop, 1.9285715f);
@@ -364,9 +364,9 @@ private slots:
         QCOMPARE(DrawState.DragY, 95);
         QCOMPARE(int(spy.paints.size()), 0); // the repaint comes later, asynchronously
         QTRY_COMPARE(int(spy.paints.size()), 1);
-        QTest::mouseRelease(form->Surface(), Qt::RightButton, {}, at(110, 95));
+        QTest::mouseRelease(form->surface(), Qt::RightButton, {}, at(110, 95));
         QVERIFY(!DrawState.Dragging);
-        QTest::mouseMove(form->Surface(), at(150, 150));
+        QTest::mouseMove(form->surface(), at(150, 150));
         QCOMPARE(DrawState.WorldLeft, -2.1428571f);
     }
 
@@ -412,9 +412,9 @@ private slots:
         // From corner to corner of the surface.
         const QPoint topLeft = test::OnSurface(*form, QPoint(0, 28));
         const QPoint bottomRight = test::OnSurface(*form, QPoint(299, 280));
-        QTest::mousePress(form->Surface(), Qt::LeftButton, {}, topLeft);
+        QTest::mousePress(form->surface(), Qt::LeftButton, {}, topLeft);
         for (int i = 0; i < 200; ++i)
-            QTest::mouseMove(form->Surface(), i % 2 ? bottomRight : topLeft);
+            QTest::mouseMove(form->surface(), i % 2 ? bottomRight : topLeft);
         QVERIFY(WorldIsFinite());
         for (int i = 0; i < 3000; ++i)
             Wheel(*form, -120);
@@ -428,9 +428,9 @@ private slots:
         Wheel(*form, -120);
         const auto before = WorldWindow();
         Choose(*form, QStringLiteral("Дерево"));
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Backspace);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_PageDown);
+        QTest::keyClick(form->angleBar(), Qt::Key_Return);
+        QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
+        QTest::keyClick(form->angleBar(), Qt::Key_PageDown);
         QCOMPARE(WorldWindow(), before);
     }
 };

@@ -975,7 +975,7 @@ private slots:
 
         auto form = test::StartMainWindow();
         QVERIFY(form);
-        if (form->Surface()->devicePixelRatio() != 1.0)
+        if (form->surface()->devicePixelRatio() != 1.0)
             QSKIP("the viewer's panel is scaled on this screen");
         const QStringList v = view.split(',');
         const std::shared_ptr<const LSystem> system = FromCollection(lsystem);
@@ -990,7 +990,7 @@ private slots:
         UpdateViewScale();
         QCOMPARE(DrawState.ViewWidth, 280);
         QCOMPARE(DrawState.ViewHeight, 231);
-        form->FormPaint();
+        form->paintNow();
         const QImage panel = test::GrabClient(*form).copy(
             DrawState.MarginLeft, DrawState.MarginTop, DrawState.ViewWidth, DrawState.ViewHeight);
 

@@ -21,7 +21,7 @@ constexpr Color Purple{128, 0, 128};
 constexpr Color Palette[] = {Blue, Red, TreeGreen, FernGreen, Purple};
 
 // Pixels of the colour inside the panel (inside the margins and the border).
-int CountInPanel(const QImage& image, const TfrmGL& form, Color c)
+int CountInPanel(const QImage& image, const MainWindow& form, Color c)
 {
     int count = 0;
     const TDrawState& s = DrawState;
@@ -66,8 +66,8 @@ private slots:
         auto form = test::StartMainWindow();
         QVERIFY(form);
         form->menuBar()->actions().first()->menu()->actions()[row]->trigger();
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Return); // depth 3
+        QTest::keyClick(form->angleBar(), Qt::Key_Return);
+        QTest::keyClick(form->angleBar(), Qt::Key_Return); // depth 3
         const QImage image = test::GrabClient(*form);
         for (Color c : Palette) {
             const bool expected =

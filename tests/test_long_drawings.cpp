@@ -111,7 +111,7 @@ private slots:
             else
                 SendEscapeThroughTheServer(window);
         });
-        form->FormPaint();
+        form->paintNow();
         const qint64 end = arrival.clock.elapsed();
         sender.join();
 
@@ -139,9 +139,9 @@ private slots:
         QStringList titles;
         QList<Qt::CursorShape> cursors;
         const QRegularExpression progress(QStringLiteral("^Узорград — (\\d+) %$"));
-        QTimer::singleShot(TfrmGL::LongDrawingMs / 2, form.get(), [&] { // not long yet
+        QTimer::singleShot(MainWindow::LongDrawingMs / 2, form.get(), [&] { // not long yet
             titles << form->windowTitle();
-            cursors << form->Surface()->cursor().shape();
+            cursors << form->surface()->cursor().shape();
         });
         // From 0.8 s on, a look every 0.4 s; the drawing is cut short once
         // three looks have been taken and the last shows some progress (or,
@@ -150,7 +150,7 @@ private slots:
         looks.setInterval(400);
         QObject::connect(&looks, &QTimer::timeout, form.get(), [&] {
             titles << form->windowTitle();
-            cursors << form->Surface()->cursor().shape();
+            cursors << form->surface()->cursor().shape();
             const QRegularExpressionMatch m = progress.match(titles.last());
             if ((titles.size() >= 4 && (!m.hasMatch() || m.captured(1).toInt() > 0)) ||
                 titles.size() > 150) {
@@ -159,7 +159,7 @@ private slots:
             }
         });
         QTimer::singleShot(400, &looks, qOverload<>(&QTimer::start));
-        form->FormPaint();
+        form->paintNow();
         looks.stop();
         QCoreApplication::processEvents();
 
@@ -178,7 +178,7 @@ private slots:
         QVERIFY2(previous > 0, qPrintable(titles.join(", ")));
         // Ended, cut short: as before.
         QCOMPARE(form->windowTitle(), QStringLiteral("Узорград"));
-        QCOMPARE(form->Surface()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(form->surface()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void shortDrawingLeavesTitleAndCursorAlone()
@@ -189,9 +189,9 @@ private slots:
         QSignalSpy titleChanged(form.get(), &QWidget::windowTitleChanged);
         DrawState.Depth = 5;
         for (int i = 0; i < 3; ++i)
-            form->FormPaint();
+            form->paintNow();
         QCOMPARE(titleChanged.count(), 0);
-        QCOMPARE(form->Surface()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(form->surface()->cursor().shape(), Qt::ArrowCursor);
     }
 
     // ---- Zoom in to the end ----------------------------------------------------------
@@ -200,13 +200,13 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        const QPoint centre = form->Surface()->geometry().center();
+        const QPoint centre = form->surface()->geometry().center();
         const auto wheel = [&](int delta) {
-            QWheelEvent event(centre, form->Surface()->mapToGlobal(centre), QPoint(),
+            QWheelEvent event(centre, form->surface()->mapToGlobal(centre), QPoint(),
                               QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                               false);
-            QCoreApplication::sendEvent(form->Surface(), &event);
-            form->FormPaint();
+            QCoreApplication::sendEvent(form->surface(), &event);
+            form->paintNow();
         };
         int notches = 0;
         for (; notches < 600; ++notches) {
@@ -216,7 +216,7 @@ private slots:
                     std::isfinite(s.WorldTop) && std::isfinite(s.WorldBottom));
             QVERIFY2(s.WorldLeft < s.WorldRight && s.WorldBottom < s.WorldTop,
                      qPrintable(QStringLiteral("at notch %1").arg(notches + 1)));
-            QVERIFY(form->Context()->makeCurrent(form->Surface()));
+            QVERIFY(form->renderContext()->makeCurrent(form->surface()));
             QVERIFY2(glGetError() == GL_NO_ERROR,
                      qPrintable(QStringLiteral("at notch %1").arg(notches + 1)));
         }
@@ -224,7 +224,7 @@ private slots:
         for (int out = 0; out < 1000 && DrawState.WorldRight - DrawState.WorldLeft < 4.0f; ++out)
             wheel(120);
         QVERIFY(DrawState.WorldRight - DrawState.WorldLeft >= 4.0f);
-        QVERIFY(form->Context()->makeCurrent(form->Surface()));
+        QVERIFY(form->renderContext()->makeCurrent(form->surface()));
         QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
         QCoreApplication::processEvents();
         const QImage picture = test::GrabClient(*form);

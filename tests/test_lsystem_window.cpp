@@ -62,14 +62,14 @@ void WriteByRename(const QString& path, const QByteArray& text)
     QCOMPARE(renamed, 0);
 }
 
-QList<QAction*> MenuItems(TfrmGL& form)
+QList<QAction*> MenuItems(MainWindow& form)
 {
     return form.menuBar()->actions().first()->menu()->actions();
 }
 
-QAction* SystemItem(TfrmGL& form, const QString& name)
+QAction* SystemItem(MainWindow& form, const QString& name)
 {
-    for (QAction* item : form.LSystems()->SystemActions())
+    for (QAction* item : form.lsystems()->SystemActions())
         if (item->text() == name)
             return item;
     return nullptr;
@@ -91,7 +91,7 @@ std::vector<std::pair<double, double>> KochVertices(double offset)
 
 // Whether the picture shows Koch at depth 1 with that offset: blue around
 // the middle of every segment, fitted to the start view as the viewer fits it.
-bool ShowsKoch(const TfrmGL& form, const QImage& image, double offset)
+bool ShowsKoch(const MainWindow& form, const QImage& image, double offset)
 {
     const auto p = KochVertices(offset);
     TurtleBounds b{1e9, 1e9, -1e9, -1e9};
@@ -111,7 +111,7 @@ bool ShowsKoch(const TfrmGL& form, const QImage& image, double offset)
     return true;
 }
 
-int BluePixels(const TfrmGL& form, const QImage& image)
+int BluePixels(const MainWindow& form, const QImage& image)
 {
     int count = 0;
     const TDrawState& s = DrawState;
@@ -160,14 +160,14 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        QVERIFY(form->LSystems()->Open(path_));
+        QVERIFY(form->lsystems()->Open(path_));
         checkTail(MenuItems(*form), {"Koch", "Square", "Huge"});
         if (QTest::currentTestFailed())
             return;
         // A system added to the file while it is open joins the others,
         // before the picture's items.
         Write(path_, QByteArray(Systems) + "Fourth { Angle 3\nAxiom F\n}\n");
-        QTRY_COMPARE(form->LSystems()->SystemActions().size(), 4);
+        QTRY_COMPARE(form->lsystems()->SystemActions().size(), 4);
         checkTail(MenuItems(*form), {"Koch", "Square", "Huge", "Fourth"});
     }
 
@@ -175,26 +175,26 @@ private slots:
     void openFromTheCommandLine()
     {
         DrawState = TDrawState{};
-        auto form = std::make_unique<TfrmGL>();
-        form->OpenLSystemAtStart(path_, QStringLiteral("koch"));
+        auto form = std::make_unique<MainWindow>();
+        form->openLSystemAtStart(path_, QStringLiteral("koch"));
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form->Surface()));
+        QVERIFY(QTest::qWaitForWindowExposed(form->surface()));
         QTRY_COMPARE(DrawState.FractalKind, LSystemKind);
         QCOMPARE(Selected(), QStringLiteral("Koch"));
         QCOMPARE(DrawState.Depth, 1);
-        QCOMPARE(form->ScrollBar1->maximum(), 180);
-        QCOMPARE(form->ScrollBar1->value(), 90);
+        QCOMPARE(form->angleBar()->maximum(), 180);
+        QCOMPARE(form->angleBar()->value(), 90);
         QCOMPARE(DrawState.AngleOffset, 0.0);
-        QCOMPARE(form->LSystems()->SystemActions().size(), 3);
+        QCOMPARE(form->lsystems()->SystemActions().size(), 3);
         QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
-        QVERIFY(!form->LSystems()->ErrorDialog());
+        QVERIFY(!form->lsystems()->ErrorDialog());
     }
 
     void switchSystemsFromTheMenu()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        QVERIFY(form->LSystems()->Open(path_, QStringLiteral("Square")));
+        QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Square")));
         QCOMPARE(Selected(), QStringLiteral("Square"));
         PaintSpy spy;
         BindGl(spy);
@@ -207,12 +207,12 @@ private slots:
         // reset's change event and repaint at the left end under divisor 2,
         // then the change event at the middle, offset 0.
         QCOMPARE(spy.Angles(), (std::vector<double>{-180.0, -180.0, 0.0}));
-        QCOMPARE(form->ScrollBar1->value(), 90);
+        QCOMPARE(form->angleBar()->value(), 90);
 
         // Back to one of the 21: the bar as after any divisor row.
         MenuItems(*form)[0]->trigger();
         QCOMPARE(DrawState.FractalKind, 1);
-        QCOMPARE(form->ScrollBar1->maximum(), 360);
+        QCOMPARE(form->angleBar()->maximum(), 360);
         QCOMPARE(DrawState.AngleOffset, -180.0);
         SystemItem(*form, QStringLiteral("Square"))->trigger();
         QCOMPARE(Selected(), QStringLiteral("Square"));
@@ -223,26 +223,26 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        QVERIFY(form->LSystems()->Open(path_, QStringLiteral("Square")));
+        QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Square")));
         int blue = BluePixels(*form, test::GrabClient(*form));
         QVERIFY(blue > 0);
         for (int depth = 2; depth <= 4; ++depth) {
-            QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
+            QTest::keyClick(form->angleBar(), Qt::Key_Return);
             QCOMPARE(DrawState.Depth, depth);
             const int more = BluePixels(*form, test::GrabClient(*form));
             QVERIFY2(more > blue, qPrintable(QStringLiteral("depth %1").arg(depth)));
             blue = more;
         }
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Backspace);
+        QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
         QCOMPARE(DrawState.Depth, 3);
 
         // Enter stops where the next depth would read more than 10^8 commands.
         SystemItem(*form, QStringLiteral("Huge"))->trigger();
         QCOMPARE(SelectedLSystem()->DeepestDepth, 3);
         for (int i = 0; i < 5; ++i)
-            QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
+            QTest::keyClick(form->angleBar(), Qt::Key_Return);
         QCOMPARE(DrawState.Depth, 3);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Backspace);
+        QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
         QCOMPARE(DrawState.Depth, 2);
     }
 
@@ -251,15 +251,15 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        QVERIFY(form->LSystems()->Open(path_, QStringLiteral("Huge")));
+        QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Huge")));
         PaintSpy spy;
         BindGl(spy);
         DrawState.Depth = 3; // a million segments
         QTimer::singleShot(0, form.get(), [&] {
             QCoreApplication::postEvent(
-                form->ScrollBar1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                form->angleBar(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         });
-        form->FormPaint();
+        form->paintNow();
         QCOMPARE(DrawState.Depth, 1);
         QVERIFY(form->isVisible());
         // A million segments would take more than a million calls.
@@ -283,9 +283,9 @@ private slots:
         QFETCH(double, offset);
         auto form = StartMainWindow();
         QVERIFY(form);
-        QVERIFY(form->LSystems()->Open(path_, QStringLiteral("Koch")));
+        QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Koch")));
         QVERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
-        form->ScrollBar1->setValue(position);
+        form->angleBar()->setValue(position);
         QCOMPARE(DrawState.AngleOffset, offset);
         const QImage image = test::GrabClient(*form);
         QVERIFY(ShowsKoch(*form, image, offset));
@@ -298,13 +298,13 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        QVERIFY(form->LSystems()->Open(path_, QStringLiteral("Koch")));
+        QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Koch")));
         const float left = DrawState.WorldLeft;
-        form->FormMouseDown(100, 100);
-        form->FormMouseMove(130, 100);
-        form->FormMouseUp();
+        form->handleMousePress(100, 100);
+        form->handleMouseMove(130, 100);
+        form->handleMouseRelease();
         QVERIFY(DrawState.WorldLeft < left);
-        form->FormPaint();
+        form->paintNow();
         QVERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0)); // where the world says
     }
 
@@ -313,7 +313,7 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        QVERIFY(form->LSystems()->Open(path_, QStringLiteral("Koch")));
+        QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Koch")));
         const std::shared_ptr<const LSystem> before = SelectedLSystem();
         QVERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
 
@@ -335,7 +335,7 @@ private slots:
         Write(path_, edited); // the file renamed over the old one is watched too
         QTRY_COMPARE(SelectedLSystem()->AngleDivisor, 6);
         QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
-        QVERIFY(!form->LSystems()->ErrorDialog());
+        QVERIFY(!form->lsystems()->ErrorDialog());
     }
 
     // A fault in the system on the screen: the errors in a dialog, the last
@@ -344,44 +344,44 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        QVERIFY(form->LSystems()->Open(path_, QStringLiteral("Koch")));
+        QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Koch")));
         const std::shared_ptr<const LSystem> good = SelectedLSystem();
         const QImage picture = test::GrabClient(*form);
-        const int swaps = form->SwapCount();
+        const int swaps = form->swapCount();
 
         QByteArray broken(Systems);
         broken.replace("Angle 6", "Angle 0");
         Write(path_, broken);
-        QTRY_VERIFY(form->LSystems()->ErrorDialog() &&
-                    form->LSystems()->ErrorDialog()->isVisible());
-        const QString text = form->LSystems()->ErrorDialog()->text();
+        QTRY_VERIFY(form->lsystems()->ErrorDialog() &&
+                    form->lsystems()->ErrorDialog()->isVisible());
+        const QString text = form->lsystems()->ErrorDialog()->text();
         const QString expected =
             QStringLiteral(":3:9: system 'Koch': Angle 0: the number of turns must be positive");
         QVERIFY2(text.contains(path_ + expected), qPrintable(text));
         QCOMPARE(SelectedLSystem(), good);
-        QCOMPARE(form->SwapCount(), swaps); // nothing drawn
+        QCOMPARE(form->swapCount(), swaps); // nothing drawn
         // Closed, the dialog uncovers the last good picture.
-        form->LSystems()->ErrorDialog()->accept();
+        form->lsystems()->ErrorDialog()->accept();
         QTRY_COMPARE(test::GrabClient(*form), picture);
         // Enter still draws the last good system.
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
+        QTest::keyClick(form->angleBar(), Qt::Key_Return);
         QCOMPARE(DrawState.Depth, 2);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Backspace);
+        QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
 
         QByteArray mended(Systems);
         mended.replace("Angle 6", "Angle 12");
         Write(path_, mended);
-        QTRY_VERIFY(!form->LSystems()->ErrorDialog()->isVisible());
+        QTRY_VERIFY(!form->lsystems()->ErrorDialog()->isVisible());
         QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), -30.0));
 
         // Renamed in the file: the picture stays, and the dialog says why.
         const std::shared_ptr<const LSystem> shown = SelectedLSystem();
         mended.replace("Koch {", "Koch2 {");
         Write(path_, mended);
-        QTRY_VERIFY(form->LSystems()->ErrorDialog()->isVisible());
-        QVERIFY2(form->LSystems()->ErrorDialog()->text().contains(
+        QTRY_VERIFY(form->lsystems()->ErrorDialog()->isVisible());
+        QVERIFY2(form->lsystems()->ErrorDialog()->text().contains(
                      ": no system named 'Koch' in the file; it holds: Koch2 Square Huge"),
-                 qPrintable(form->LSystems()->ErrorDialog()->text()));
+                 qPrintable(form->lsystems()->ErrorDialog()->text()));
         QCOMPARE(SelectedLSystem(), shown);
     }
 
@@ -411,12 +411,12 @@ private slots:
         QFETCH(QString, message);
         auto form = StartMainWindow();
         QVERIFY(form);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Backspace); // the Koch curve of the 21
+        QTest::keyClick(form->angleBar(), Qt::Key_Backspace); // the Koch curve of the 21
         const QImage picture = test::GrabClient(*form);
         const QString bad = dir_.filePath(QStringLiteral("bad.l"));
         Write(bad, contents);
-        QVERIFY(!form->LSystems()->Open(bad, name));
-        QMessageBox* dialog = form->LSystems()->ErrorDialog();
+        QVERIFY(!form->lsystems()->Open(bad, name));
+        QMessageBox* dialog = form->lsystems()->ErrorDialog();
         QVERIFY(dialog && dialog->isVisible());
         QVERIFY2(dialog->text().contains(bad + message), qPrintable(dialog->text()));
         QCOMPARE(DrawState.FractalKind, 1);
@@ -450,8 +450,8 @@ private slots:
         QCOMPARE(directory, QFileInfo(collection).absolutePath());
         QCOMPARE(selected, QStringList{collection});
         QCOMPARE(Selected(), QStringLiteral("Hilbert"));
-        QVERIFY(form->LSystems()->SystemActions().size() >= 25);
-        QVERIFY(!form->LSystems()->ErrorDialog());
+        QVERIFY(form->lsystems()->SystemActions().size() >= 25);
+        QVERIFY(!form->lsystems()->ErrorDialog());
     }
 
 private:

@@ -149,7 +149,7 @@ qint64 Milliseconds(Clock::duration d)
 
 // Saves through Ctrl+S and the dialog; `during` runs on the progress dialog
 // once it is `ready`.
-SaveRun Save(TfrmGL& form, const Answer& answer,
+SaveRun Save(MainWindow& form, const Answer& answer,
              std::function<void(QProgressDialog*)> during = {},
              std::function<bool(QProgressDialog*)> ready = [](QProgressDialog*) { return true; })
 {
@@ -170,11 +170,11 @@ SaveRun Save(TfrmGL& form, const Answer& answer,
                 during(d);
         },
         ready);
-    QTest::keyClick(form.ScrollBar1, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(form.angleBar(), Qt::Key_S, Qt::ControlModifier);
     // The action may wait for a paint first; it has ended when nothing waits.
     QElapsedTimer clock;
     clock.start();
-    while (!(dialog.Acted() && form.WaitingPictureAction() == PictureAction::None) &&
+    while (!(dialog.Acted() && form.waitingPictureAction() == PictureAction::None) &&
            clock.elapsed() < 120000)
         QTest::qWait(5);
     run.dialog = dialog.Acted();
@@ -194,7 +194,7 @@ bool ClipboardHasImage()
 // ---- The window ----------------------------------------------------------------------
 
 // The window showing the picture, painted.
-void Show(TfrmGL& form, int kind, int depth, double angle, float left = -2.0f,
+void Show(MainWindow& form, int kind, int depth, double angle, float left = -2.0f,
           float right = 2.0f, float top = 2.0f)
 {
     DrawState.FractalKind = kind;
@@ -204,7 +204,7 @@ void Show(TfrmGL& form, int kind, int depth, double angle, float left = -2.0f,
     DrawState.WorldRight = right;
     DrawState.WorldTop = top;
     UpdateViewScale();
-    form.FormPaint();
+    form.paintNow();
 }
 
 // A bush of brackets at 45 degrees: many turns for the bar to bend.
@@ -216,7 +216,7 @@ std::shared_ptr<const LSystem> Bush()
 }
 
 // The bush shown as a choice in the menu shows it, at that depth, offset and view.
-void ShowBush(TfrmGL& form, int depth, double angle, float left = -2.0f, float right = 2.0f,
+void ShowBush(MainWindow& form, int depth, double angle, float left = -2.0f, float right = 2.0f,
               float top = 2.0f)
 {
     SelectLSystem(Bush());
@@ -226,7 +226,7 @@ void ShowBush(TfrmGL& form, int depth, double angle, float left = -2.0f, float r
 
 // A table row's picture: the kind (the bush for an L-system) at that depth
 // and offset, in the view written "left,right,top".
-void ShowRow(TfrmGL& form, int kind, int depth, double angle, const QString& view)
+void ShowRow(MainWindow& form, int kind, int depth, double angle, const QString& view)
 {
     const QStringList v = view.split(',');
     if (kind == LSystemKind)
@@ -235,10 +235,10 @@ void ShowRow(TfrmGL& form, int kind, int depth, double angle, const QString& vie
         Show(form, kind, depth, angle, v[0].toFloat(), v[1].toFloat(), v[2].toFloat());
 }
 
-qreal Ratio(const TfrmGL& form) { return form.Surface()->devicePixelRatio(); }
+qreal Ratio(const MainWindow& form) { return form.surface()->devicePixelRatio(); }
 
 // The panel on screen, in device pixels: the viewport, frame included.
-QImage Panel(const TfrmGL& form)
+QImage Panel(const MainWindow& form)
 {
     const QImage client = GrabClient(form);
     const PixelRect area = DrawingAreaInDevicePixels(Ratio(form));
@@ -249,14 +249,17 @@ QImage Panel(const TfrmGL& form)
     return panel;
 }
 
-QSize PanelSize(const TfrmGL& form)
+QSize PanelSize(const MainWindow& form)
 {
     const PixelRect area = DrawingAreaInDevicePixels(Ratio(form));
     return {area.width, area.height};
 }
 
 // The band along the panel's edges that the frame covers, in device pixels.
-int FrameBand(const TfrmGL& form) { return static_cast<int>(std::ceil(1.5 * Ratio(form) + 0.5)); }
+int FrameBand(const MainWindow& form)
+{
+    return static_cast<int>(std::ceil(1.5 * Ratio(form) + 0.5));
+}
 
 // The picture the drawing state describes, as the Recorder would draw it at
 // the panel's logical size.
@@ -552,7 +555,7 @@ private slots:
         // The window paints as before, its pump let through to its events.
         bool pumped = false;
         QTimer::singleShot(0, [&] { pumped = DrawState.Busy; });
-        form->FormPaint();
+        form->paintNow();
         QCOMPARE(Panel(*form), panel);
         QVERIFY(pumped || !FindDrawable(kind)->Pumps);
     }
@@ -722,7 +725,7 @@ private slots:
                                               startedIn = d->directory().absolutePath();
                                               d->reject();
                                           });
-            form->SavePictureClick();
+            form->askToSavePicture();
             QTRY_VERIFY(dialog.Acted());
         }
         QCOMPARE(startedIn, QDir(first.path()).absolutePath());
@@ -759,8 +762,8 @@ private slots:
         const QImage panel = Panel(*form);
         const TDrawState before = DrawState;
         QGuiApplication::clipboard()->clear();
-        QTest::keyClick(form->ScrollBar1, Qt::Key_C, Qt::ControlModifier);
-        QTRY_VERIFY(form->WaitingPictureAction() == PictureAction::None);
+        QTest::keyClick(form->angleBar(), Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY(form->waitingPictureAction() == PictureAction::None);
         QVERIFY(SameState(DrawState, before));
 
         QVERIFY(Clipboard(QStringLiteral("TARGETS")).contains("image/png"));
@@ -785,8 +788,8 @@ private slots:
         Show(*form, 8, 4, 0.0, -1.5f, 1.0f, 1.2f);
         const QImage panel = Panel(*form);
         QGuiApplication::clipboard()->clear();
-        QTest::keyClick(form->ScrollBar1, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_VERIFY(form->WaitingPictureAction() == PictureAction::None);
+        QTest::keyClick(form->angleBar(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(form->waitingPictureAction() == PictureAction::None);
 
         const QByteArray targets = Clipboard(QStringLiteral("TARGETS"));
         QVERIFY2(targets.contains("image/svg+xml") && targets.contains("image/png"),
@@ -851,7 +854,7 @@ private slots:
         QVERIFY2(run.failure.contains(reason), qPrintable(run.failure));
         QCOMPARE(FilesIn(dir.path()), QStringList());
         QVERIFY(SameState(DrawState, before));
-        form->FormPaint();
+        form->paintNow();
         QCOMPARE(Panel(*form), panel);
     }
 
@@ -891,7 +894,7 @@ private slots:
         QCOMPARE(FilesIn(dir.path()), QStringList());
         QVERIFY(SameState(DrawState, before));
         QVERIFY(!QApplication::activeModalWidget());
-        form->FormPaint();
+        form->paintNow();
         QCOMPARE(Panel(*form), panel);
     }
 
@@ -919,7 +922,7 @@ private slots:
         QVERIFY(form);
         // A copy first: the window's drawings still let events through after it.
         Show(*form, 1, 2, 0.0);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(form->angleBar(), Qt::Key_C, Qt::ControlModifier);
         QTRY_VERIFY(ClipboardHasImage());
         QGuiApplication::clipboard()->clear();
 
@@ -929,30 +932,30 @@ private slots:
         bool early = true;
         QTimer::singleShot(0, [&] {
             busy = DrawState.Busy;
-            QTest::keyClick(form->ScrollBar1, Qt::Key_C, Qt::ControlModifier);
-            waiting = form->WaitingPictureAction();
+            QTest::keyClick(form->angleBar(), Qt::Key_C, Qt::ControlModifier);
+            waiting = form->waitingPictureAction();
             early = ClipboardHasImage();
             if (keyDuring != 0)
-                QTest::keyClick(form->ScrollBar1, Qt::Key(keyDuring));
+                QTest::keyClick(form->angleBar(), Qt::Key(keyDuring));
         });
-        form->FormPaint();
+        form->paintNow();
         QVERIFY(busy);
         QCOMPARE(waiting, PictureAction::Copy);
         QVERIFY(!early);
         QCOMPARE(DrawState.Depth, depthAfter);
 
         if (!copied) {
-            QCOMPARE(form->WaitingPictureAction(), PictureAction::None);
+            QCOMPARE(form->waitingPictureAction(), PictureAction::None);
             QTest::qWait(300);
             QVERIFY(!ClipboardHasImage());
             return;
         }
-        QTRY_VERIFY(form->WaitingPictureAction() == PictureAction::None);
+        QTRY_VERIFY(form->waitingPictureAction() == PictureAction::None);
         QTRY_VERIFY(ClipboardHasImage());
         const QImage image = QGuiApplication::clipboard()->image().convertToFormat(
             QImage::Format_RGB32);
         // What the panel shows now, the whole picture of the state.
-        form->FormPaint();
+        form->paintNow();
         QCOMPARE(image, Panel(*form));
     }
 };

@@ -69,7 +69,7 @@ void SliceRows()
 }
 
 // The main window, its pump asking with the slice of the test's row.
-std::unique_ptr<TfrmGL> StartWithTheRowsSlice()
+std::unique_ptr<MainWindow> StartWithTheRowsSlice()
 {
     auto form = StartMainWindow();
     QFETCH(qint64, sliceNs);
@@ -96,7 +96,7 @@ private slots:
             firedInTheDrawing = DrawState.Busy;
             DrawState.Depth = 1; // the rest of the drawing is coarse and quick
         });
-        form->FormPaint();
+        form->paintNow();
         QVERIFY(firedInTheDrawing);
         QVERIFY(spy.primitives < LongDrawingSegments);
     }
@@ -112,7 +112,7 @@ private slots:
         const auto window = static_cast<unsigned long>(form->winId());
         std::thread sender =
             ActDuringTheDrawing([window] { SendEscapeThroughTheWindowSystem(window); });
-        form->FormPaint();
+        form->paintNow();
         sender.join();
         QCOMPARE(DrawState.Depth, 1);                // Escape cut the drawing short
         QVERIFY(spy.primitives < LongDrawingSegments);
@@ -145,7 +145,7 @@ private slots:
             const char byte = 1;
             written = write(fd, &byte, 1) == 1;
         });
-        form->FormPaint();
+        form->paintNow();
         writer.join();
         QVERIFY(written);
         QVERIFY(readInTheDrawing);
@@ -186,7 +186,7 @@ private slots:
             });
             spy.primitives = 0;
             const PumpStatistics before = PumpCounts();
-            form->FormPaint();
+            form->paintNow();
             const PumpStatistics after = PumpCounts();
             QVERIFY(busy);
             QCOMPARE(primitivesBefore, 0);

@@ -25,21 +25,21 @@ using test::StartMainWindow;
 
 namespace {
 
-QList<QAction*> MenuItems(TfrmGL& form)
+QList<QAction*> MenuItems(MainWindow& form)
 {
     return form.menuBar()->actions().first()->menu()->actions();
 }
 
-void Choose(TfrmGL& form, int kind)
+void Choose(MainWindow& form, int kind)
 {
     for (QAction* item : MenuItems(form))
         if (item->objectName() == QString::fromLatin1(FindFractal(kind)->ItemName))
             item->trigger();
 }
 
-GLenum PaintAndReadError(TfrmGL& form)
+GLenum PaintAndReadError(MainWindow& form)
 {
-    form.FormPaint();
+    form.paintNow();
     return glGetError();
 }
 
@@ -76,19 +76,19 @@ private slots:
         QFETCH(int, limit);
         auto form = StartMainWindow();
         QVERIFY(form);
-        if (form->ModelViewStackDepth() != 32)
+        if (form->modelViewStackDepth() != 32)
             QSKIP("this OpenGL has a model-view stack of another size");
         PaintSpy spy;
         BindGl(spy);
         Choose(*form, kind);
         QCOMPARE(DrawState.FractalKind, kind);
-        QCOMPARE(form->DepthLimit(), limit);
+        QCOMPARE(form->depthLimit(), limit);
         if (kind != 17 && kind != 18)
             return; // the others would take far too long to draw that deep
         DrawState.Depth = limit - 1;
         spy.paints.clear();
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
+        QTest::keyClick(form->angleBar(), Qt::Key_Return);
+        QTest::keyClick(form->angleBar(), Qt::Key_Return);
         QCOMPARE(DrawState.Depth, limit);
         QCOMPARE(int(spy.paints.size()), 2); // Enter at the limit still paints
         QCOMPARE(spy.paints[1].depth, limit);
@@ -102,10 +102,10 @@ private slots:
         glGetError();
         for (const int kind : {17, 18}) {
             Choose(*form, kind);
-            DrawState.Depth = form->DepthLimit();
+            DrawState.Depth = form->depthLimit();
             QCOMPARE(PaintAndReadError(*form), GLenum(GL_NO_ERROR));
         }
-        DrawState.Depth = form->DepthLimit() + 1; // past the limit: what Enter never allows
+        DrawState.Depth = form->depthLimit() + 1; // past the limit: what Enter never allows
         QCOMPARE(PaintAndReadError(*form), GLenum(GL_STACK_OVERFLOW));
         glGetError();
     }
@@ -124,15 +124,15 @@ private slots:
         QAction* koch = MenuItems(*form).first(); // 29 levels
         QMetaObject::invokeMethod(koch, "trigger", Qt::QueuedConnection);
         for (int i = 0; i < 20; ++i)
-            QCoreApplication::postEvent(form->ScrollBar1, new QKeyEvent(QEvent::KeyPress,
-                                                                        Qt::Key_Return,
-                                                                        Qt::NoModifier));
+            QCoreApplication::postEvent(form->angleBar(), new QKeyEvent(QEvent::KeyPress,
+                                                                         Qt::Key_Return,
+                                                                         Qt::NoModifier));
         int depthInside = 0;
         QTimer::singleShot(0, form.get(), [&] {
             depthInside = DrawState.Depth;
             DrawState.Depth = 1; // and let the napkin finish quickly
         });
-        form->FormPaint();
+        form->paintNow();
         QCOMPARE(depthInside, 14);
         QCOMPARE(DrawState.FractalKind, 1);
     }
@@ -174,16 +174,16 @@ private slots:
 
         auto form = StartMainWindow();
         QVERIFY(form);
-        TAboutBox about;
-        form->SetAboutBox(&about);
+        AboutBox about;
+        form->setAboutBox(&about);
         int windows = 1;
         int nestedBatches = 0;
 
         // One random event, delivered at once or queued for the next pump.
         const auto randomEvent = [&](bool queue) {
-            TfrmGL* f = form.get();
-            QObject* bar = f->ScrollBar1;
-            QWindow* surface = f->Surface();
+            MainWindow* f = form.get();
+            QObject* bar = f->angleBar();
+            QWindow* surface = f->surface();
             const auto deliver = [queue](QObject* receiver, QEvent* event) {
                 if (queue) {
                     QCoreApplication::postEvent(receiver, event);
@@ -230,7 +230,7 @@ private slots:
                 break;
             case 9: {
                 const int value = uniform(-10, 400);
-                call([f, value] { f->ScrollBar1->setValue(value); });
+                call([f, value] { f->angleBar()->setValue(value); });
                 break;
             }
             case 10:
@@ -259,10 +259,10 @@ private slots:
                         if (QWidget* modal = QApplication::activeModalWidget())
                             modal->close();
                     });
-                    f->N19Click();
+                    f->showAbout();
                 });
                 break;
-            default: call([f] { f->FormPaint(); }); break;
+            default: call([f] { f->paintNow(); }); break;
             }
         };
 
@@ -273,7 +273,7 @@ private slots:
                 const int n = uniform(1, 5);
                 for (int k = 0; k < n; ++k)
                     randomEvent(true);
-                form->FormPaint();
+                form->paintNow();
                 i += n - 1;
             } else {
                 randomEvent(false);
@@ -284,7 +284,7 @@ private slots:
                 form.reset();
                 form = StartMainWindow();
                 QVERIFY(form);
-                form->SetAboutBox(&about);
+                form->setAboutBox(&about);
                 ++windows;
                 continue;
             }
@@ -292,7 +292,7 @@ private slots:
             const TDrawState& s = DrawState;
             const QString at = QStringLiteral("after event %1").arg(i);
             QVERIFY2(!s.Busy, qPrintable(at));
-            QVERIFY2(s.Depth >= 1 && s.Depth <= form->DepthLimit(), qPrintable(at));
+            QVERIFY2(s.Depth >= 1 && s.Depth <= form->depthLimit(), qPrintable(at));
             QVERIFY2(s.FractalKind >= 1 && s.FractalKind <= 21, qPrintable(at));
             QVERIFY2(std::isfinite(s.WorldLeft) && std::isfinite(s.WorldRight) &&
                          std::isfinite(s.WorldTop) && s.WorldLeft < s.WorldRight,
@@ -301,7 +301,7 @@ private slots:
                 QVERIFY2(std::isfinite(s.PixelSize) && std::isfinite(s.AspectRatio) &&
                              std::isfinite(s.WorldBottom),
                          qPrintable(at));
-            QVERIFY(form->Context()->makeCurrent(form->Surface()));
+            QVERIFY(form->renderContext()->makeCurrent(form->surface()));
             QVERIFY2(glGetError() == GL_NO_ERROR, qPrintable(at));
             QVERIFY2(ModelViewStackInUse() == 1, qPrintable(at));
         }

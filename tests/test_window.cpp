@@ -25,7 +25,7 @@ class WindowTest : public QObject {
 
 private:
     // Resizes the window so that the client area below the menu bar has this size.
-    static void ResizeClient(TfrmGL& form, int width, int height)
+    static void ResizeClient(MainWindow& form, int width, int height)
     {
         form.resize(width, height + form.menuBar()->height());
         QTRY_COMPARE(form.centralWidget()->size(), QSize(width, height));
@@ -49,13 +49,13 @@ private slots:
         QCOMPARE(s.AspectRatio, 1.2121212f);
         QCOMPARE(form->windowTitle(), QStringLiteral("Узорград"));
 
-        QCOMPARE(form->ScrollBar1->geometry(), QRect(9, 12, 281, 16));
-        QCOMPARE(form->ScrollBar1->minimum(), 0);
-        QCOMPARE(form->ScrollBar1->maximum(), 360);
-        QCOMPARE(form->ScrollBar1->value(), 0);
-        QCOMPARE(form->ScrollBar1->singleStep(), 1);
-        QCOMPARE(form->ScrollBar1->pageStep(), 10);
-        QTRY_VERIFY(form->ScrollBar1->hasFocus());
+        QCOMPARE(form->angleBar()->geometry(), QRect(9, 12, 281, 16));
+        QCOMPARE(form->angleBar()->minimum(), 0);
+        QCOMPARE(form->angleBar()->maximum(), 360);
+        QCOMPARE(form->angleBar()->value(), 0);
+        QCOMPARE(form->angleBar()->singleStep(), 1);
+        QCOMPARE(form->angleBar()->pageStep(), 10);
+        QTRY_VERIFY(form->angleBar()->hasFocus());
 
         // The menu bar: "Фрактал" with the 21 fractals in order, then, below a
         // separator, the L-system items (and the picture's items after them),
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(bar.size(), 2);
         QCOMPARE(bar[0]->text(), QStringLiteral("Фрактал"));
         QCOMPARE(bar[1]->text(), QStringLiteral("О программе"));
-        QCOMPARE(bar[1]->objectName(), QStringLiteral("N19"));
+        QCOMPARE(bar[1]->objectName(), QStringLiteral("aboutItem"));
         const QList<QAction*> items = bar[0]->menu()->actions();
         QVERIFY(items.size() > 22);
         QVERIFY(items[21]->isSeparator());
@@ -85,11 +85,11 @@ private slots:
         QVERIFY(form);
         const QImage shown = GrabClient(*form);
         QVERIFY(!shown.isNull());
-        const qreal ratio = form->Surface()->devicePixelRatio();
+        const qreal ratio = form->surface()->devicePixelRatio();
         QCOMPARE(shown.size(), QSize(300, 281) * ratio);
 
         // The bar as Qt draws it, at its place.
-        const QImage bar = form->ScrollBar1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage bar = form->angleBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect barRect((QPointF(9, 12) * ratio).toPoint(), bar.size());
         int barDifferences = 0;
         for (int y = 0; y < bar.height(); ++y)
@@ -136,16 +136,16 @@ private slots:
         // curve: then the first picture is painted once more.
         QImage first;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            QVERIFY(QTest::qWaitForWindowExposed(form->Surface()));
+            QVERIFY(QTest::qWaitForWindowExposed(form->surface()));
             DrawState.FirstPaintDone = false;
-            form->FormPaint();
-            const int swaps = form->SwapCount();
+            form->paintNow();
+            const int swaps = form->swapCount();
             first = GrabClient(*form);
-            if (form->SwapCount() == swaps)
+            if (form->swapCount() == swaps)
                 break;
         }
         // The same logical area at any scale, in as many device pixels as it has.
-        QCOMPARE(first.size(), QSize(300, 281) * form->Surface()->devicePixelRatio());
+        QCOMPARE(first.size(), QSize(300, 281) * form->surface()->devicePixelRatio());
         QVERIFY(test::IsColor(test::PixelAt(first, *form, 5, 150), 230, 230, 230, 3));
         QVERIFY(test::IsColor(test::PixelAt(first, *form, 60, 100), 242, 242, 242, 3));
         QVERIFY(test::IsColor(test::PixelAt(first, *form, 10, 150), 0, 0, 0, 3));    // left border
@@ -154,7 +154,7 @@ private slots:
             QVERIFY(!ColorNear(first, *form, ClientPoint(x, 0).x(), ClientPoint(x, 0).y(), 0, 0,
                                255, 3));
 
-        form->FormPaint();
+        form->paintNow();
         const QImage second = GrabClient(*form);
         // On the curve: the outer thirds, the middle of each flank, the peak.
         const double onCurve[][2] = {{-0.8, 0},       {-0.5, 0},    {0.5, 0},
@@ -190,7 +190,7 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         for (int d = 1; d < depth; ++d)
-            QTest::keyClick(form->ScrollBar1, Qt::Key_Return);
+            QTest::keyClick(form->angleBar(), Qt::Key_Return);
         QCOMPARE(DrawState.Depth, depth);
         const QImage shown = GrabClient(*form);
         QVERIFY(!shown.isNull());
@@ -198,7 +198,7 @@ private slots:
         // The same paint on the recorder: the curve's segments, in client positions.
         Recorder recorder;
         BindGl(recorder);
-        form->FormPaint();
+        form->paintNow();
         const TDrawState& s = DrawState;
         const auto client = [&s](Vec2 v) {
             return QPointF(s.MarginLeft + (v.x + 1.0) / 2.0 * s.ViewWidth,
@@ -225,7 +225,7 @@ private slots:
             const QPointF nearest = l.p1() + t * d;
             return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
         };
-        const qreal ratio = form->Surface()->devicePixelRatio();
+        const qreal ratio = form->surface()->devicePixelRatio();
         int strayBlue = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x) {
@@ -246,12 +246,12 @@ private slots:
         QVERIFY(form);
         Recorder recorder;
         BindGl(recorder);
-        QVERIFY(QTest::qWaitForWindowExposed(form->Surface())); // so that the paint swaps
-        const int swaps = form->SwapCount();
-        form->FormPaint();
+        QVERIFY(QTest::qWaitForWindowExposed(form->surface())); // so that the paint swaps
+        const int swaps = form->swapCount();
+        form->paintNow();
 
         // In device pixels: twice as many on a screen scaled by 2.
-        const int ratio = static_cast<int>(form->Surface()->devicePixelRatio());
+        const int ratio = static_cast<int>(form->surface()->devicePixelRatio());
         QCOMPARE(recorder.LastViewport(),
                  (std::array<int, 4>{10 * ratio, 10 * ratio, 280 * ratio, 231 * ratio}));
         QCOMPARE(recorder.LastClearColor(), (std::array<float, 4>{0.9f, 0.9f, 0.9f, 1.0f}));
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(recorder.LastOrtho(), (std::array<double, 6>{-2, 2, -1.3f, 2, -1, 1}));
         QCOMPARE(recorder.StackDepth(), 1);
         QCOMPARE(recorder.Top(), (Matrix4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
-        QCOMPARE(form->SwapCount(), swaps + 1);
+        QCOMPARE(form->swapCount(), swaps + 1);
 
         // Panel fill (back faces filled, light grey), black outline 3 wide, then the curve.
         const auto& p = recorder.Primitives();
@@ -278,10 +278,10 @@ private slots:
         // With a drawing in progress a paint makes no OpenGL call and no swap.
         recorder.ClearRecording();
         DrawState.Busy = true;
-        form->FormPaint();
+        form->paintNow();
         DrawState.Busy = false;
         QCOMPARE(recorder.CallCount(), std::size_t{0});
-        QCOMPARE(form->SwapCount(), swaps + 1);
+        QCOMPARE(form->swapCount(), swaps + 1);
     }
 
     // Wider: the same world width over more pixels. Higher: more below, same
@@ -293,13 +293,13 @@ private slots:
         ResizeClient(*form, 580, 281);
         QCOMPARE(DrawState.ViewWidth, 560);
         QCOMPARE(DrawState.PixelSize, 4.0f / 560);
-        form->FormPaint();
+        form->paintNow();
         QImage image = GrabClient(*form);
         QVERIFY(ColorNear(image, *form, 10 + 2 * 140, 40 + (2 - 0.5774) * 140, 0, 0, 255));
 
         ResizeClient(*form, 300, 481);
         QCOMPARE(DrawState.PixelSize, 0.014285714f);
-        form->FormPaint();
+        form->paintNow();
         QCOMPARE(DrawState.WorldTop, 2.0f);
         QCOMPARE(DrawState.WorldBottom, static_cast<float>(2.0 - 4.0 * 431 / 280));
         image = GrabClient(*form);
@@ -316,19 +316,19 @@ private slots:
         for (const QSize size : {QSize(20, 50), QSize(15, 30), QSize(300, 45)}) {
             ResizeClient(*form, size.width(), size.height());
             QVERIFY(ViewIsEmpty());
-            form->FormPaint();
-            form->FormMouseDown(5, 5);
-            form->FormMouseMove(50, 50);
-            form->FormMouseUp();
-            form->FormMouseWheel(120);
-            form->FormMouseWheel(-120);
+            form->paintNow();
+            form->handleMousePress(5, 5);
+            form->handleMouseMove(50, 50);
+            form->handleMouseRelease();
+            form->handleWheel(120);
+            form->handleWheel(-120);
         }
         QCOMPARE(DrawState.WorldLeft, -2.0f);
         QCOMPARE(DrawState.WorldRight, 2.0f);
         QCOMPARE(DrawState.WorldTop, 2.0f);
 
         ResizeClient(*form, 300, 281);
-        form->FormPaint();
+        form->paintNow();
         QVERIFY(std::isfinite(DrawState.PixelSize) && std::isfinite(DrawState.AspectRatio));
         QCOMPARE(DrawState.WorldBottom, -1.3f);
         const QPointF peak = ClientPoint(0, 0.5774);
@@ -341,9 +341,9 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        QTest::keyClick(form->ScrollBar1, Qt::Key_Escape);
+        QTest::keyClick(form->angleBar(), Qt::Key_Escape);
         QVERIFY(!form->isVisible());
-        QPointer<QOpenGLContext> context = form->Context();
+        QPointer<QOpenGLContext> context = form->renderContext();
         QVERIFY(context);
         form.reset();
         QVERIFY(context.isNull());

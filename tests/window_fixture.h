@@ -24,19 +24,19 @@
 namespace test {
 
 // The main window of a program that has just started: the drawing state as at
-// program load, then the window built (FormCreate), shown, given the keyboard
+// program load, then the window built (setUpRendering), shown, given the keyboard
 // and painted: the panel, then the curve. Its pump asks the event loop at
 // every pump, so that what a handler posts is handled at the very next pump;
 // the pump's tests set the slice they test.
-inline std::unique_ptr<TfrmGL> StartMainWindow()
+inline std::unique_ptr<MainWindow> StartMainWindow()
 {
     DrawState = TDrawState{};
     SetPumpSlice(std::chrono::nanoseconds(0));
-    auto form = std::make_unique<TfrmGL>();
+    auto form = std::make_unique<MainWindow>();
     form->show();
     form->activateWindow(); // on Wayland the compositor decides, and weston does give it
     if (!QTest::qWaitFor([&form] { return form->isActiveWindow(); }) ||
-        !QTest::qWaitForWindowExposed(form->Surface()))
+        !QTest::qWaitForWindowExposed(form->surface()))
         return nullptr;
     QCoreApplication::processEvents();
     return form;
@@ -45,14 +45,14 @@ inline std::unique_ptr<TfrmGL> StartMainWindow()
 // What the user sees of the client area below the menu bar, in device pixels:
 // read from the X server, or from the compositor's screen when the tests run
 // as a Wayland client of the harness's compositor.
-inline QImage GrabClient(const TfrmGL& form)
+inline QImage GrabClient(const MainWindow& form)
 {
     const QWidget* client = form.centralWidget();
     const QPoint inWindow = client->mapTo(&form, QPoint(0, 0));
     if (OnCompositorScreen()) {
         // A surface that Qt counts as hidden (the compositor slow to answer a
         // swap) is painted again when it shows: wait for that first.
-        if (!QTest::qWaitFor([&form] { return form.Surface()->isExposed(); }, 20000))
+        if (!QTest::qWaitFor([&form] { return form.surface()->isExposed(); }, 20000))
             return {};
         const QImage screen = SettledCompositorScreen();
         const QRect frame = WindowOnCompositorScreen(screen);
@@ -72,16 +72,16 @@ inline QImage GrabClient(const TfrmGL& form)
 
 // A client-area position on the surface, which lies below the bar's strip: for
 // events sent to the surface.
-inline QPoint OnSurface(const TfrmGL& form, QPoint client)
+inline QPoint OnSurface(const MainWindow& form, QPoint client)
 {
     return client + form.centralWidget()->mapTo(&form, QPoint(0, 0)) -
-           form.Surface()->position();
+           form.surface()->position();
 }
 
 // Picture pixel at client position (x, y), logical pixels.
-inline QRgb PixelAt(const QImage& image, const TfrmGL& form, double x, double y)
+inline QRgb PixelAt(const QImage& image, const MainWindow& form, double x, double y)
 {
-    const qreal ratio = form.Surface()->devicePixelRatio();
+    const qreal ratio = form.surface()->devicePixelRatio();
     return image.pixel(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
 }
 
@@ -92,7 +92,7 @@ inline bool IsColor(QRgb p, int r, int g, int b, int tolerance = 40)
 }
 
 // Whether any pixel within `radius` of client position (x, y) is of the colour.
-inline bool ColorNear(const QImage& image, const TfrmGL& form, double x, double y, int r, int g,
+inline bool ColorNear(const QImage& image, const MainWindow& form, double x, double y, int r, int g,
                       int b, int radius = 2)
 {
     for (int dy = -radius; dy <= radius; ++dy)

@@ -22,15 +22,15 @@ namespace {
 
 // Sizes in logical pixels.
 constexpr QSize ClientSize(298, 174);
-constexpr QRect Panel1Rect(8, 8, 281, 161);
-constexpr QRect ProgramIconRect(144, 8, 129, 65);
-constexpr QRect Label1Rect(8, 18, 127, 47);
-constexpr QRect Memo1Rect(8, 80, 169, 73);
-constexpr QRect OKButtonRect(199, 108, 75, 25);
+constexpr QRect PanelRect(8, 8, 281, 161);
+constexpr QRect PictureRect(144, 8, 129, 65);
+constexpr QRect TitleRect(8, 18, 127, 47);
+constexpr QRect NoteRect(8, 80, 169, 73);
+constexpr QRect OkButtonRect(199, 108, 75, 25);
 constexpr int FontPixels = 11;
 constexpr int TitlePixels = 16;
 
-const QStringList MemoLines{
+const QStringList NoteLines{
     QStringLiteral("Управление:"),
     QStringLiteral("1. Мышка с колёсиком."),
     QStringLiteral("2. Клавиша Enter и BackSpace."),
@@ -56,12 +56,12 @@ QFont FittingFont(QFont font, const QStringList& lines, int width)
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint)
 {
     InitAboutResources();
-    setObjectName(QStringLiteral("AboutBox"));
+    setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(QStringLiteral("About"));
     setModal(true);
     setFixedSize(ClientSize);
@@ -78,63 +78,63 @@ TAboutBox::TAboutBox(QWidget* parent)
 
     // The panel: a lowered outer bevel with a raised one inside it, one pixel
     // each. The inner bevel is a bare frame beneath the panel's other parts.
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(1);
-    Panel1->setGeometry(Panel1Rect);
-    auto* innerBevel = new QFrame(Panel1);
+    panel_ = new QFrame(this);
+    panel_->setObjectName(QStringLiteral("panel"));
+    panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel_->setLineWidth(1);
+    panel_->setGeometry(PanelRect);
+    auto* innerBevel = new QFrame(panel_);
     innerBevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     innerBevel->setLineWidth(1);
-    innerBevel->setGeometry(1, 1, Panel1Rect.width() - 2, Panel1Rect.height() - 2);
+    innerBevel->setGeometry(1, 1, PanelRect.width() - 2, PanelRect.height() - 2);
     innerBevel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    ProgramIcon = new QLabel(Panel1);
-    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setGeometry(ProgramIconRect);
-    ProgramIcon->setScaledContents(true); // stretched, proportions not kept
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about.jpg")));
+    picture_ = new QLabel(panel_);
+    picture_->setObjectName(QStringLiteral("picture"));
+    picture_->setGeometry(PictureRect);
+    picture_->setScaledContents(true); // stretched, proportions not kept
+    picture_->setPixmap(QPixmap(QStringLiteral(":/about.jpg")));
 
-    Label1 = new QLabel(QStringLiteral("Узорград"), Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(Label1Rect);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    Label1->setAutoFillBackground(false); // transparent: the panel shows through
+    title_ = new QLabel(QStringLiteral("Узорград"), panel_);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setGeometry(TitleRect);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setWordWrap(true);
+    title_->setAutoFillBackground(false); // transparent: the panel shows through
     QFont title = font;
     title.setPixelSize(TitlePixels);
     title.setBold(true);
-    Label1->setFont(title);
-    QPalette hot = Label1->palette();
+    title_->setFont(title);
+    QPalette hot = title_->palette();
     hot.setColor(QPalette::WindowText, hot.color(QPalette::Link));
-    Label1->setPalette(hot);
+    title_->setPalette(hot);
 
-    Memo1 = new QPlainTextEdit(MemoLines.join(QLatin1Char('\n')), Panel1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(Memo1Rect);
+    note_ = new QPlainTextEdit(NoteLines.join(QLatin1Char('\n')), panel_);
+    note_->setObjectName(QStringLiteral("note"));
+    note_->setGeometry(NoteRect);
     // Read only, with no caret: the mouse selects (for copying), the keys do
     // not move anything. It still takes the focus first, as a memo does.
-    Memo1->setReadOnly(true);
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    constexpr int MemoMargin = 2;
-    Memo1->document()->setDocumentMargin(MemoMargin);
+    note_->setReadOnly(true);
+    note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    note_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    constexpr int NoteMargin = 2;
+    note_->document()->setDocumentMargin(NoteMargin);
     const int textWidth =
-        Memo1Rect.width() - 2 * Memo1->frameWidth() - 2 * MemoMargin - Memo1->cursorWidth();
-    Memo1->setFont(FittingFont(font, MemoLines, textWidth));
-    Memo1->setFocus();
+        NoteRect.width() - 2 * note_->frameWidth() - 2 * NoteMargin - note_->cursorWidth();
+    note_->setFont(FittingFont(font, NoteLines, textWidth));
+    note_->setFocus();
 
     // The button sits on the dialog, over the lower right of the panel.
-    OKButton = new QPushButton(QStringLiteral("Ясно"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(OKButtonRect);
-    OKButton->setDefault(true);
-    OKButton->raise();
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    okButton_ = new QPushButton(QStringLiteral("Ясно"), this);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    okButton_->setGeometry(OkButtonRect);
+    okButton_->setDefault(true);
+    okButton_->raise();
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TAboutBox::showEvent(QShowEvent* event)
+void AboutBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (const QScreen* s = screen()) {

@@ -10,17 +10,24 @@ class QPlainTextEdit;
 class QPushButton;
 class QShowEvent;
 
-class TAboutBox final : public QDialog {
+class AboutBox final : public QDialog {
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     // The parts, in the order of the dialog's tab chain.
-    QFrame* Panel1 = nullptr;
-    QLabel* ProgramIcon = nullptr;
-    QLabel* Label1 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* OKButton = nullptr;
+    QFrame* panel() const { return panel_; }
+    QLabel* picture() const { return picture_; }
+    QLabel* title() const { return title_; }
+    QPlainTextEdit* note() const { return note_; } // the note on the controls
+    QPushButton* okButton() const { return okButton_; }
 
 protected:
     void showEvent(QShowEvent* event) override; // centres the box on the screen
+
+private:
+    QFrame* panel_ = nullptr;
+    QLabel* picture_ = nullptr;
+    QLabel* title_ = nullptr;
+    QPlainTextEdit* note_ = nullptr;
+    QPushButton* okButton_ = nullptr;
 };
