@@ -10,6 +10,7 @@
 #include "export/drawing.h"
 #include "export/export_status.h"
 #include "export/options.h"
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 
 #include <unistd.h>
@@ -88,12 +89,13 @@ void CheckDrawing(const ExportOptions& o)
     FUZZ_CHECK(lower.ends_with(o.format == OutputFormat::Png ? ".png" : ".svg"));
 
     // What main does before it opens the output.
-    SetUpDrawState(o);
-    const TDrawState& s = DrawState;
+    DrawingContext context;
+    SetUpDrawState(context, o);
+    const TDrawState& s = context.State;
     FUZZ_CHECK(std::isfinite(s.PixelSize) && s.PixelSize >= 0.0f);
     FUZZ_CHECK(std::isfinite(s.WorldBottom) && std::isfinite(s.AspectRatio));
     try {
-        FUZZ_CHECK(EstimateDrawing(o) <= o.maxPrimitives);
+        FUZZ_CHECK(EstimateDrawing(context, o) <= o.maxPrimitives);
     } catch (const ExportFailure& failure) {
         FUZZ_CHECK(failure.status == ExitRefused && PrintableLine(failure.message));
     }

@@ -8,6 +8,7 @@
 #include "core/draw_state.h"
 #include "core/lsystem.h"
 #include "core/lsystem_count.h"
+#include "render/drawing_context.h"
 #include "render/lsystem_turtle.h"
 #include "render/lsystem_view.h"
 #include "render/recorder.h"
@@ -23,19 +24,6 @@ namespace {
 // hundreds of inputs a second. The depth limits themselves are the reader's
 // (FuzzLSystemFile checks them).
 constexpr std::uint64_t DrawingBudget = 20'000;
-
-// The drawing target is bound for one drawing only.
-class BoundRecorder {
-public:
-    BoundRecorder() : previous_(BoundGl()) { BindGl(recorder); }
-    ~BoundRecorder() { BindGl(previous_); }
-    BoundRecorder(const BoundRecorder&) = delete;
-    BoundRecorder& operator=(const BoundRecorder&) = delete;
-    Recorder recorder;
-
-private:
-    GlApi& previous_;
-};
 
 } // namespace
 
@@ -55,19 +43,20 @@ void FuzzLSystemDrawing(std::string_view input)
     if (commands > DrawingBudget)
         return;
 
-    InitDrawState();
-    SetClientSize(300, 281);
-    DrawState.FirstPaintDone = true;
-    DrawState.FractalKind = LSystemKind;
-    DrawState.Depth = depth;
-    DrawState.AngleOffset = pick(2) * (360.0 / 255.0) - 180.0;
-    SelectLSystem(system);
-    BoundRecorder bound;
-    const Recorder& recorder = bound.recorder;
-    DrawFractal();
-    SelectLSystem(nullptr);
+    DrawingContext context;
+    TDrawState& s = context.State;
+    InitDrawState(s);
+    SetClientSize(s, 300, 281);
+    s.FirstPaintDone = true;
+    s.FractalKind = LSystemKind;
+    s.Depth = depth;
+    s.AngleOffset = pick(2) * (360.0 / 255.0) - 180.0;
+    SelectLSystem(context, system);
+    Recorder recorder;
+    context.Bind(recorder);
+    DrawFractal(context);
 
-    FUZZ_CHECK(!DrawState.Busy && RunningKind() == 0 && RunningLSystem() == nullptr);
+    FUZZ_CHECK(!s.Busy && RunningKind(context) == 0 && RunningLSystem(context) == nullptr);
     FUZZ_CHECK(recorder.StackDepth() == 1);
     FUZZ_CHECK(!recorder.StackOverflowed() && !recorder.StackUnderflowed());
     FUZZ_CHECK(!recorder.BeginEndMismatch());
@@ -81,6 +70,7 @@ void FuzzLSystemDrawing(std::string_view input)
     FUZZ_CHECK(segments == CountSegments(*system, depth));
 
     TurtleStats stats;
+    const CurrentDrawing current(context);
     MeasureLSystem(*system, &stats);
     FUZZ_CHECK(stats.Commands == commands);
     FUZZ_CHECK(stats.Segments == segments);
