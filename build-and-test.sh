@@ -3,11 +3,13 @@
 # renderer, the window and the viewer's command line again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs their tests that
 # way. The window tests start their own virtual X display, and for Wayland
-# their own weston compositor on one.
+# their own weston compositor on one. Last, the fuzz targets are built with
+# clang and libFuzzer and run for a minute each from their committed corpus.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
-require_packages "${BUILD_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+require_packages "${BUILD_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+    "${FUZZ_PACKAGES[@]}"
 
 echo "== Building and running every test"
 configure_and_build -DUZORGRAD_BUILD_TESTS=ON
@@ -16,3 +18,6 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 echo "== The renderer, window and command-line tests again, with the sanitizers"
 BUILD_DIR=$BUILD_DIR-sanitize configure_and_build -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_SANITIZE=ON
 ctest --test-dir "$BUILD_DIR-sanitize" --output-on-failure --parallel "$(nproc)" -L 'renderer|window|command-line'
+
+echo "== The fuzz targets, a minute each from their corpus; any crash fails"
+"$ROOT/scripts/fuzz.sh" --check 60

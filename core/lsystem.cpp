@@ -466,11 +466,13 @@ private:
         const std::string_view text = values[0].Text;
         int n = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-        if (ec == std::errc::result_out_of_range)
-            return Fault{values[0].Where, "Angle " + std::string(text) + " is too large"};
-        if (ec != std::errc{} || end != text.data() + text.size())
+        // Digits too many for a number are too large only when nothing follows them.
+        if ((ec != std::errc{} && ec != std::errc::result_out_of_range) ||
+            end != text.data() + text.size())
             return Fault{values[0].Where, "Angle takes a whole number N (turns of 360/N degrees), "
                                           "not " + Quoted(text)};
+        if (ec == std::errc::result_out_of_range)
+            return Fault{values[0].Where, "Angle " + std::string(text) + " is too large"};
         if (n <= 0)
             return Fault{values[0].Where,
                          "Angle " + std::string(text) + ": the number of turns must be positive"};

@@ -349,6 +349,23 @@ std::optional<QString> SetScene(const QString& scene, const QString& dir, Mounte
         return MakeLink(dir, "b.svg", "a.svg") && MakeLink(dir, "a.svg", "b.svg")
                    ? std::nullopt
                    : cannot("link");
+    if (scene.startsWith("chain of ")) { // link1.svg -> link2.svg -> ... -> victim/new.svg
+        const int links = scene.section(' ', 2, 2).toInt();
+        for (int i = 1; i <= links; ++i) {
+            const QByteArray target =
+                i == links ? QByteArray("victim/new.svg") : "link" + QByteArray::number(i + 1) + ".svg";
+            const QByteArray name = "link" + QByteArray::number(i) + ".svg";
+            if (!MakeLink(dir, target.constData(), name.constData()))
+                return cannot("link");
+        }
+        return std::nullopt;
+    }
+    if (scene == "umask 027")
+        return std::nullopt;
+    if (scene == "old file of mode 0604")
+        return ::chmod(QFile::encodeName(dir + "/existing.svg").constData(), 0604) == 0
+                   ? std::nullopt
+                   : cannot("chmod");
     if (scene == "fifo")
         return ::mkfifo(QFile::encodeName(dir + "/fifo.svg").constData(), 0644) == 0
                    ? std::nullopt
@@ -387,10 +404,13 @@ std::optional<QString> SetScene(const QString& scene, const QString& dir, Mounte
     return QStringLiteral("no scene '%1'").arg(scene);
 }
 
-// How the program is started in the scene: under a file size limit, or, for
-// root, without the capabilities that let it write where permissions forbid.
+// How the program is started in the scene: under a file size limit, with a
+// umask of its own, or, for root, without the capabilities that let it write
+// where permissions forbid.
 std::function<void()> ChildSetup(const QString& scene)
 {
+    if (scene == "umask 027")
+        return [] { ::umask(027); };
     if (scene == "file size limit") // below the smallest file written (a 2 KB PNG)
         return [] {
             const rlimit limit{1024, 1024};
@@ -481,6 +501,9 @@ private slots:
             "--transparent takes no value");
         row("svg limit zero", "--kind 1 --depth 1 --max-svg-bytes 0 --out existing.svg",
             "--max-svg-bytes '0' is not a positive number of bytes (K, M, G allowed)");
+        row("primitive limit not a number",
+            "--kind 1 --depth 1 --max-primitives 1\x1b[2Jx --out existing.svg",
+            "--max-primitives '1\\x1b[2Jx' is not a positive whole number");
         row("svg beyond its limit",
             "--kind dragon-out --depth 12 --max-svg-bytes 4K --out existing.svg",
             "the SVG of dragon-out at depth 12 would exceed 4 KiB; --max-svg-bytes raises the "
@@ -639,14 +662,15 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("changed");
+        QTest::addColumn<int>("mode"); // the changed file's permissions, 0 for any
         const auto row = [](const char* scene, const QString& out, int exitCode,
-                            const QString& message, const QString& changed) {
+                            const QString& message, const QString& changed, int mode = 0) {
             const bool png = out.endsWith(QLatin1String(".png"));
             QStringList args{"--kind", "koch1", "--depth", "6", "--out", out};
             if (png)
                 args << "--size" << "1000x1000";
             QTest::addRow("%s, %s", scene, qPrintable(out.right(40)))
-                << QString::fromLatin1(scene) << args << exitCode << message << changed;
+                << QString::fromLatin1(scene) << args << exitCode << message << changed << mode;
         };
         const QString planted =
             QStringLiteral("owned by another user (uid %1) in the world-writable directory ")
@@ -687,6 +711,16 @@ private slots:
             "cannot write 'a.svg': its symbolic links go round in a loop (or are more than 40 deep)",
             {});
         row("fifo", "fifo.svg", 2, "'fifo.svg' exists and is not a regular file", {});
+        // As many links in a row as are followed, and one more.
+        row("chain of 40 links", "link1.svg", 0, {}, "victim/new.svg");
+        row("chain of 41 links", "link1.svg", 2,
+            "cannot write 'link1.svg': its symbolic links go round in a loop (or are more than 40 "
+            "deep)",
+            {});
+        // A new file's permissions are those the umask leaves of 0666; an
+        // overwritten one keeps its own.
+        row("umask 027", "new.svg", 0, {}, "new.svg", 0640);
+        row("old file of mode 0604", "existing.svg", 0, {}, "existing.svg", 0604);
 
         // The longest name a file may have, and one longer.
         const QString longest = QString(251, 'n') + ".svg";
@@ -699,7 +733,7 @@ private slots:
         QTest::newRow("angle at its bound")
             << QString() << QStringList{"--kind", "koch2", "--depth", "3", "--angle", "-1e6",
                                         "--out", "existing.svg"}
-            << 0 << QString() << QStringLiteral("existing.svg");
+            << 0 << QString() << QStringLiteral("existing.svg") << 0;
 
         // Writes that fail: the system's reason, exit 1, the old file whole.
         row("full disk", "full/existing.png", 1,
@@ -723,6 +757,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, message);
         QFETCH(QString, changed);
+        QFETCH(int, mode);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         if (args.contains(QStringLiteral("--size"))) { // a PNG
@@ -754,6 +789,11 @@ private slots:
         auto after = Snapshot(dir.path());
         if (!changed.isEmpty()) {
             QVERIFY2(after.value(changed).startsWith("<?xml"), qPrintable(changed));
+            if (mode != 0) {
+                struct stat st{};
+                QCOMPARE(::stat(QFile::encodeName(dir.filePath(changed)).constData(), &st), 0);
+                QCOMPARE(int(st.st_mode & 07777), mode);
+            }
             after.remove(changed);
             auto unchanged = before;
             unchanged.remove(changed);

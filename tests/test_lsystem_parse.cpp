@@ -226,6 +226,8 @@ TEST_P(LSystemBadFile, GivesItsMessage)
 const BadFile BadFiles[] = {
     {"AtWithoutNumber", "S {\nAngle 4\nAxiom F@F\n}", 3, 8,
      "system 'S': malformed number after '@': it takes a positive factor, e.g. @.5, @1.5, @I3 (1/3), @Q2 (square root), @IQ2"},
+    {"AtAfterCrlfLines", "S {\r\nAngle 4\r\nAxiom F@F\r\n}\r\n", 3, 8,
+     "system 'S': malformed number after '@': it takes a positive factor, e.g. @.5, @1.5, @I3 (1/3), @Q2 (square root), @IQ2"},
     {"AtWithLetters", "S {\nAngle 4\nAxiom F\nF=F@IXF\n}", 4, 4,
      "system 'S': malformed number after '@': it takes a positive factor, e.g. @.5, @1.5, @I3 (1/3), @Q2 (square root), @IQ2"},
     {"AtTwiceInverted", "S {\nAngle 4\nAxiom F@II2\n}", 3, 8,
@@ -258,6 +260,8 @@ const BadFile BadFiles[] = {
      "system 'S': Angle takes a whole number N (turns of 360/N degrees), not '6.5'"},
     {"AngleHuge", "S {\nAngle 99999999999\nAxiom F\n}", 2, 7,
      "system 'S': Angle 99999999999 is too large"},
+    {"AngleHugeThenNoNumber", "S {\nAngle 99999999999\x01x\nAxiom F\n}", 2, 7,
+     "system 'S': Angle takes a whole number N (turns of 360/N degrees), not '99999999999\\x01x'"},
     {"AngleMissing", "S {\nAxiom F\n}", 1, 1,
      "system 'S': no Angle: write e.g. Angle 6 for turns of 60 degrees"},
     {"AngleWithoutValue", "S {\nAngle\nAxiom F\n}", 2, 1,

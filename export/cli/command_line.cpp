@@ -145,7 +145,7 @@ std::uint64_t ParsePrimitiveCount(std::string_view text)
 {
     const auto count = ParseNumber<std::uint64_t>(text);
     if (!count || *count == 0)
-        throw Failure{Str("--max-primitives '", text, "' is not a positive whole number")};
+        throw Failure{Str("--max-primitives ", Quoted(text), " is not a positive whole number")};
     return *count;
 }
 
