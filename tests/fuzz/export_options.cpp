@@ -7,6 +7,7 @@
 
 #include "core/draw_state.h"
 #include "core/lsystem.h"
+#include "export/cli/command_line.h"
 #include "export/drawing.h"
 #include "export/export_status.h"
 #include "export/options.h"
