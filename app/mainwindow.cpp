@@ -18,6 +18,7 @@
 #include "picture.h"
 #include "pump.h"
 #include "savedialog.h"
+#include "window_place.h"
 #include "export/export_status.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
@@ -56,6 +57,8 @@ constexpr std::uint64_t SavedSvgLimit = std::uint64_t{1} << 30;
 constexpr std::uint64_t CopiedSvgLimit = DefaultMaxSvgBytes;
 
 const QString Title = QStringLiteral("Узорград");
+// How long the title says that smoothing is not to be had.
+constexpr int NoSmoothingNoteMs = 5000;
 
 // How often a long drawing's progress in the title is brought up to date.
 constexpr int ProgressUpdateMs = 200;
@@ -121,6 +124,7 @@ MainWindow::MainWindow()
     resize(StartClientWidth, StartClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
+    RestoreWindowPlace(*this);
 
     // Its time-outs are handled by the pumps of the drawing it watches.
     progressTimer_ = new QTimer(this);
@@ -173,6 +177,14 @@ void MainWindow::buildMenu()
         action->setShortcut(item.keys);
         connect(action, &QAction::triggered, this, item.click);
     }
+    // Smoothing, last: a choice kept between runs.
+    smoothingItem_ = fractalMenu->addAction(QStringLiteral("Сглаживание"));
+    smoothingItem_->setObjectName(QStringLiteral("Smoothing"));
+    smoothingItem_->setCheckable(true);
+    smoothingItem_->setShortcut(QKeySequence(Qt::Key_A));
+    smoothing_ = SmoothingChosen();
+    smoothingItem_->setChecked(smoothing_);
+    connect(smoothingItem_, &QAction::toggled, this, &MainWindow::setSmoothing);
     QAction* aboutItem = menuBar()->addAction(QStringLiteral("О программе"));
     aboutItem->setObjectName(QStringLiteral("aboutItem"));
     connect(aboutItem, &QAction::triggered, this, [this] { showAbout(); });
@@ -231,6 +243,8 @@ void MainWindow::tearDownRendering()
     SetPumpHook(nullptr);
     SetDrawingStartHook(nullptr);
     if (renderContext_) {
+        if (renderContext_->makeCurrent(surface_))
+            smooth_.Release(*renderContext_);
         renderContext_->doneCurrent();
         renderContext_.reset();
     }
@@ -294,7 +308,15 @@ void MainWindow::paintNow()
     shownWhole_ = true;
     gl_.SetLineScale(static_cast<float>(ratio));
     progressTimer_->start(longDrawingMs_);
+    const bool smoothAsked = smoothing_;
+    const bool smooth = smoothAsked && smooth_.Begin(*renderContext_, surface_->size() * ratio);
     PaintView({.viewport = DrawingAreaInDevicePixels(ratio)});
+    if (smooth)
+        smooth_.End(*renderContext_);
+    else if (smoothAsked && smooth_.Unavailable())
+        sayNoSmoothing();
+    if (smoothing_ != smoothAsked)
+        requestRepaint(); // turned on or off during the drawing
     if (PictureOnScreen(ratio) != drawnPicture_)
         shownWhole_ = false;
     endLongDrawing();
@@ -333,6 +355,31 @@ void MainWindow::endLongDrawing()
     shownPercent_ = -1;
     setWindowTitle(Title);
     surface_->unsetCursor();
+}
+
+void MainWindow::setSmoothing(bool on)
+{
+    if (smoothingItem_->isChecked() != on)
+        smoothingItem_->setChecked(on); // comes back here through toggled
+    if (smoothing_ == on)
+        return;
+    smoothing_ = on;
+    RememberSmoothing(on);
+    paintNow(); // during a drawing, the drawing's end asks for the paint
+}
+
+// Where OpenGL offers no multisampling the picture stays as it was; the title
+// says so for a few seconds, once in a run.
+void MainWindow::sayNoSmoothing()
+{
+    if (saidNoSmoothing_)
+        return;
+    saidNoSmoothing_ = true;
+    setWindowTitle(QStringLiteral("%1 — сглаживание недоступно").arg(Title));
+    QTimer::singleShot(NoSmoothingNoteMs, this, [this] {
+        if (shownPercent_ < 0)
+            setWindowTitle(Title);
+    });
 }
 
 // ---- Pan and zoom ----------------------------------------------------------------
@@ -511,7 +558,7 @@ void MainWindow::savePicture(const ShownPicture& shown)
     try {
         PictureJob job(this, renderContext_.get(), QStringLiteral("Сохранение рисунка…"));
         if (choice.format == OutputFormat::Png)
-            job.WritePng(PngOptions(shown, choice.size), choice.path);
+            job.WritePng(Smoothed(PngOptions(shown, choice.size), smoothing_), choice.path);
         else
             job.WriteSvg(SvgOptions(shown, SavedSvgLimit), choice.path);
         RememberSaveFolder(QFileInfo(choice.path).absolutePath());
@@ -537,9 +584,10 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
             // as PNG, the panel's device pixels without the frame.
             mime->setData(QStringLiteral("image/svg+xml"),
                           job.Svg(SvgOptions(shown, CopiedSvgLimit)));
-            mime->setImageData(job.Image(PngOptions(shown, shown.deviceSize)));
+            mime->setImageData(
+                job.Image(Smoothed(PngOptions(shown, shown.deviceSize), smoothing_)));
         } else {
-            mime->setImageData(job.Image(PanelOptions(shown)));
+            mime->setImageData(job.Image(Smoothed(PanelOptions(shown), smoothing_)));
         }
     } catch (const ExportFailure& f) {
         if (f.status == ExitInterrupted)
@@ -590,6 +638,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // the window's input meanwhile.)
     if (DrawState.Busy && !pictureJobRunning_)
         DrawState.Depth = 1; // the running drawing finishes coarsely, at once
+    RememberWindowPlace(*this);
     QMainWindow::closeEvent(event);
 }
 
