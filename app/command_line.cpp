@@ -103,6 +103,9 @@ std::string ViewerUsage()
            "  Ctrl+S               save the picture as PNG or SVG (\"Сохранить рисунок…\")\n"
            "  Ctrl+C               copy the picture as shown (\"Копировать рисунок\")\n"
            "  Ctrl+Shift+C         copy it as SVG, and as PNG (\"Копировать как SVG\")\n"
+           "  A                    smooth lines on and off (\"Сглаживание\"), in the panel\n"
+           "                       and in the PNGs saved and copied; kept, as the window's\n"
+           "                       size and place are, for the next start\n"
            "  \"О программе\"        the About box\n"
            "\n"
            "uzorgrad-render(1) draws the same fractals into PNG and SVG files.\n";

@@ -109,7 +109,8 @@ TEST(ViewerTexts, HelpAndVersion)
     EXPECT_TRUE(usage.starts_with("Usage: uzorgrad ")) << usage;
     for (const char* part : {"-h, --help", "-v, --version", "-platform", "Enter", "Backspace",
                              "Escape", "\"Фрактал\"", "\"О программе\"", "uzorgrad-render(1)",
-                             "FILE.l [NAME]", "\"Открыть L-систему…\" (Ctrl+O)"})
+                             "FILE.l [NAME]", "\"Открыть L-систему…\" (Ctrl+O)",
+                             "\"Сглаживание\""})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     // No line wider than a terminal: characters counted, not UTF-8 bytes.
     std::size_t width = 0;
