@@ -8,11 +8,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FractalInfo;
 
 enum class OutputFormat { Png, Svg };
+
+// The format a file name's ending asks for: .png or .svg, in any case; none
+// for any other ending.
+std::optional<OutputFormat> FormatOfFile(std::string_view path);
 
 // The largest picture, in pixels on each side.
 inline constexpr int MaxImageSide = 65536;

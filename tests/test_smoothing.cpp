@@ -30,7 +30,7 @@ QAction* SmoothingItem(const MainWindow& form)
 void Show(MainWindow& form, int kind, int depth)
 {
     form.chooseFractal(*FindFractal(kind));
-    DrawState.Depth = depth;
+    test::WindowState().Depth = depth;
     form.paintNow();
 }
 
@@ -38,7 +38,7 @@ void Show(MainWindow& form, int kind, int depth)
 QImage Panel(const MainWindow& form)
 {
     const qreal ratio = form.surface()->devicePixelRatio();
-    const TDrawState& s = DrawState;
+    const TDrawState& s = test::WindowState();
     constexpr int Frame = 3;
     const QRectF inside(s.MarginLeft + Frame, s.MarginTop + Frame, s.ViewWidth - 2 * Frame,
                         s.ViewHeight - 2 * Frame);
@@ -233,9 +233,9 @@ private slots:
         if (placesItself)
             QTRY_COMPARE(form->pos(), placed.topLeft());
         QVERIFY(form->geometry() != started);
-        QCOMPARE(DrawState.FractalKind, 1);
-        QCOMPARE(DrawState.Depth, 1);
-        QCOMPARE(DrawState.AngleOffset, 0.0);
+        QCOMPARE(test::WindowState().FractalKind, 1);
+        QCOMPARE(test::WindowState().Depth, 1);
+        QCOMPARE(test::WindowState().AngleOffset, 0.0);
     }
 
     // A place off every screen (a screen gone since) is not kept: the window

@@ -8,6 +8,7 @@
 #include "app/pump.h"
 #include "compositor_screen.h"
 #include "core/draw_state.h"
+#include "render/drawing_context.h"
 #include "render/gl_api.h"
 
 #include <QImage>
@@ -24,6 +25,11 @@
 #include <vector>
 
 namespace test {
+
+// The window a test drives: the one StartMainWindow built last.
+inline MainWindow* ShownWindow = nullptr;
+inline DrawingContext& WindowDrawing() { return ShownWindow->drawing(); }
+inline TDrawState& WindowState() { return WindowDrawing().State; }
 
 // The program's settings in a folder of the test program's own, never the
 // user's (the harness gives each run its own too).
@@ -42,9 +48,9 @@ inline QSettings ProgramSettings()
 // earlier runs kept; shown, given the keyboard and painted as below.
 inline std::unique_ptr<MainWindow> StartMainWindowAsKept()
 {
-    DrawState = TDrawState{};
     SetPumpSlice(std::chrono::nanoseconds(0));
     auto form = std::make_unique<MainWindow>();
+    ShownWindow = form.get();
     form->show();
     form->activateWindow(); // on Wayland the compositor decides, and weston does give it
     if (!QTest::qWaitFor([&form] { return form->isActiveWindow(); }) ||
@@ -55,11 +61,11 @@ inline std::unique_ptr<MainWindow> StartMainWindowAsKept()
 }
 
 // The main window of a program that has just started, with no smoothing and
-// no place kept: the drawing state as at program load, then the window built
+// no place kept, and a drawing context of its own: the window built
 // (setUpRendering), shown, given the keyboard and painted: the panel, then
-// the curve. Its pump asks the event loop at
-// every pump, so that what a handler posts is handled at the very next pump;
-// the pump's tests set the slice they test.
+// the curve. Its pump asks the event loop at every pump, so that what a
+// handler posts is handled at the very next pump; the pump's tests set the
+// slice they test.
 inline std::unique_ptr<MainWindow> StartMainWindow()
 {
     QSettings settings = ProgramSettings();
@@ -131,7 +137,7 @@ inline bool ColorNear(const QImage& image, const MainWindow& form, double x, dou
 // Client position of a world point under the current world window.
 inline QPointF ClientPoint(double worldX, double worldY)
 {
-    const TDrawState& s = DrawState;
+    const TDrawState& s = WindowState();
     return {s.MarginLeft + (worldX - s.WorldLeft) / s.PixelSize,
             s.MarginTop + (s.WorldTop - worldY) / s.PixelSize};
 }
@@ -162,7 +168,8 @@ public:
     void Ortho(double, double, double, double, double, double) override
     {
         ++calls;
-        paints.push_back({DrawState.AngleOffset, DrawState.Depth, DrawState.FractalKind});
+        const TDrawState& s = Drawing().State; // of the drawing this spy is bound to
+        paints.push_back({s.AngleOffset, s.Depth, s.FractalKind});
         projected = true;
     }
     void PushMatrix() override { ++calls; }
