@@ -12,11 +12,13 @@
 #include "gl/opengl_api.h"
 #include "render/drawing_context.h"
 #include "picture.h"
+#include "smoothing.h"
 
 class GlSurface;
 class LSystemControls;
 class QOpenGLContext;
 class QScrollBar;
+class QAction;
 class QDialog;
 class QTimer;
 struct FractalInfo;
@@ -75,6 +77,14 @@ public:
     void askToSavePicture(); // "Сохранить рисунок…"
     void askToCopyPicture(); // "Копировать рисунок"
     void askToCopySvg();     // "Копировать как SVG"
+
+    // ---- Smoothing ("Сглаживание", key A) ----
+    // On: the panel is drawn multisampled where OpenGL offers it, and saved
+    // and copied PNGs are smooth as well. The choice is remembered.
+    void setSmoothing(bool on);
+    bool smoothing() const { return smoothing_; }
+    // Samples a pixel of the smooth panel; 0 while it is not drawn smooth.
+    int smoothSamples() const { return smoothing_ ? smooth_.Samples() : 0; }
     PictureAction waitingPictureAction() const { return pendingPicture_; }
 
     // The angle bar's own keys, wherever they were typed: true if it took the key.
@@ -136,6 +146,7 @@ private:
     void showPictureFailure(const QString& what, const std::string& detail);
     void showProgress();    // the title and the cursor of a long drawing
     void endLongDrawing();  // the title and the cursor as they were
+    void sayNoSmoothing();  // once, in the title
 
     QScrollBar* angleBar_ = nullptr; // a child of the client area
     GlSurface* surface_ = nullptr; // owned by its window container
@@ -163,4 +174,9 @@ private:
     ShownPicture drawnPicture_;
     bool shownWhole_ = true;
     bool drawingCutShort_ = false; // by Escape or a close: not drawn again
+
+    bool smoothing_ = false;
+    QAction* smoothingItem_ = nullptr;
+    SmoothPaint smooth_;
+    bool saidNoSmoothing_ = false;
 };

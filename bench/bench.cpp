@@ -18,12 +18,15 @@
 //   7. Instructions (where valgrind is installed): the paint of every
 //      fractal that pumps, with the pump and without, counted by callgrind in
 //      a child process; a ratio that other work on the machine cannot move.
+//   8. Smoothing: the paint of every fractal with smooth lines against the
+//      plain paint (smoothing_bench.cpp).
 //
 // Usage: uzorgrad_bench [--runs N (7)] [--quick] [--kinds 1,3,...]
-//                       [--parts drawing,input,startup,instructions]
+//                       [--parts drawing,input,startup,instructions,smoothing]
 
 #include "bench_util.h"
 #include "gl_stream.h"
+#include "smoothing_bench.h"
 #include "x_link.h"
 
 #include "app/glsurface.h"
@@ -89,7 +92,7 @@ struct Options {
     int runs = 7;
     bool quick = false;
     std::vector<int> kinds; // empty: all 21
-    std::string parts = "drawing,input,startup,instructions";
+    std::string parts = "drawing,input,startup,instructions,smoothing";
     // Set in the child that callgrind runs: the paints to count, each with the
     // no-pump paint's time outside valgrind, in ms.
     std::map<int, double> callgrindChild;
@@ -1045,7 +1048,7 @@ int main(int argc, char* argv[])
         }
         else {
             std::fprintf(stderr, "usage: uzorgrad_bench [--runs N] [--quick] [--kinds 1,3,...] "
-                                 "[--parts drawing,input,startup,instructions]\n");
+                                 "[--parts drawing,input,startup,instructions,smoothing]\n");
             return 2;
         }
     }
@@ -1095,5 +1098,7 @@ int main(int argc, char* argv[])
                              [&o](const KindFigures& f) { return o.Kind(f.info->Kind); });
         MeasureInstructions(asked);
     }
+    if (o.Part("smoothing"))
+        MeasureSmoothing(form, o.kinds, o.runs, [](int kind) { return DepthNearTarget(kind); });
     return 0;
 }

@@ -26,6 +26,10 @@ inline constexpr std::uint64_t DefaultMaxSvgBytes = std::uint64_t{64} << 20;
 // more: about three hours of drawing at the viewer's pace.
 inline constexpr std::uint64_t DefaultMaxPrimitives = 10'000'000'000;
 
+// Samples a pixel of a smooth picture, the viewer's panel's and the
+// exporter's alike, so that the smooth panel saved is the panel.
+inline constexpr int SmoothSamples = 4;
+
 struct ExportOptions {
     const FractalInfo* fractal = nullptr; // LSystemFractal for an L-system
     std::shared_ptr<const LSystem> lsystem; // the one drawn, for an L-system
@@ -42,6 +46,9 @@ struct ExportOptions {
     int width = 280;
     int height = 231;
     bool transparent = false;
+    // Smooth lines (PNG only): drawn multisampled, the edges in shades
+    // between the line's colour and what lies behind it.
+    bool smooth = false;
     // Not on the command line, for the viewer's pictures (PNG only): line
     // widths are multiplied by `lineScale`; `frame` draws the viewer's framed
     // panel, as the window shows it, instead of the bare panel; the picture

@@ -13,6 +13,11 @@
 // and projects a tile; band_writer.h is the writing thread; png_writer.h
 // drives libpng; png_format.h chooses the type and packs the pixels.
 //
+// A smooth picture is drawn into a multisampled framebuffer object, band by
+// band, each band resolved before it is read: it never takes the window-like
+// surface, and its bands are as many times thinner as a pixel has samples, so
+// that a band's samples take no more memory than a plain band's pixels would.
+//
 // The options' tuning (export_tuning.h) tries the other ways on small pictures.
 
 #include "png_export.h"
@@ -123,13 +128,16 @@ struct Layout {
 
 // Rows of a band, at most, whose surface is `surfaceWidth` pixels wide: the
 // surface's rows, the first band's pixels as read and each band buffer (at
-// most 4 bytes a pixel) stay within BandBytes.
-int BandRowsFor(const ExportOptions& o, int surfaceWidth)
+// most 4 bytes a pixel) stay within BandBytes; a smooth picture's surface,
+// `samples` to a pixel, too.
+int BandRowsFor(const ExportOptions& o, int surfaceWidth, int samples = 1)
 {
     const int asked = std::max(0, o.tuning.bandRows);
     const auto widest = static_cast<std::size_t>(std::max(surfaceWidth, o.width));
-    const int rows =
-        asked > 0 ? asked : static_cast<int>(std::max<std::size_t>(1, BandBytes / (4 * widest)));
+    const auto pixelBytes = 4 * static_cast<std::size_t>(samples);
+    const int rows = asked > 0 ? asked
+                               : static_cast<int>(std::max<std::size_t>(
+                                     1, BandBytes / (pixelBytes * widest)));
     return std::min(rows, o.height);
 }
 
@@ -168,7 +176,7 @@ Layout ChooseLayout(const TDrawState& s, const ExportOptions& o, OffscreenGl& co
                               o.height <= limits.viewportHeight &&
                               !o.tuning.projected;
     const int surfaceWidth = o.width + s.MarginLeft + s.MarginRight;
-    if (askedTile == 0 && fitsViewport && UseViewersSurface(context, s, o)) {
+    if (askedTile == 0 && fitsViewport && !o.smooth && UseViewersSurface(context, s, o)) {
         layout.surface = Surface::Window;
         layout.x0 = s.MarginLeft;
         layout.y0 = s.MarginBottom;
@@ -187,7 +195,7 @@ Layout ChooseLayout(const TDrawState& s, const ExportOptions& o, OffscreenGl& co
     layout.surface = fitsViewport ? Surface::Framebuffer : Surface::Projected;
     // Tiles side by side start on whole bytes of a row packed at 1 bit a pixel.
     layout.tileWidth = o.width <= side ? o.width : side / 8 * 8;
-    layout.bandRows = std::min(BandRowsFor(o, layout.tileWidth), side);
+    layout.bandRows = std::min(BandRowsFor(o, layout.tileWidth, o.smooth ? SmoothSamples : 1), side);
     if (layout.surface == Surface::Framebuffer && o.width + s.MarginLeft <= side &&
         o.height + s.MarginBottom <= side) {
         layout.x0 = s.MarginLeft;
@@ -363,6 +371,8 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
                 AddColour(colours, Approximately(c.r, c.g, c.b, 1.0f));
         }
         format_ = ChoosePngFormat(colours, o_.transparent, paletteSlots > 0 ? paletteSlots : 256);
+        if (o_.smooth)
+            format_ = WithRoomForShades(*format_, paletteSlots > 0 ? paletteSlots : 256);
         if (format_->type == PngColourType::Palette)
             format_->palette = seen; // the others as they come
     }
@@ -377,9 +387,13 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
 void BandLoop::Run(OutputFile& out, ExportProgress& progress)
 {
     progress_ = &progress;
+    const int samples = o_.smooth ? std::min(SmoothSamples, MaxFramebufferSamples()) : 0;
+    if (o_.smooth && samples < 2)
+        throw ExportFailure{ExitFailed, "this OpenGL offers no multisampling for --smooth"};
     if (layout_.surface != Surface::Window)
-        framebuffer_ = Framebuffer::Create(context_, layout_.x0 + layout_.tileWidth,
-                                           layout_.y0 + layout_.bandRows);
+        framebuffer_ = Framebuffer::Create(
+            context_, layout_.x0 + layout_.tileWidth, layout_.y0 + layout_.bandRows,
+            samples);
     for (int band = 0; band < layout_.Bands(); ++band) {
         if (layout_.surface == Surface::Window && band > 0 && !UseViewersSurface(context_, drawingContext_.State, o_))
             throw ExportFailure{ExitFailed, "OpenGL gives no surface for the next band"};
@@ -394,6 +408,8 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
             StartWriting(out, {});
         for (int tile = 0; tile < layout_.TilesAcross(); ++tile) {
             DrawTile(band, tile);
+            if (framebuffer_)
+                framebuffer_->Resolve(layout_.x0 + layout_.tileWidth, layout_.y0 + layout_.bandRows);
             if (!firstBand.empty())
                 ReadTile(band, tile, reinterpret_cast<std::uint8_t*>(firstBand.data()),
                          static_cast<std::size_t>(o_.width) * 4);

@@ -78,6 +78,17 @@ PngFormat ChoosePngFormat(const std::vector<Rgba8>& given, bool transparent, int
     return TruecolourFormat(transparent);
 }
 
+PngFormat WithRoomForShades(PngFormat format, int maxPalette)
+{
+    if (format.type == PngColourType::Palette) {
+        format.bitDepth = 8;
+        format.paletteSlots = std::min(maxPalette, 256);
+    } else if (format.type == PngColourType::Grey) {
+        format.bitDepth = 8;
+    }
+    return format;
+}
+
 // ---- PixelPacker ---------------------------------------------------------------------
 
 namespace {

@@ -42,6 +42,11 @@ PngFormat TruecolourFormat(bool transparent);
 PngFormat ChoosePngFormat(const std::vector<Rgba8>& colours, bool transparent,
                           int maxPalette = 256);
 
+// A format chosen from a smooth picture's first colours, made room in for
+// the shades its edges bring later: a palette of 8 bits with all the slots
+// `maxPalette` allows, grey of 8 bits; truecolour as it is.
+PngFormat WithRoomForShades(PngFormat format, int maxPalette = 256);
+
 // Packs rows of RGBA pixels into rows of a format. A palette takes colours it
 // has not seen yet into its free slots, in the order they come; a colour
 // beyond its slots, or a grey format's non-grey, makes Pack say false, and

@@ -6,12 +6,16 @@
 set -euo pipefail
 
 number_file=$(mktemp)
+# The settings the programs keep (the save folder, smoothing, the window's
+# place) go to a folder of the run's own, never the user's.
+config_home=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
 server=$!
 cleanup() {
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
     rm -f "$number_file"
+    rm -rf "$config_home"
 }
 trap cleanup EXIT
 
@@ -22,6 +26,7 @@ for _ in $(seq 200); do
 done
 [ -s "$number_file" ] || { echo "Xvfb did not report its display" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$number_file")"
+export XDG_CONFIG_HOME="$config_home"
 
 status=0
 "$@" || status=$?

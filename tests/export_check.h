@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/draw_state.h"
+#include "export/options.h"
 #include "render/drawing_context.h"
 #include "render/gl_api.h"
 #include "render/lsystem_view.h"
@@ -402,6 +403,33 @@ inline int UnexplainedPixels(const QImage& a, const QImage& b, int margin, int t
                 ++count;
         }
     return count;
+}
+
+// A smooth picture drawn by the exporter against the viewer's smooth panel,
+// `margin` pixels along the edges left out. Both are drawn with the same
+// samples a pixel (SmoothSamples), but a vertex on the edge of a sample may
+// land on the other side in one of them: that pixel then differs by one
+// sample's worth, at most a SmoothSamples-th of the way between two colours.
+// Up to SmoothMovedPerMille pixels in a thousand may differ so; all others
+// by at most SmoothTolerance in a channel. Empty if the two agree so, else
+// what differs.
+inline constexpr int SmoothTolerance = 2;
+inline constexpr int SmoothMovedPerMille = 2;
+
+inline QString SmoothMismatch(const QImage& viewer, const QImage& exported, int margin)
+{
+    QPoint first;
+    const int differing = DifferingPixels(viewer, exported, margin, SmoothTolerance, &first);
+    const int beyondASample =
+        DifferingPixels(viewer, exported, margin, 255 / SmoothSamples + SmoothTolerance, nullptr);
+    const qint64 pixels = qint64(viewer.width() - 2 * margin) * (viewer.height() - 2 * margin);
+    if (beyondASample == 0 && differing * 1000 <= pixels * SmoothMovedPerMille)
+        return {};
+    return QStringLiteral("%1 pixels differ (%2 by more than a sample), the first at (%3, %4)")
+        .arg(differing)
+        .arg(beyondASample)
+        .arg(first.x())
+        .arg(first.y());
 }
 
 inline int CountColour(const QImage& image, QRgb colour)

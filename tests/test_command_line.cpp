@@ -186,7 +186,7 @@ TEST(ViewerTexts, HelpAndVersion)
     for (const char* part : {"-h, --help", "-v, --version", "-platform", "Enter", "Backspace",
                              "Escape", "\"Фрактал\"", "\"О программе\"", "uzorgrad-render(1)",
                              "FILE.l [NAME]", "\"Открыть L-систему…\" (Ctrl+O)",
-                             "--lang ru|en", "LANGUAGE", "LANG"})
+                             "--lang ru|en", "LANGUAGE", "LANG", "\"Сглаживание\""})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     // No line wider than a terminal: characters counted, not UTF-8 bytes.
     std::size_t width = 0;

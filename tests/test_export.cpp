@@ -1114,6 +1114,83 @@ private slots:
         QVERIFY(CountColour(png, qRgb(242, 242, 242)) < 280 * 231); // something is drawn
     }
 
+    // --smooth: the viewer's smooth panel, drawn band by band in bounded
+    // memory, in the smallest PNG type that keeps its colours: an 8-bit
+    // palette for these pictures of a few colours and their shades.
+    void smoothPngMatchesViewer_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<int>("bandRows"); // 0: as many as memory allows, here one band
+        for (const char* backend : {"egl", "qt"}) {
+            const auto row = [backend](const char* name, int kind, int depth, double angle,
+                                       int bandRows = 0) {
+                QTest::addRow("%s, %s", backend, name)
+                    << QString::fromLatin1(backend) << kind << depth << angle << bandRows;
+            };
+            row("koch2 bent", 2, 4, 25.0);
+            row("binary tree", 18, 6, -10.0);
+            row("sierpinski filled, bands of 7 rows", 8, 5, 0.0, 7);
+            row("dragon in", 11, 9, 0.0);
+            row("koch2 bent, bands of 50 rows", 2, 4, 25.0, 50);
+        }
+    }
+
+    void smoothPngMatchesViewer()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, kind);
+        QFETCH(int, depth);
+        QFETCH(double, angle);
+        QFETCH(int, bandRows);
+        QTemporaryDir dir;
+        bool none = false;
+        if (const auto missing = BackendMissing(backend, dir.path(), none)) {
+            if (none)
+                QSKIP(qPrintable(*missing));
+            QFAIL(qPrintable(*missing));
+        }
+
+        auto form = test::StartMainWindow();
+        QVERIFY(form);
+        if (form->surface()->devicePixelRatio() != 1.0)
+            QSKIP("the viewer's panel is scaled on this screen");
+        form->setSmoothing(true);
+        QVERIFY(form->smoothSamples() >= 2);
+        test::WindowState().FractalKind = kind;
+        test::WindowState().Depth = depth;
+        test::WindowState().AngleOffset = angle;
+        form->paintNow();
+        const QImage panel = test::GrabClient(*form).copy(
+            test::WindowState().MarginLeft, test::WindowState().MarginTop, test::WindowState().ViewWidth, test::WindowState().ViewHeight);
+
+        const Picture picture{kind, depth, angle, View{}};
+        QProcessEnvironment env = Environment(backend);
+        if (bandRows > 0)
+            env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QString::number(bandRows));
+        const Run run = RunProgram(Arguments(picture, "out.png") << "--smooth", dir.path(), env);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        const QByteArray file = ReadFile(dir.filePath("out.png"));
+        QCOMPARE(file.mid(24, 2), QByteArray("\x08\x03", 2)); // IHDR: 8 bits, palette
+        const QImage png = QImage::fromData(file, "PNG").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(png.size(), QSize(280, 231));
+
+        // The frame, 3 pixels wide, lies over the panel's edge on the screen.
+        const QString mismatch = test::SmoothMismatch(panel, png, 3);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        int shades = 0; // neither the panel's grey nor a colour of the drawing
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x) {
+                const QRgb p = png.pixel(x, y);
+                shades += p != qRgb(242, 242, 242) && p != qRgb(0, 0, 255) && p != qRgb(0, 0, 0) &&
+                          p != qRgb(255, 0, 0) && p != qRgb(0, 255, 0);
+            }
+        QVERIFY(shades > 0);
+    }
+
     // A picture drawn in tiles is the picture drawn at once, but for the odd
     // pixel where a vertex falls on a pixel's edge and lands on the
     // neighbouring one; without the panel the background is transparent and

@@ -142,7 +142,7 @@ private slots:
         QVERIFY(form);
         const QStringList pictureItems{"SavePicture", "CopyPicture", "CopySvg"};
         const auto checkTail = [&](const QList<QAction*>& items, const QStringList& systems) {
-            QCOMPARE(items.size(), 21 + 2 + systems.size() + 1 + 3);
+            QCOMPARE(items.size(), 21 + 2 + systems.size() + 1 + 3 + 1); // and "Сглаживание"
             for (int i = 0; i < 21; ++i)
                 QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
             QVERIFY(items[21]->isSeparator());

@@ -467,8 +467,13 @@ private slots:
         QVERIFY(items.size() >= 21 + 4);
         for (int i = 0; i < 21; ++i)
             QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
-        const QList<QAction*> tail = items.mid(items.size() - 4);
+        // The picture's items, after a separator; only other switches follow them.
+        const qsizetype save = items.indexOf(form->findChild<QAction*>(QStringLiteral("SavePicture")));
+        QVERIFY(save > 21);
+        const QList<QAction*> tail = items.mid(save - 1, 4);
         QVERIFY(tail[0]->isSeparator());
+        for (const QAction* after : items.mid(save + 3))
+            QVERIFY(after->isCheckable());
         const struct {
             const char* name;
             QString text;
@@ -753,16 +758,22 @@ private slots:
     void copiedIsThePanel_data()
     {
         QTest::addColumn<bool>("lsystem");
-        QTest::newRow("koch2 bent") << false;
-        QTest::newRow("L-system bent") << true;
+        QTest::addColumn<bool>("smooth");
+        QTest::newRow("koch2 bent") << false << false;
+        QTest::newRow("L-system bent") << true << false;
+        QTest::newRow("koch2 bent, smooth") << false << true;
+        QTest::newRow("L-system bent, smooth") << true << true;
     }
 
-    // Ctrl+C: the panel as it shows, frame included, in device pixels.
+    // Ctrl+C: the panel as it shows, frame included, in device pixels; smooth
+    // where the panel is, as test::SmoothMismatch allows.
     void copiedIsThePanel()
     {
         QFETCH(bool, lsystem);
+        QFETCH(bool, smooth);
         auto form = StartMainWindow();
         QVERIFY(form);
+        form->setSmoothing(smooth);
         if (lsystem)
             ShowBush(*form, 4, 25.0);
         else
@@ -779,8 +790,10 @@ private slots:
             QImage::fromData(Clipboard(QStringLiteral("image/png")), "PNG")
                 .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(copied.size(), PanelSize(*form));
+        const QString mismatch = smooth ? test::SmoothMismatch(panel, copied, 0) : QString();
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QPoint first;
-        const int differing = DifferingPixels(panel, copied, 0, 0, &first);
+        const int differing = smooth ? 0 : DifferingPixels(panel, copied, 0, 0, &first);
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
                                                 .arg(differing)
                                                 .arg(first.x())

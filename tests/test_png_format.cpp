@@ -115,6 +115,35 @@ TEST(FormatChoice, PaletteSlotsAsTheBitsAddress)
     EXPECT_TRUE(ChoosePngFormat({Clear, Blue}, true).paletteAlpha);
 }
 
+// A smooth picture's first colours, then the shades its edges bring: the
+// palette or grey grows to 8 bits, and every shade of grey and blue fits it.
+TEST(FormatChoice, RoomForShades)
+{
+    const PngFormat palette = WithRoomForShades(ChoosePngFormat({Grey242, Blue}, false));
+    EXPECT_EQ(palette.type, PngColourType::Palette);
+    EXPECT_EQ(palette.bitDepth, 8);
+    EXPECT_EQ(palette.paletteSlots, 256);
+    EXPECT_EQ(WithRoomForShades(ChoosePngFormat({Grey242, Blue}, false), 100).paletteSlots, 100);
+
+    const PngFormat grey = WithRoomForShades(ChoosePngFormat({GreyOf(255), GreyOf(0)}, false));
+    EXPECT_EQ(grey.type, PngColourType::Grey);
+    EXPECT_EQ(grey.bitDepth, 8);
+    EXPECT_EQ(WithRoomForShades(TruecolourFormat(true)).type, PngColourType::Rgba);
+
+    // Every mix of four samples of the two colours, as a resolve gives them.
+    std::vector<Rgba8> row;
+    for (int blue = 0; blue <= 4; ++blue) {
+        const auto mix = [blue](int a, int b) {
+            return static_cast<std::uint8_t>((a * (4 - blue) + b * blue + 2) / 4);
+        };
+        row.push_back({mix(242, 0), mix(242, 0), mix(242, 255), 255});
+    }
+    PixelPacker packer(palette, true);
+    std::vector<std::uint8_t> out(palette.RowBytes(static_cast<int>(row.size())));
+    EXPECT_TRUE(packer.Pack(row.data(), static_cast<int>(row.size()), out.data()));
+    EXPECT_EQ(packer.Palette().size(), 5u);
+}
+
 TEST(FormatChoice, RowBytes)
 {
     EXPECT_EQ((PngFormat{PngColourType::Palette, 1, {}}.RowBytes(9)), 2u);

@@ -198,7 +198,7 @@ std::shared_ptr<const LSystem> ChooseLSystem(const LSystemFile& file,
 constexpr std::string_view ValueOptions[] = {
     "--kind", "--depth",         "--angle",          "--view",    "--size", "--out",
     "--max-svg-bytes", "--max-primitives", "--lsystem", "--name"};
-constexpr std::string_view FlagOptions[] = {"--transparent", "--list", "--help", "-h"};
+constexpr std::string_view FlagOptions[] = {"--transparent", "--smooth", "--list", "--help", "-h"};
 
 ParsedCommandLine Parse(const std::vector<std::string>& args)
 {
@@ -219,7 +219,10 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         if (std::ranges::find(FlagOptions, arg) != std::end(FlagOptions)) {
             if (inlineValue)
                 throw Failure{Str(arg, " takes no value")};
-            bool& flag = arg == "--transparent" ? o.transparent : arg == "--list" ? list : help;
+            bool& flag = arg == "--transparent" ? o.transparent
+                         : arg == "--smooth"    ? o.smooth
+                         : arg == "--list"      ? list
+                                                : help;
             if (flag)
                 throw Failure{Str(arg == "-h" ? "--help" : arg, " is given twice")};
             flag = true;
@@ -338,7 +341,7 @@ AngleRange DefaultAngleRange(const FractalInfo& fractal)
 void PrintUsage(std::ostream& out)
 {
     out << "Usage: uzorgrad-render --kind K --depth D [--angle A] [--view LEFT,RIGHT,TOP]\n"
-           "                       [--size WxH] [--transparent] [--max-svg-bytes N]\n"
+           "                       [--size WxH] [--transparent] [--smooth] [--max-svg-bytes N]\n"
            "                       [--max-primitives N]\n"
            "                       --out FILE.png|FILE.svg\n"
            "       uzorgrad-render --lsystem FILE.l [--name NAME] --depth D [--angle A] ...\n"
@@ -363,6 +366,9 @@ void PrintUsage(std::ostream& out)
            "  --size WxH         pixels, each side 1 to 65536 (default 280x231, the viewer's\n"
            "                     drawing area)\n"
            "  --transparent      no light grey panel behind the fractal\n"
+           "  --smooth           smooth lines, as the viewer's \"Сглаживание\" (key A) draws\n"
+           "                     them: PNG drawn multisampled; an SVG is the same either\n"
+           "                     way, its viewer smooths it\n"
            "  --max-svg-bytes N  largest SVG file to write (default 64M; K, M, G allowed)\n"
            "  --max-primitives N\n"
            "                     largest drawing to make, in primitives, as estimated\n"
