@@ -1167,10 +1167,11 @@ private slots:
             test::WindowState().MarginLeft, test::WindowState().MarginTop, test::WindowState().ViewWidth, test::WindowState().ViewHeight);
 
         const Picture picture{kind, depth, angle, View{}};
-        QProcessEnvironment env = Environment(backend);
+        QStringList tuning = OpenGlTuning(backend);
         if (bandRows > 0)
-            env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QString::number(bandRows));
-        const Run run = RunProgram(Arguments(picture, "out.png") << "--smooth", dir.path(), env);
+            tuning << QStringLiteral("band=%1").arg(bandRows);
+        const Run run = RunProgram(Arguments(picture, "out.png") << "--smooth", dir.path(),
+                                   Environment(backend), tuning);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
         const QByteArray file = ReadFile(dir.filePath("out.png"));
