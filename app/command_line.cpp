@@ -11,14 +11,26 @@ namespace {
 // Qt's own options, which QApplication takes out of the command line: those
 // followed by a value, those that stand alone, and those whose value follows
 // an '='. Qt reads each with one dash or two.
-constexpr std::array<std::string_view, 16> QtValueOptions{
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
-    "qwindowicon", "icon", "qwindowtitle", "title", "session", "display", "name", "visual",
-    "style", "stylesheet"};
+constexpr std::array<std::string_view, 16> QtValueOptions{"platform",
+                                                          "platformpluginpath",
+                                                          "platformtheme",
+                                                          "plugin",
+                                                          "qwindowgeometry",
+                                                          "geometry",
+                                                          "qwindowicon",
+                                                          "icon",
+                                                          "qwindowtitle",
+                                                          "title",
+                                                          "session",
+                                                          "display",
+                                                          "name",
+                                                          "visual",
+                                                          "style",
+                                                          "stylesheet"};
 constexpr std::array<std::string_view, 5> QtFlagOptions{"reverse", "widgetcount", "nograb",
                                                         "dograb", "testability"};
-constexpr std::array<std::string_view, 3> QtJoinedOptions{"style=", "stylesheet=",
-                                                          "qmljsdebugger="};
+constexpr std::array<std::string_view, 3> QtJoinedOptions{
+    "style=", "stylesheet=", "qmljsdebugger="};
 
 bool Contains(const auto& names, std::string_view name)
 {

@@ -177,8 +177,8 @@ void MainWindow::buildMenu()
          &MainWindow::askToSavePicture},
         {"CopyPicture", QT_TR_NOOP("Копировать рисунок"), QKeySequence(Qt::CTRL | Qt::Key_C),
          &MainWindow::askToCopyPicture},
-        {"CopySvg", QT_TR_NOOP("Копировать как SVG"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-         &MainWindow::askToCopySvg},
+        {"CopySvg", QT_TR_NOOP("Копировать как SVG"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &MainWindow::askToCopySvg},
     };
     for (const auto& item : pictureItems) {
         QAction* action = fractalMenu->addAction(tr(item.caption));
@@ -328,8 +328,7 @@ void MainWindow::paintNow()
         drawnPicture_ = PictureOnScreen(drawing_, ratio);
         gl_.SetLineScale(static_cast<float>(ratio));
         const bool smoothAsked = smoothing_;
-        const bool smooth =
-            smoothAsked && smooth_.Begin(*renderContext_, surface_->size() * ratio);
+        const bool smooth = smoothAsked && smooth_.Begin(*renderContext_, surface_->size() * ratio);
         PaintView(drawing_, {.viewport = DrawingAreaInDevicePixels(drawing_.State, ratio)});
         if (smooth)
             smooth_.End(*renderContext_);
@@ -486,7 +485,8 @@ int MainWindow::depthLimit() const
     const TDrawState& s = drawing_.State;
     int limit = MaxDrawableDepth(drawing_, s.FractalKind, modelViewStackDepth_);
     if (s.Busy)
-        limit = std::min(limit, MaxDrawableDepth(drawing_, RunningKind(drawing_), modelViewStackDepth_));
+        limit = std::min(limit,
+                         MaxDrawableDepth(drawing_, RunningKind(drawing_), modelViewStackDepth_));
     return limit;
 }
 
@@ -505,8 +505,8 @@ void MainWindow::handleKey(std::uint16_t key)
         break;
     case VkEscape:
         if (s.Busy) {
-            s.Depth = 1; // the running drawing finishes coarsely
-            drawingCutShort_ = true; // and is not drawn again
+            s.Depth = 1;                           // the running drawing finishes coarsely
+            drawingCutShort_ = true;               // and is not drawn again
             pendingPicture_ = PictureAction::None; // nor does anything wait for it
         } else {
             close();
@@ -607,8 +607,8 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
             // as PNG, the panel's device pixels without the frame.
             mime->setData(QStringLiteral("image/svg+xml"),
                           job.Svg(SvgOptions(shown, CopiedSvgLimit)));
-            mime->setImageData(job.Image(
-                withTuning(Smoothed(PngOptions(shown, shown.deviceSize), smoothing_))));
+            mime->setImageData(
+                job.Image(withTuning(Smoothed(PngOptions(shown, shown.deviceSize), smoothing_))));
         } else {
             mime->setImageData(job.Image(withTuning(Smoothed(PanelOptions(shown), smoothing_))));
         }

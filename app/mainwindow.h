@@ -144,12 +144,12 @@ private:
     void copyPicture(const ShownPicture& shown, bool svg);
     ExportOptions withTuning(ExportOptions options) const;
     void showPictureFailure(const QString& what, const std::string& detail);
-    void showProgress();    // the title and the cursor of a long drawing
-    void endLongDrawing();  // the title and the cursor as they were
-    void sayNoSmoothing();  // once, in the title
+    void showProgress();   // the title and the cursor of a long drawing
+    void endLongDrawing(); // the title and the cursor as they were
+    void sayNoSmoothing(); // once, in the title
 
     QScrollBar* angleBar_ = nullptr; // a child of the client area
-    GlSurface* surface_ = nullptr; // owned by its window container
+    GlSurface* surface_ = nullptr;   // owned by its window container
     QWidget* surfaceContainer_ = nullptr;
     LSystemControls* lsystems_ = nullptr; // a child of the window
     std::unique_ptr<QOpenGLContext> renderContext_;

@@ -28,7 +28,8 @@ bool SmoothPaint::Begin(QOpenGLContext& context, QSize deviceSize)
     if (framebuffer_ == 0 || size_ != deviceSize) {
         Release(context);
         GLint maxSamples = 0;
-        if (context.hasExtension("GL_ARB_framebuffer_object") || context.format().majorVersion() >= 3)
+        if (context.hasExtension("GL_ARB_framebuffer_object") ||
+            context.format().majorVersion() >= 3)
             f.glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         if (maxSamples < 2) {
             unavailable_ = true;

@@ -69,11 +69,19 @@ public:
         }
 
         // With alpha, for pictures without the panel behind them.
-        const EGLint configAttributes[] = {
-            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-            EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-            EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
-            EGL_NONE};
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                           EGL_PBUFFER_BIT,
+                                           EGL_RENDERABLE_TYPE,
+                                           EGL_OPENGL_BIT,
+                                           EGL_RED_SIZE,
+                                           8,
+                                           EGL_GREEN_SIZE,
+                                           8,
+                                           EGL_BLUE_SIZE,
+                                           8,
+                                           EGL_ALPHA_SIZE,
+                                           8,
+                                           EGL_NONE};
         EGLConfig config = nullptr;
         EGLint configs = 0;
         if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1) {
@@ -88,8 +96,8 @@ public:
         const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                         EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
         const bool profiles = HasExtension(extensions, "EGL_KHR_create_context");
-        gl->context_ = eglCreateContext(display, config, EGL_NO_CONTEXT,
-                                        profiles ? compatibility : nullptr);
+        gl->context_ =
+            eglCreateContext(display, config, EGL_NO_CONTEXT, profiles ? compatibility : nullptr);
         if (gl->context_ == EGL_NO_CONTEXT ||
             !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, gl->context_)) {
             error = "EGL cannot make an OpenGL context current";
@@ -377,8 +385,7 @@ int MaxFramebufferSamples()
     return samples;
 }
 
-Framebuffer::Framebuffer(std::unique_ptr<Procs> procs, unsigned framebuffer,
-                         unsigned renderbuffer)
+Framebuffer::Framebuffer(std::unique_ptr<Procs> procs, unsigned framebuffer, unsigned renderbuffer)
     : procs_(std::move(procs)), framebuffer_(framebuffer), renderbuffer_(renderbuffer)
 {
 }

@@ -31,7 +31,7 @@ inline constexpr std::uint64_t DefaultMaxPrimitives = 10'000'000'000;
 inline constexpr int SmoothSamples = 4;
 
 struct ExportOptions {
-    const FractalInfo* fractal = nullptr; // LSystemFractal for an L-system
+    const FractalInfo* fractal = nullptr;   // LSystemFractal for an L-system
     std::shared_ptr<const LSystem> lsystem; // the one drawn, for an L-system
     std::string name;  // for the messages: the fractal's slug or the system's name
     std::string title; // for the picture: the fractal's caption or the system's name

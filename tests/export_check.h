@@ -88,8 +88,8 @@ struct Point {
 // What one drawn thing looks like on paper: a stroked segment or a filled polygon.
 struct Item {
     bool fill;
-    QString colour; // #rrggbb
-    double width;   // world units, strokes only
+    QString colour;            // #rrggbb
+    double width;              // world units, strokes only
     std::vector<Point> points; // 2 for a segment
 };
 
@@ -242,8 +242,8 @@ inline QString Hex(const Rgb& c)
 // What the recorded primitives look like at the given coordinate step: the
 // segments of strips and outlines, the polygons of fills (counter-clockwise),
 // with what has no length at that precision left out.
-inline std::vector<Item> ExpectedItems(const std::vector<RecordedPrimitive>& primitives, double step,
-                                double worldScale)
+inline std::vector<Item> ExpectedItems(const std::vector<RecordedPrimitive>& primitives,
+                                       double step, double worldScale)
 {
     const auto same = [step](const Point& a, const Point& b) {
         return std::llround(a.x / step) == std::llround(b.x / step) &&
@@ -333,7 +333,8 @@ inline std::optional<QString> SvgDrawingMismatch(const SvgDocument& doc, const P
         if (got.fill != want.fill)
             return where + QStringLiteral(": fill and stroke");
         if (got.colour != want.colour)
-            return where + QStringLiteral(": ") + got.colour + QStringLiteral(", want ") + want.colour;
+            return where + QStringLiteral(": ") + got.colour + QStringLiteral(", want ") +
+                   want.colour;
         if (!want.fill && std::fabs(got.width - want.width) > 1e-5 * want.width)
             return where + QStringLiteral(": width %1, want %2").arg(got.width).arg(want.width);
         if (got.points.size() != want.points.size())
@@ -364,7 +365,8 @@ inline bool Near(QRgb p, QRgb q, int tolerance)
 
 // Pixels whose colours differ by more than `tolerance` in a channel, leaving
 // out a border of `margin` pixels.
-inline int DifferingPixels(const QImage& a, const QImage& b, int margin, int tolerance, QPoint* first)
+inline int DifferingPixels(const QImage& a, const QImage& b, int margin, int tolerance,
+                           QPoint* first)
 {
     int count = 0;
     for (int y = margin; y < a.height() - margin; ++y)

@@ -220,9 +220,8 @@ TEST(Wheel, OneStepPerEventWhateverTheDelta)
     };
     // Towards the user zooms in, away or zero out; the size of the delta does
     // not matter.
-    for (const Row row : {Row{-120, ZoomInFactor}, Row{-1, ZoomInFactor},
-                          Row{-960, ZoomInFactor}, Row{0, ZoomOutFactor},
-                          Row{1, ZoomOutFactor}, Row{120, ZoomOutFactor}}) {
+    for (const Row row : {Row{-120, ZoomInFactor}, Row{-1, ZoomInFactor}, Row{-960, ZoomInFactor},
+                          Row{0, ZoomOutFactor}, Row{1, ZoomOutFactor}, Row{120, ZoomOutFactor}}) {
         SCOPED_TRACE(row.delta);
         EXPECT_EQ(WheelZoomFactor(row.delta), row.factor);
     }
@@ -297,7 +296,8 @@ TEST(ZoomSteps, ZoomingInStopsWhereSinglePrecisionNoLongerTellsThePixelsApart)
     EXPECT_EQ(zoomed, 292); // a width of about 280 steps of single precision at x 1
     EXPECT_LT(DrawState.WorldLeft, DrawState.WorldRight);
     EXPECT_NEAR(DrawState.WorldLeft, 1.0f, 1e-4f);
-    EXPECT_GE(PixelInPrecisionSteps(DrawState, DrawState.WorldLeft, DrawState.WorldRight, DrawState.WorldTop),
+    EXPECT_GE(PixelInPrecisionSteps(DrawState, DrawState.WorldLeft, DrawState.WorldRight,
+                                    DrawState.WorldTop),
               1.0);
 }
 

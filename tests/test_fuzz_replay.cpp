@@ -45,7 +45,8 @@ void Replay(const Target& target, const std::vector<fs::path>& files)
 {
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
-        const std::string input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string input{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
         ASSERT_TRUE(in.good() || in.eof()) << file;
         std::cerr << "[ replay   ] " << file.filename().string() << std::endl;
         target.run(input);
@@ -54,10 +55,7 @@ void Replay(const Target& target, const std::vector<fs::path>& files)
 
 } // namespace
 
-TEST_P(FuzzReplay, RegressionsHold)
-{
-    Replay(GetParam(), Inputs(GetParam().name, "regressions"));
-}
+TEST_P(FuzzReplay, RegressionsHold) { Replay(GetParam(), Inputs(GetParam().name, "regressions")); }
 
 TEST_P(FuzzReplay, CorpusHolds)
 {

@@ -34,14 +34,12 @@ using test::StartMainWindow;
 
 namespace {
 
-bool English()
-{
-    return qEnvironmentVariable("UZORGRAD_EXPECTED_LANGUAGE") == QLatin1String("en");
-}
+bool English() { return qEnvironmentVariable("UZORGRAD_EXPECTED_LANGUAGE") == QLatin1String("en"); }
 
 bool HasCyrillic(const QString& text)
 {
-    return std::ranges::any_of(text, [](QChar c) { return c.unicode() >= 0x400 && c.unicode() < 0x530; });
+    return std::ranges::any_of(text,
+                               [](QChar c) { return c.unicode() >= 0x400 && c.unicode() < 0x530; });
 }
 
 // A text as the language expects it: the Russian one exactly, or an English

@@ -75,7 +75,12 @@ QAction* SystemItem(MainWindow& form, const QString& name)
     return nullptr;
 }
 
-QString Selected() { return SelectedLSystem(test::WindowDrawing()) ? QString::fromStdString(SelectedLSystem(test::WindowDrawing())->Name) : QString(); }
+QString Selected()
+{
+    return SelectedLSystem(test::WindowDrawing())
+               ? QString::fromStdString(SelectedLSystem(test::WindowDrawing())->Name)
+               : QString();
+}
 
 // The vertices of Koch at depth 1 with the bar's offset: the turns are
 // 60 + a, -2 (60 + a) and 60 + a.
@@ -398,9 +403,10 @@ private slots:
             << QStringLiteral(":4:4: system 'Koch': malformed number after '@'");
         QTest::newRow("a name not in the file")
             << QByteArray(Systems) << QStringLiteral("Hilbert")
-            << QStringLiteral(": no system named 'Hilbert' in the file; it holds: Koch Square Huge");
-        QTest::newRow("larger than 1 MiB") << QByteArray(1 << 21, ' ') << QString()
-                                           << QStringLiteral(": is larger than 1 MiB");
+            << QStringLiteral(
+                   ": no system named 'Hilbert' in the file; it holds: Koch Square Huge");
+        QTest::newRow("larger than 1 MiB")
+            << QByteArray(1 << 21, ' ') << QString() << QStringLiteral(": is larger than 1 MiB");
     }
 
     void openingFaultsKeepThePicture()

@@ -114,9 +114,9 @@ private slots:
             ActDuringTheDrawing([window] { SendEscapeThroughTheWindowSystem(window); });
         form->paintNow();
         sender.join();
-        QCOMPARE(test::WindowState().Depth, 1);                // Escape cut the drawing short
+        QCOMPARE(test::WindowState().Depth, 1); // Escape cut the drawing short
         QVERIFY(spy.primitives < LongDrawingSegments);
-        QVERIFY(form->isVisible());                  // and did not close the window
+        QVERIFY(form->isVisible()); // and did not close the window
     }
 
     // A source that waits on a descriptor of its own can only be seen by

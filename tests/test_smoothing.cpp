@@ -103,7 +103,8 @@ private slots:
         const QList<QAction*> items = form->menuBar()->actions().first()->menu()->actions();
         QAction* item = SmoothingItem(*form);
         QVERIFY(item);
-        QVERIFY(items.indexOf(item) > items.indexOf(form->findChild<QAction*>(QStringLiteral("CopySvg"))));
+        QVERIFY(items.indexOf(item) >
+                items.indexOf(form->findChild<QAction*>(QStringLiteral("CopySvg"))));
         QCOMPARE(item->text(), QStringLiteral("Сглаживание"));
         QVERIFY(item->isCheckable());
         QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_A));
@@ -151,9 +152,9 @@ private slots:
         QCOMPARE(smooth.size(), plain.size());
         const int shades = PixelsOutside(smooth, Colours(plain));
         const int drawn = PixelsOutside(plain, {qRgb(242, 242, 242)});
-        QVERIFY2(shades * 5 >= drawn, qPrintable(QStringLiteral("%1 shades along %2 pixels drawn")
-                                                     .arg(shades)
-                                                     .arg(drawn)));
+        QVERIFY2(
+            shades * 5 >= drawn,
+            qPrintable(QStringLiteral("%1 shades along %2 pixels drawn").arg(shades).arg(drawn)));
         QCOMPARE(DrawnAwayFrom(smooth, plain), 0);
         // A piece of a line that covers a pixel's centre but none of its
         // samples may go: a tree's finest twigs.

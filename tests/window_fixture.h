@@ -106,8 +106,7 @@ inline QImage GrabClient(const MainWindow& form)
 // events sent to the surface.
 inline QPoint OnSurface(const MainWindow& form, QPoint client)
 {
-    return client + form.centralWidget()->mapTo(&form, QPoint(0, 0)) -
-           form.surface()->position();
+    return client + form.centralWidget()->mapTo(&form, QPoint(0, 0)) - form.surface()->position();
 }
 
 // Picture pixel at client position (x, y), logical pixels.

@@ -101,7 +101,8 @@ void ParseView(std::string_view text, ExportOptions& o)
     if (!(*edges[0] < *edges[1]))
         throw Failure{Str("--view ", Quoted(text), ": LEFT must be less than RIGHT")};
     if (!std::isfinite(static_cast<float>(static_cast<double>(*edges[1]) - *edges[0])))
-        throw Failure{Str("--view ", Quoted(text), " is wider than a single-precision number holds")};
+        throw Failure{
+            Str("--view ", Quoted(text), " is wider than a single-precision number holds")};
     o.left = *edges[0];
     o.right = *edges[1];
     o.top = *edges[2];
@@ -110,12 +111,15 @@ void ParseView(std::string_view text, ExportOptions& o)
 void ParseSize(std::string_view text, ExportOptions& o)
 {
     const std::size_t x = text.find_first_of("xX");
-    const auto width = x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(0, x));
-    const auto height = x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(x + 1));
+    const auto width =
+        x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(0, x));
+    const auto height =
+        x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(x + 1));
     if (!width || !height)
         throw Failure{Str("--size ", Quoted(text), " is not WIDTHxHEIGHT, e.g. 280x231")};
     if (*width < 1 || *height < 1 || *width > MaxImageSide || *height > MaxImageSide)
-        throw Failure{Str("--size ", Quoted(text), ": width and height must be 1 to ", MaxImageSide)};
+        throw Failure{
+            Str("--size ", Quoted(text), ": width and height must be 1 to ", MaxImageSide)};
     o.width = *width;
     o.height = *height;
 }
@@ -196,16 +200,16 @@ std::shared_ptr<const LSystem> ChooseLSystem(const LSystemFile& file,
 
 // Options that take a value, and the flags that do not.
 constexpr std::string_view ValueOptions[] = {
-    "--kind", "--depth",         "--angle",          "--view",    "--size", "--out",
-    "--max-svg-bytes", "--max-primitives", "--lsystem", "--name"};
+    "--kind", "--depth",         "--angle",          "--view",    "--size",
+    "--out",  "--max-svg-bytes", "--max-primitives", "--lsystem", "--name"};
 constexpr std::string_view FlagOptions[] = {"--transparent", "--smooth", "--list", "--help", "-h"};
 
 ParsedCommandLine Parse(const std::vector<std::string>& args)
 {
     ParsedCommandLine result;
     ExportOptions& o = result.options;
-    std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives,
-        lsystem, name;
+    std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives, lsystem,
+        name;
     bool list = false;
     bool help = false;
 

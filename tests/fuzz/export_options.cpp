@@ -38,9 +38,9 @@ bool PrintableLine(const std::string& text)
 bool PrintableText(const std::string& text)
 {
     return text.ends_with('\n') && std::ranges::none_of(text, [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return (u < 0x20 && c != '\n') || u == 0x7F;
-    });
+               const auto u = static_cast<unsigned char>(c);
+               return (u < 0x20 && c != '\n') || u == 0x7F;
+           });
 }
 
 // Where every --lsystem option of an input reads its file from.
@@ -80,7 +80,8 @@ void CheckDrawing(const ExportOptions& o)
     const int limit = o.lsystem ? o.lsystem->DeepestDepth : ExportDepthLimit(*o.fractal);
     FUZZ_CHECK(o.depth >= 1 && o.depth <= limit);
     FUZZ_CHECK(std::isfinite(o.angle) && std::fabs(o.angle) <= MaxAngleDegrees);
-    FUZZ_CHECK(o.width >= 1 && o.width <= MaxImageSide && o.height >= 1 && o.height <= MaxImageSide);
+    FUZZ_CHECK(o.width >= 1 && o.width <= MaxImageSide && o.height >= 1 &&
+               o.height <= MaxImageSide);
     FUZZ_CHECK(std::isfinite(o.left) && std::isfinite(o.top) && o.left < o.right);
     FUZZ_CHECK(std::isfinite(o.right - o.left));
     FUZZ_CHECK(o.maxSvgBytes > 0 && o.maxPrimitives > 0);

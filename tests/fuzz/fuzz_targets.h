@@ -22,16 +22,16 @@ void FuzzExportOptions(std::string_view input);
 // Says what failed, where, and aborts.
 [[noreturn]] void FuzzFailure(const char* condition, const char* file, int line);
 
-#define FUZZ_CHECK(condition) \
+#define FUZZ_CHECK(condition)                                                                      \
     ((condition) ? static_cast<void>(0) : FuzzFailure(#condition, __FILE__, __LINE__))
 
 // In the fuzz build, the entry point libFuzzer calls.
 #ifdef UZORGRAD_LIBFUZZER
-#define UZORGRAD_FUZZ_ENTRY(function)                                                     \
-    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)     \
-    {                                                                                     \
-        function(std::string_view(reinterpret_cast<const char*>(data), size));            \
-        return 0;                                                                         \
+#define UZORGRAD_FUZZ_ENTRY(function)                                                              \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)              \
+    {                                                                                              \
+        function(std::string_view(reinterpret_cast<const char*>(data), size));                     \
+        return 0;                                                                                  \
     }
 #else
 #define UZORGRAD_FUZZ_ENTRY(function)

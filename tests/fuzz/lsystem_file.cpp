@@ -52,7 +52,8 @@ void CheckCommands(const CommandString& commands)
         case TurtleOp::SetColor:
         case TurtleOp::ColorDown:
         case TurtleOp::ColorUp:
-            FUZZ_CHECK(c.Value >= 0.0 && c.Value < LSystemPaletteSize && c.Value == std::floor(c.Value));
+            FUZZ_CHECK(c.Value >= 0.0 && c.Value < LSystemPaletteSize &&
+                       c.Value == std::floor(c.Value));
             break;
         default: break;
         }
@@ -105,7 +106,8 @@ void FuzzLSystemFile(std::string_view input)
         FUZZ_CHECK(!e.Message.empty());
         FUZZ_CHECK(e.Where.Line >= 0 && e.Where.Line <= lines);
         if (e.Where.Line > 0)
-            FUZZ_CHECK(e.Where.Column >= 1 && static_cast<std::size_t>(e.Where.Column) <= input.size() + 1);
+            FUZZ_CHECK(e.Where.Column >= 1 &&
+                       static_cast<std::size_t>(e.Where.Column) <= input.size() + 1);
         FUZZ_CHECK(Printable(e.Text()));
     }
     FUZZ_CHECK(!file.Systems.empty() || !file.Errors.empty());
