@@ -2,14 +2,18 @@
 # Builds Uzorgrad with its tests and runs every one of them; then builds the
 # renderer, the window and the viewer's command line again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs their tests that
-# way. The window tests start their own virtual X display, and for Wayland
+# way. First it checks that the C++ files are formatted as .clang-format says.
+# The window tests start their own virtual X display, and for Wayland
 # their own weston compositor on one. Last, the fuzz targets are built with
 # clang and libFuzzer and run for a minute each from their committed corpus.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
 require_packages "${BUILD_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
-    "${FUZZ_PACKAGES[@]}"
+    "${FUZZ_PACKAGES[@]}" "${FORMAT_PACKAGES[@]}"
+
+echo "== The C++ files formatted as .clang-format says"
+"$ROOT/scripts/check-format.sh"
 
 echo "== Building and running every test"
 configure_and_build -DUZORGRAD_BUILD_TESTS=ON
