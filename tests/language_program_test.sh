@@ -17,8 +17,9 @@ title_of() {
     shift
     env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG $locale "$viewer" "$@" 2>/dev/null &
     viewer_pid=$!
-    # The viewer's windows by its process, and among them the one with a title.
-    for _ in $(seq 150); do
+    # The viewer's windows by its process, and among them the one with a title;
+    # a minute at most, for a machine busy with other tests.
+    for _ in $(seq 600); do
         for w in $(xdotool search --pid "$viewer_pid" 2>/dev/null); do
             case $(xdotool getwindowname "$w" 2>/dev/null) in
                 Uzorgrad | Узорград) name=$(xdotool getwindowname "$w") ;;
