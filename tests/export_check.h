@@ -413,19 +413,24 @@ inline int UnexplainedPixels(const QImage& a, const QImage& b, int margin, int t
 // land on the other side in one of them: that pixel then differs by one
 // sample's worth, at most a SmoothSamples-th of the way between two colours.
 // Up to SmoothMovedPerMille pixels in a thousand may differ so; all others
-// by at most SmoothTolerance in a channel. Empty if the two agree so, else
-// what differs.
+// by at most SmoothTolerance in a channel. A picture drawn in bands may also
+// differ by more than a sample in up to `seamPixels` pixels, where a line
+// crosses the seam between two bands. Empty if the two agree so, else what
+// differs.
 inline constexpr int SmoothTolerance = 2;
 inline constexpr int SmoothMovedPerMille = 2;
+// Pixels along the seams of a 231-row picture drawn in bands of 50 rows.
+inline constexpr int SmoothBandSeamPixels = 8;
 
-inline QString SmoothMismatch(const QImage& viewer, const QImage& exported, int margin)
+inline QString SmoothMismatch(const QImage& viewer, const QImage& exported, int margin,
+                              int seamPixels = 0)
 {
     QPoint first;
     const int differing = DifferingPixels(viewer, exported, margin, SmoothTolerance, &first);
     const int beyondASample =
         DifferingPixels(viewer, exported, margin, 255 / SmoothSamples + SmoothTolerance, nullptr);
     const qint64 pixels = qint64(viewer.width() - 2 * margin) * (viewer.height() - 2 * margin);
-    if (beyondASample == 0 && differing * 1000 <= pixels * SmoothMovedPerMille)
+    if (beyondASample <= seamPixels && differing * 1000 <= pixels * SmoothMovedPerMille)
         return {};
     return QStringLiteral("%1 pixels differ (%2 by more than a sample), the first at (%3, %4)")
         .arg(differing)

@@ -1190,7 +1190,8 @@ private slots:
         QCOMPARE(png.size(), QSize(280, 231));
 
         // The frame, 3 pixels wide, lies over the panel's edge on the screen.
-        const QString mismatch = test::SmoothMismatch(panel, png, 3);
+        const QString mismatch =
+            test::SmoothMismatch(panel, png, 3, bandRows > 0 ? test::SmoothBandSeamPixels : 0);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         int shades = 0; // neither the panel's grey nor a colour of the drawing
         for (int y = 0; y < png.height(); ++y)
