@@ -42,9 +42,10 @@ void MeasureSmoothing(MainWindow& form, const std::vector<int>& kinds, int runs,
         if (!kinds.empty() && std::ranges::find(kinds, info.Kind) == kinds.end())
             continue;
         const int depth = depthOf(info.Kind);
-        DrawState.FractalKind = info.Kind;
-        DrawState.AngleOffset = 0.0;
-        DrawState.Depth = depth;
+        TDrawState& state = form.drawing().State;
+        state.FractalKind = info.Kind;
+        state.AngleOffset = 0.0;
+        state.Depth = depth;
         form.paintNow();
         const auto start = std::chrono::steady_clock::now();
         form.paintNow();
