@@ -7,15 +7,21 @@ set -euo pipefail
 viewer=$1
 viewer_pid=""
 cleanup() { [ -z "$viewer_pid" ] || kill "$viewer_pid" 2>/dev/null || true; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+errors=$(mktemp)
+trap 'cleanup; rm -f "$errors"' EXIT
+# What the last viewer said on its standard error goes with a failure.
+fail() {
+    echo "FAIL: $*" >&2
+    cat "$errors" >&2
+    exit 1
+}
 
 # Starts the viewer with the locale variables and the arguments given and
 # prints the title of its main window.
 title_of() {
     local locale=$1 w name=""
     shift
-    env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG $locale "$viewer" "$@" 2>/dev/null &
+    env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG $locale "$viewer" "$@" 2>"$errors" &
     viewer_pid=$!
     # The viewer's windows by its process, and among them the one with a title;
     # a minute at most, for a machine busy with other tests.
