@@ -361,6 +361,7 @@ struct PumpCosts {
 PumpCosts MeasurePumpCosts()
 {
     InstallProgramPump();
+    const CurrentDrawing current(Context()); // the pump as it runs inside a drawing
     PumpCosts c;
     c.pumpNs = NsPerCall([] { PumpMessages(); }, 2'000'000);
     SetPumpSlice(std::chrono::nanoseconds(0));
