@@ -59,7 +59,7 @@ fail() {
 }
 
 # The X display, a free number picked by Xvfb itself.
-Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 3>"$scratch/display" 2>/dev/null &
 server=$!
 # The waits below are generous: on a loaded machine weston may take seconds.
 for _ in $(seq 600); do

@@ -2,9 +2,10 @@
 # The viewer's language as its start chooses it, read from the title of its
 # window on the X display of the environment: --lang over the locale, and
 # without it the locale's language, Russian for C.
-# Usage: language_program_test.sh VIEWER
+# Usage: language_program_test.sh VIEWER EXPECTED_TITLE 'LOCALE VARIABLES' [ARGUMENTS...]
 set -euo pipefail
 viewer=$1
+shift
 viewer_pid=""
 cleanup() { [ -z "$viewer_pid" ] || kill "$viewer_pid" 2>/dev/null || true; }
 errors=$(mktemp)
@@ -40,18 +41,8 @@ title_of() {
     echo "$name"
 }
 
-check() {
-    local expected=$1 locale=$2
-    shift 2
-    local shown
-    shown=$(title_of "$locale" "$@")
-    [ "$shown" = "$expected" ] || fail "'$locale' $*: the title is '$shown', not '$expected'"
-}
-
-check Uzorgrad "LANG=en_US.UTF-8"
-check Узорград "LANG=ru_RU.UTF-8"
-check Узорград "LANG=C"
-check Uzorgrad "LANG=de_DE.UTF-8 LANGUAGE=de:en:ru"
-check Узорград "LANG=en_US.UTF-8" --lang ru
-check Uzorgrad "LANG=ru_RU.UTF-8" --lang=en
-echo "language: --lang and the locale choose the window's language"
+expected=$1
+shift
+shown=$(title_of "$@")
+[ "$shown" = "$expected" ] || fail "'$*': the title is '$shown', not '$expected'"
+echo "language: '$*' shows '$shown'"
