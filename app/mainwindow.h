@@ -12,11 +12,13 @@
 #include "gl/opengl_target.h"
 #include "render/drawing_context.h"
 #include "picture.h"
+#include "smoothing.h"
 
 class GlSurface;
 class LSystemControls;
 class QOpenGLContext;
 class QScrollBar;
+class QAction;
 class QDialog;
 class QTimer;
 struct FractalInfo;
@@ -29,12 +31,6 @@ enum class PictureAction { None, Save, Copy, CopySvg };
 inline constexpr std::uint16_t VkBack = 8;
 inline constexpr std::uint16_t VkReturn = 13;
 inline constexpr std::uint16_t VkEscape = 27;
-
-// The window's surface covers its client area but for a strip along the top,
-// down to the angle bar's lower edge, that holds the bar: this many logical
-// pixels. The drawing area lies on the surface, its frame included. The
-// viewport counts from the bottom, where surface and client area meet.
-inline constexpr int BarStripHeight = 12 + 16;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -83,6 +79,14 @@ public:
     void askToSavePicture(); // "Сохранить рисунок…"
     void askToCopyPicture(); // "Копировать рисунок"
     void askToCopySvg();     // "Копировать как SVG"
+
+    // ---- Smoothing ("Сглаживание", key A) ----
+    // On: the panel is drawn multisampled where OpenGL offers it, and saved
+    // and copied PNGs are smooth as well. The choice is remembered.
+    void setSmoothing(bool on);
+    bool smoothing() const { return smoothing_; }
+    // Samples a pixel of the smooth panel; 0 while it is not drawn smooth.
+    int smoothSamples() const { return smoothing_ ? smooth_.Samples() : 0; }
     PictureAction waitingPictureAction() const { return pendingPicture_; }
 
     // The angle bar's own keys, wherever they were typed: true if it took the key.
@@ -112,6 +116,9 @@ public:
     // when it runs the window under a slower clock, as under valgrind).
     static constexpr int LongDrawingMs = 500;
     void setLongDrawingMs(int ms) { longDrawingMs_ = ms; }
+    // How the exporter draws the saved and copied PNGs: its own choices,
+    // unless a test asks for another way.
+    void setExportTuning(const ExportTuning& tuning) { exportTuning_ = tuning; }
 
 signals:
     // A paint has drawn its picture (and any it had to draw again) and
@@ -137,12 +144,14 @@ private:
     void runWaitingPictureAction();
     void savePicture(const ShownPicture& shown);
     void copyPicture(const ShownPicture& shown, bool svg);
+    ExportOptions withTuning(ExportOptions options) const;
     void showPictureFailure(const QString& what, const std::string& detail);
-    void showProgress();    // the title and the cursor of a long drawing
-    void endLongDrawing();  // the title and the cursor as they were
+    void showProgress();   // the title and the cursor of a long drawing
+    void endLongDrawing(); // the title and the cursor as they were
+    void sayNoSmoothing(); // once, in the title
 
     QScrollBar* angleBar_ = nullptr; // a child of the client area
-    GlSurface* surface_ = nullptr; // owned by its window container
+    GlSurface* surface_ = nullptr;   // owned by its window container
     QWidget* surfaceContainer_ = nullptr;
     LSystemControls* lsystems_ = nullptr; // a child of the window
     std::unique_ptr<QOpenGLContext> renderContext_;
@@ -157,6 +166,7 @@ private:
     QTimer* progressTimer_ = nullptr; // runs while a drawing does
     int shownPercent_ = -1;           // in the title; -1 while the title is plain
     int longDrawingMs_ = LongDrawingMs;
+    ExportTuning exportTuning_;
 
     PictureAction pendingPicture_ = PictureAction::None;
     bool pictureJobRunning_ = false;
@@ -166,4 +176,9 @@ private:
     ShownPicture drawnPicture_;
     bool shownWhole_ = true;
     bool drawingCutShort_ = false; // by Escape or a close: not drawn again
+
+    bool smoothing_ = false;
+    QAction* smoothingItem_ = nullptr;
+    SmoothPaint smooth_;
+    bool saidNoSmoothing_ = false;
 };

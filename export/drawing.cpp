@@ -71,8 +71,7 @@ void PaintPicture(DrawingContext& c, GlApi& target, const ViewPaint& view)
 
 // ---- DrawingTap ------------------------------------------------------------------
 
-DrawingTap::DrawingTap(GlApi& target, std::uint64_t step,
-                       std::function<void(std::uint64_t)> onStep)
+DrawingTap::DrawingTap(GlApi& target, std::uint64_t step, std::function<void(std::uint64_t)> onStep)
     : target_(target), step_(step == 0 ? 1 : step), next_(step_), onStep_(std::move(onStep))
 {
 }
@@ -124,8 +123,8 @@ std::uint64_t EstimateDrawing(const DrawingContext& c, const ExportOptions& opti
         std::ostringstream message;
         message << options.name << " at depth " << options.depth << " would draw about "
                 << std::setprecision(3) << estimate << " primitives, more than "
-                << options.maxPrimitives << "; --max-primitives raises the limit";
-        throw ExportFailure{ExitRefused, message.str()};
+                << options.maxPrimitives;
+        throw ExportFailure{ExitRefused, message.str(), ExportLimit::MaxPrimitives};
     }
     return static_cast<std::uint64_t>(estimate);
 }

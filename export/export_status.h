@@ -5,20 +5,27 @@
 
 enum ExitStatus : int {
     ExitWritten = 0,
-    ExitFailed = 1,      // the system failed: no OpenGL, a write error
-    ExitRefused = 2,     // bad input, or output beyond a limit
+    ExitFailed = 1,  // the system failed: no OpenGL, a write error
+    ExitRefused = 2, // bad input, or output beyond a limit
     ExitInterrupted = 130,
 };
 
-// How every failure of an export is reported: thrown, and caught in main,
-// which says the message (one line) and exits with the status.
+// The setting of the options a refusal is about, for the caller to name in
+// its own terms (the command line names its option).
+enum class ExportLimit {
+    None,
+    Depth,         // deeper than OpenGL's matrix stack holds; the message begins "depth N"
+    MaxPrimitives, // more primitives than `maxPrimitives`
+    MaxSvgBytes,   // a larger SVG than `maxSvgBytes`
+};
+
+// How every failure of an export is reported: thrown, and caught by the
+// caller, which says the message (one line, naming no option of the command
+// line) and, on the command line, exits with the status.
 struct ExportFailure {
     ExitStatus status;
     std::string message;
+    ExportLimit limit = ExportLimit::None;
 };
 
 inline ExportFailure Interrupted() { return {ExitInterrupted, "interrupted; nothing written"}; }
-
-// Primitives from which a drawing counts as long: its count is announced
-// before it is drawn, and a progress bar follows it on a terminal.
-inline constexpr unsigned long long LongDrawing = 100000;

@@ -1,16 +1,14 @@
-// The command line of uzorgrad-render: what to draw, how large, and where to.
+// What the exporter draws: which fractal, how large, and where to.
 #pragma once
 
 #include "core/lsystem.h"
-#include "gl/opengl_target.h"
+#include "export_tuning.h"
 
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct FractalInfo;
 
@@ -22,17 +20,18 @@ std::optional<OutputFormat> FormatOfFile(std::string_view path);
 
 // The largest picture, in pixels on each side.
 inline constexpr int MaxImageSide = 65536;
-// The largest --angle either way, in degrees: far beyond any turn meant, and
-// still turned by the single-precision rotation to within a tenth of a degree.
-inline constexpr int MaxAngleDegrees = 1000000;
-// The SVG writer stops at this size unless --max-svg-bytes says otherwise.
+// The SVG writer stops at this size unless the options say otherwise.
 inline constexpr std::uint64_t DefaultMaxSvgBytes = std::uint64_t{64} << 20;
-// A drawing estimated at more primitives is refused unless --max-primitives
-// allows more: about three hours of drawing at the viewer's pace.
+// A drawing estimated at more primitives is refused unless the options allow
+// more: about three hours of drawing at the viewer's pace.
 inline constexpr std::uint64_t DefaultMaxPrimitives = 10'000'000'000;
 
+// Samples a pixel of a smooth picture, the viewer's panel's and the
+// exporter's alike, so that the smooth panel saved is the panel.
+inline constexpr int SmoothSamples = 4;
+
 struct ExportOptions {
-    const FractalInfo* fractal = nullptr; // LSystemFractal for an L-system
+    const FractalInfo* fractal = nullptr;   // LSystemFractal for an L-system
     std::shared_ptr<const LSystem> lsystem; // the one drawn, for an L-system
     std::string name;  // for the messages: the fractal's slug or the system's name
     std::string title; // for the picture: the fractal's caption or the system's name
@@ -47,6 +46,9 @@ struct ExportOptions {
     int width = 280;
     int height = 231;
     bool transparent = false;
+    // Smooth lines (PNG only): drawn multisampled, the edges in shades
+    // between the line's colour and what lies behind it.
+    bool smooth = false;
     // Not on the command line, for the viewer's pictures (PNG only): line
     // widths are multiplied by `lineScale`; `frame` draws the viewer's framed
     // panel, as the window shows it, instead of the bare panel; the picture
@@ -55,9 +57,6 @@ struct ExportOptions {
     float lineScale = 1.0f;
     bool frame = false;
     double devicePixelRatio = 1.0;
-    // How the drawing reaches OpenGL; immediate mode only for the tests and
-    // the benchmark to compare with.
-    GlPath glPath = GlPath::Batched;
     // The panel an L-system is fitted to, for a picture of another shape
     // than the panel that showed it; 0 × 0: the picture's own size.
     int lsystemPanelWidth = 0;
@@ -66,38 +65,8 @@ struct ExportOptions {
     std::uint64_t maxPrimitives = DefaultMaxPrimitives;
     std::string out;
     OutputFormat format = OutputFormat::Png;
+    ExportTuning tuning; // the exporter's own choices, but in tests
 };
 
 // Fills `name` and `title` from the L-system, or else from the fractal.
 void NamePicture(ExportOptions& o);
-
-// What the command line asks for: a drawing, the list, the help, or nothing
-// but a complaint (one line, without the program's name).
-struct ParsedCommandLine {
-    enum class Action { Render, List, Help, Error } action = Action::Error;
-    ExportOptions options;
-    std::string error;
-    // With --lsystem: the file read, whose systems --list lists.
-    std::optional<LSystemFile> lsystems;
-    // Faults that do not stop the drawing: other systems of the file that did not load.
-    std::vector<std::string> warnings;
-};
-
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-// The deepest depth the exporter draws the fractal at: the viewer's limit for
-// OpenGL's guaranteed 32 model-view stack entries.
-int ExportDepthLimit(const FractalInfo& fractal);
-
-// The range the viewer's angle bar covers right after the fractal is chosen
-// from the menu at start-up, in degrees.
-struct AngleRange {
-    int low;
-    int high;
-};
-AngleRange DefaultAngleRange(const FractalInfo& fractal);
-
-void PrintUsage(std::ostream& out);
-void PrintFractalList(std::ostream& out);
-// The good systems of an L-system file: name, depth range, angle.
-void PrintLSystemList(std::ostream& out, const LSystemFile& file);

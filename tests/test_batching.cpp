@@ -266,10 +266,10 @@ private slots:
         o.width = o.height = 4096;
         NamePicture(o);
         QuietProgress progress;
-        o.glPath = GlPath::Immediate;
+        o.tuning.glPath = GlPath::Immediate;
         DrawingContext first;
         const QImage immediate = DrawImage(first, o, progress);
-        o.glPath = GlPath::Batched;
+        o.tuning.glPath = GlPath::Batched;
         DrawingContext second;
         const QImage batched = DrawImage(second, o, progress);
         QCOMPARE(immediate.size(), QSize(4096, 4096));

@@ -41,20 +41,23 @@ void PostKey(QObject* receiver, Qt::Key key)
 void Wheel(MainWindow& form, int delta)
 {
     const QPointF at(150, 150);
-    QWheelEvent event(at, form.surface()->mapToGlobal(at), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(at, form.surface()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(form.surface(), &event);
 }
 
 std::array<float, 3> WorldWindow()
 {
-    return {test::WindowState().WorldLeft, test::WindowState().WorldRight, test::WindowState().WorldTop};
+    return {test::WindowState().WorldLeft, test::WindowState().WorldRight,
+            test::WindowState().WorldTop};
 }
 
 bool WorldIsFinite()
 {
-    return std::isfinite(test::WindowState().WorldLeft) && std::isfinite(test::WindowState().WorldRight) &&
-           std::isfinite(test::WindowState().WorldTop) && test::WindowState().WorldLeft < test::WindowState().WorldRight;
+    return std::isfinite(test::WindowState().WorldLeft) &&
+           std::isfinite(test::WindowState().WorldRight) &&
+           std::isfinite(test::WindowState().WorldTop) &&
+           test::WindowState().WorldLeft < test::WindowState().WorldRight;
 }
 
 } // namespace
@@ -75,8 +78,8 @@ private slots:
         QTest::addColumn<int>("barPosition");
         QTest::addColumn<int>("divisor");
         const auto row = [](const char* caption, int kind, int max, int position, int divisor) {
-            QTest::newRow(caption) << QString::fromUtf8(caption) << kind << max << position
-                                   << divisor;
+            QTest::newRow(caption)
+                << QString::fromUtf8(caption) << kind << max << position << divisor;
         };
         row("Кривая Коха 1", 1, 360, 0, 1);
         row("Кривая Коха 2", 2, 360, 0, 1);
@@ -138,7 +141,8 @@ private slots:
         QTest::addColumn<int>("barAfter");
         QTest::newRow("plain row at start")
             << QStringList{"Кривая Коха 1"} << Angles{0} << 0.0 << 0;
-        QTest::newRow("divisor row at start") << QStringList{"Дерево"} << Angles{0, 0} << 0.0 << 180;
+        QTest::newRow("divisor row at start")
+            << QStringList{"Дерево"} << Angles{0, 0} << 0.0 << 180;
         QTest::newRow("tree then Koch 1")
             << QStringList{"Дерево", "Кривая Коха 1"} << Angles{-180, -180} << -180.0 << 0;
         QTest::newRow("tree, Koch 1, Koch 1 again")
@@ -193,7 +197,7 @@ private slots:
             {[&] { QTest::keyClick(bar, Qt::Key_PageUp); }, 2, 4},
             {[&] { QTest::keyClick(bar, Qt::Key_Up); }, 1, 5},
             {[&] { QTest::keyClick(bar, Qt::Key_End); }, 360, 6},
-            {[&] { bar->setValue(360); }, 360, 6},  // no move, no event
+            {[&] { bar->setValue(360); }, 360, 6},   // no move, no event
             {[&] { bar->setMaximum(400); }, 360, 6}, // the position stays
             {[&] { bar->setMaximum(50); }, 50, 7},   // clamped: it moves
             {[&] { QTest::keyClick(bar, Qt::Key_Home); }, 0, 8},
@@ -284,9 +288,12 @@ private slots:
         PostKey(form->angleBar(), Qt::Key_Return); // arrives at the drawing's first pump
         QTest::keyClick(form->angleBar(), Qt::Key_Return);
         QCOMPARE(test::WindowState().Depth, 6);
-        QCOMPARE(int(spy.paints.size()), 1); // the second paint was lost to Busy
+        // The second paint is not made during the drawing: the drawing paints
+        // once more, whole, after it.
+        QCOMPARE(int(spy.paints.size()), 2);
         QCOMPARE(spy.paints[0].depth, 5);
-        QCOMPARE(spy.primitives, 4096); // every child step saw depth 6
+        QCOMPARE(spy.paints[1].depth, 6);
+        QCOMPARE(spy.primitives, 2 * 4096); // every child step of the first saw depth 6 too
     }
 
     void menuAndBarDuringADrawingActOnTheRest()
@@ -299,9 +306,12 @@ private slots:
         QMetaObject::invokeMethod(MenuItem(*form, QStringLiteral("Дерево")), "trigger",
                                   Qt::QueuedConnection);
         form->paintNow();
-        // Koch 1 finished at depth 1; the tree is only drawn at the next paint.
-        QCOMPARE(int(spy.paints.size()), 1);
+        // Koch 1 finished at depth 1; the tree is drawn by the paint that
+        // follows it.
+        QCOMPARE(int(spy.paints.size()), 2);
         QCOMPARE(spy.paints[0].kind, 1);
+        QCOMPARE(spy.paints[1].kind, 4);
+        QCOMPARE(spy.paints[1].depth, 1);
         QCOMPARE(test::WindowState().FractalKind, 4);
         QCOMPARE(test::WindowState().Depth, 1);
         QVERIFY(spy.primitives < 32);
@@ -311,8 +321,9 @@ private slots:
         QMetaObject::invokeMethod(form->angleBar(), "setValue", Qt::QueuedConnection,
                                   Q_ARG(int, 200));
         form->paintNow();
-        QCOMPARE(int(spy.paints.size()), 1);
+        QCOMPARE(int(spy.paints.size()), 2);
         QCOMPARE(spy.paints[0].angle, 0.0);
+        QCOMPARE(spy.paints[1].angle, 20.0);
         QCOMPARE(test::WindowState().AngleOffset, 20.0);
     }
 
@@ -379,8 +390,8 @@ private slots:
         QTest::newRow("towards the user: in") << -120 << -1.9215686f << 1.9215686f << 1.9352942f;
         QTest::newRow("away from the user: out") << 120 << -2.08f << 2.08f << 2.066f;
         QTest::newRow("zero: out") << 0 << -2.08f << 2.08f << 2.066f;
-        QTest::newRow("a large step is one step") << -960 << -1.9215686f << 1.9215686f
-                                                  << 1.9352942f;
+        QTest::newRow("a large step is one step")
+            << -960 << -1.9215686f << 1.9215686f << 1.9352942f;
     }
 
     void wheelZoomsAboutTheCentre()

@@ -75,7 +75,12 @@ QAction* SystemItem(MainWindow& form, const QString& name)
     return nullptr;
 }
 
-QString Selected() { return SelectedLSystem(test::WindowDrawing()) ? QString::fromStdString(SelectedLSystem(test::WindowDrawing())->Name) : QString(); }
+QString Selected()
+{
+    return SelectedLSystem(test::WindowDrawing())
+               ? QString::fromStdString(SelectedLSystem(test::WindowDrawing())->Name)
+               : QString();
+}
 
 // The vertices of Koch at depth 1 with the bar's offset: the turns are
 // 60 + a, -2 (60 + a) and 60 + a.
@@ -131,8 +136,7 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         path_ = dir_.filePath(QStringLiteral("mine.l"));
-        Write(path_, Systems);
-        SelectLSystem(test::WindowDrawing(), nullptr);
+        Write(path_, Systems); // each window starts with no system selected
     }
 
     // The menu: the 21, a separator, the open item with Ctrl+O and the
@@ -143,7 +147,7 @@ private slots:
         QVERIFY(form);
         const QStringList pictureItems{"SavePicture", "CopyPicture", "CopySvg"};
         const auto checkTail = [&](const QList<QAction*>& items, const QStringList& systems) {
-            QCOMPARE(items.size(), 21 + 2 + systems.size() + 1 + 3);
+            QCOMPARE(items.size(), 21 + 2 + systems.size() + 1 + 3 + 1); // and "Сглаживание"
             for (int i = 0; i < 21; ++i)
                 QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
             QVERIFY(items[21]->isSeparator());
@@ -399,9 +403,10 @@ private slots:
             << QStringLiteral(":4:4: system 'Koch': malformed number after '@'");
         QTest::newRow("a name not in the file")
             << QByteArray(Systems) << QStringLiteral("Hilbert")
-            << QStringLiteral(": no system named 'Hilbert' in the file; it holds: Koch Square Huge");
-        QTest::newRow("larger than 1 MiB") << QByteArray(1 << 21, ' ') << QString()
-                                           << QStringLiteral(": is larger than 1 MiB");
+            << QStringLiteral(
+                   ": no system named 'Hilbert' in the file; it holds: Koch Square Huge");
+        QTest::newRow("larger than 1 MiB")
+            << QByteArray(1 << 21, ' ') << QString() << QStringLiteral(": is larger than 1 MiB");
     }
 
     void openingFaultsKeepThePicture()

@@ -205,6 +205,14 @@
         <source>Рисунок не скопирован.</source>
         <translation>The picture was not copied.</translation>
     </message>
+    <message>
+        <source>Сглаживание</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>%1 — сглаживание недоступно</source>
+        <translation>%1 — smoothing not available</translation>
+    </message>
 </context>
 <context>
     <name>PictureJob</name>

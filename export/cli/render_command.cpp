@@ -1,0 +1,93 @@
+#include "render_command.h"
+
+#include "command_line.h"
+#include "terminal_progress.h"
+#include "export/drawing.h"
+#include "export/export_status.h"
+#include "export/interrupt.h"
+#include "export/output_file.h"
+#include "export/png_export.h"
+#include "export/svg_export.h"
+#include "render/drawing_context.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The library's message with the option that sets the limit it is about.
+std::string CommandLineMessage(const ExportFailure& failure)
+{
+    switch (failure.limit) {
+    case ExportLimit::None: break;
+    case ExportLimit::Depth: return "--" + failure.message;
+    case ExportLimit::MaxPrimitives: return failure.message + "; --max-primitives raises the limit";
+    case ExportLimit::MaxSvgBytes: return failure.message + "; --max-svg-bytes raises the limit";
+    }
+    return failure.message;
+}
+
+int Complain(ExitStatus status, const std::string& message)
+{
+    std::cerr << "uzorgrad-render: " << message << '\n';
+    return status;
+}
+
+// The help or the list, written out whole, or the reason it could not be.
+int FinishStandardOutput()
+{
+    errno = 0;
+    std::cout.flush();
+    const int error = errno;
+    if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return ExitWritten;
+    return Complain(ExitFailed, std::string("cannot write to standard output: ") +
+                                    std::strerror(error != 0   ? error
+                                                  : errno != 0 ? errno
+                                                               : EIO));
+}
+
+} // namespace
+
+int RunRenderCommand(const std::vector<std::string>& args, const ExportTuning& tuning)
+{
+    InstallInterruptHandlers();
+    ParsedCommandLine command = ParseCommandLine(args);
+    for (const std::string& warning : command.warnings)
+        std::cerr << "uzorgrad-render: " << warning << '\n';
+    switch (command.action) {
+    case ParsedCommandLine::Action::Help: PrintUsage(std::cout); return FinishStandardOutput();
+    case ParsedCommandLine::Action::List:
+        if (command.lsystems)
+            PrintLSystemList(std::cout, *command.lsystems);
+        else
+            PrintFractalList(std::cout);
+        return FinishStandardOutput();
+    case ParsedCommandLine::Action::Error: return Complain(ExitRefused, command.error);
+    case ParsedCommandLine::Action::Render: break;
+    }
+    command.options.tuning = tuning;
+    const ExportOptions& options = command.options;
+
+    // Every failure ends here; the unfinished file goes with `out`.
+    try {
+        TerminalProgress progress;
+        DrawingContext drawing;
+        SetUpDrawState(drawing, options);
+        EstimateDrawing(drawing, options); // refuses a drawing beyond the budget, before anything
+        OutputFile out = OutputFile::Create(options.out);
+        if (options.format == OutputFormat::Png)
+            ExportPng(drawing, options, out, progress);
+        else
+            ExportSvg(drawing, options, out, progress);
+    } catch (const ExportFailure& failure) {
+        return Complain(failure.status, CommandLineMessage(failure));
+    } catch (const std::bad_alloc&) {
+        return Complain(ExitFailed, "out of memory");
+    }
+    return ExitWritten;
+}
