@@ -504,7 +504,8 @@ void MeasureSpeedUp(MainWindow& form, const Options& o)
     } cases[] = {{1, 10}, {3, 6}};
     const int runs = std::min(o.runs, 3);
     std::printf("   Deep drawings, best of %d (target: batched at least 10 x faster than immediate "
-                "mode)\n", runs);
+                "mode)\n",
+                runs);
     std::printf("   %-4s %-16s %5s %9s %12s %12s %8s\n", "kind", "fractal", "depth", "prims",
                 "batched ms", "immediate ms", "speed-up");
     InstallProgramPump();

@@ -139,7 +139,7 @@ void BatchingGlApi::Rotatef(float angleDegrees, float x, float y, float z)
     }
     // About another axis: what the rotation does to the plane z = 0.
     const double length = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y +
-                                     static_cast<double>(z) * z);
+                                    static_cast<double>(z) * z);
     const double ux = x / length;
     const double uy = y / length;
     const double uz = z / length;

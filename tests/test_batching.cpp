@@ -65,8 +65,7 @@ QImage PaintPanel(MainWindow& form, std::unique_ptr<OpenGlTarget> target)
     QImage image(area.width, area.height, QImage::Format_RGBA8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.bits());
+    glReadPixels(area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
     return image;
 }
 
@@ -202,8 +201,8 @@ private slots:
         const struct {
             const char* name;
             int depth;
-        } systems[] = {{"Hilbert", 6},  {"Gosper", 4}, {"Koch-island", 3},
-                       {"Penrose", 5},  {"Plant", 5},  {"Colour-tree", 6}};
+        } systems[] = {{"Hilbert", 6}, {"Gosper", 4}, {"Koch-island", 3},
+                       {"Penrose", 5}, {"Plant", 5},  {"Colour-tree", 6}};
         for (const auto& s : systems)
             for (const double angle : {-17.0, 0.0, 17.0})
                 QTest::addRow("%s depth %d angle %+g", s.name, s.depth, angle)
