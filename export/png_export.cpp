@@ -95,7 +95,9 @@ enum class Surface {
     // drawn, so a band costs its own rows.
     Window,
     // A framebuffer object of one tile, the whole picture's viewport shifted
-    // to put the tile on it.
+    // to put the tile on it. A plain picture's rows are laid top-down where
+    // OpenGL can, as on the viewer's window: where the tile is the whole
+    // picture, at the window's place too, every pixel is the window's.
     Framebuffer,
     // The same for pictures larger than OpenGL's viewport: each tile's own
     // part of the world window projected onto it.
@@ -108,6 +110,8 @@ struct Layout {
     Surface surface = Surface::Window;
     int x0 = 0; // where the tile's (or the picture's) corner lies on the surface
     int y0 = 0;
+    // Where the tile's top row lies on a framebuffer whose rows run top-down.
+    int topRow = 0;
     int tileWidth = 0;
     int bandRows = 0;
 
@@ -197,10 +201,15 @@ Layout ChooseLayout(const TDrawState& s, const ExportOptions& o, OffscreenGl& co
     layout.tileWidth = o.width <= side ? o.width : side / 8 * 8;
     layout.bandRows =
         std::min(BandRowsFor(o, layout.tileWidth, o.smooth ? SmoothSamples : 1), side);
+    // On the viewer's surface the picture's top row lies this far below
+    // the surface's top.
+    const int topRow =
+        std::max(0, s.MarginTop - ToDevicePixels(BarStripHeight, o.devicePixelRatio));
     if (layout.surface == Surface::Framebuffer && o.width + s.MarginLeft <= side &&
-        o.height + s.MarginBottom <= side) {
+        o.height + std::max(s.MarginBottom, topRow) <= side) {
         layout.x0 = s.MarginLeft;
         layout.y0 = s.MarginBottom;
+        layout.topRow = topRow;
     }
     return layout;
 }
@@ -244,6 +253,8 @@ public:
     std::uint64_t RowsWritten() const { return writer_ ? writer_->RowsWritten() : 0; }
 
 private:
+    // The framebuffer's rows, drawn from now on top-down where OpenGL can.
+    void UseFramebuffer(int samples);
     void DrawTile(int band, int tile);
     void ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowBytes);
     void StartWriting(OutputFile& out, const std::vector<Rgba8>& seen);
@@ -266,6 +277,7 @@ private:
     BandTap tap_;
     DrawingTap drawing_;
     std::unique_ptr<Framebuffer> framebuffer_;
+    bool topDown_ = false; // the framebuffer's rows
     std::optional<PixelPacker> packer_;
     std::unique_ptr<PngWriter> png_;
     std::unique_ptr<BandWriter> writer_;
@@ -308,8 +320,17 @@ void BandLoop::DrawTile(int band, int tile)
                      PictureView(o_, {layout_.x0, layout_.y0, o_.width, o_.height}, true));
         break;
     case Surface::Framebuffer:
-        tap_.SetBand({layout_.x0, layout_.y0, rect.width, rect.height});
         tap_.Project(std::nullopt, o_.width, o_.height);
+        if (topDown_) {
+            // The viewport's y names its top row: the band's top row on the tile's.
+            tap_.SetBand({layout_.x0, layout_.topRow, rect.width, rect.height}, true);
+            PaintPicture(
+                drawingContext_, drawing_,
+                PictureView(o_, {layout_.x0 - rect.x, layout_.topRow - top, o_.width, o_.height},
+                            true));
+            break;
+        }
+        tap_.SetBand({layout_.x0, layout_.y0, rect.width, rect.height});
         PaintPicture(
             drawingContext_, drawing_,
             PictureView(o_, {layout_.x0 - rect.x, layout_.y0 - rect.y, o_.width, o_.height}, true));
@@ -326,8 +347,9 @@ void BandLoop::DrawTile(int band, int tile)
     ++drawingsDone_;
 }
 
-// Reads the tile's rows, bottom-up in OpenGL, into the band's rows, top-down,
-// packed; with no packer yet, into the band as it was read.
+// Reads the tile's rows, bottom-up in OpenGL (top-down on a framebuffer so
+// drawn), into the band's rows, top-down, packed; with no packer yet, into
+// the band as it was read.
 void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowBytes)
 {
     const int bandRows = BandRows(band);
@@ -339,6 +361,8 @@ void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowB
         y += o_.height - BandTop(band) - bandRows;
     } else if (layout_.surface == Surface::Projected) {
         x = y = 0;
+    } else if (topDown_) {
+        y = layout_.topRow;
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     readBuffer_.resize(static_cast<std::size_t>(columns) * RowsReadAtOnce);
@@ -347,7 +371,7 @@ void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowB
         glReadPixels(x, y + first, columns, count, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer_.data());
         for (int r = 0; r < count; ++r) {
             const Rgba8* pixels = readBuffer_.data() + static_cast<std::size_t>(r) * columns;
-            const int bandRow = bandRows - 1 - (first + r);
+            const int bandRow = topDown_ ? first + r : bandRows - 1 - (first + r);
             std::uint8_t* out = rows + static_cast<std::size_t>(bandRow) * rowBytes;
             if (!packer_) {
                 std::memcpy(out + static_cast<std::size_t>(left) * 4, pixels,
@@ -388,6 +412,17 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
     writer_ = std::make_unique<BandWriter>(*png_, format_->RowBytes(o_.width), layout_.bandRows);
 }
 
+// A smooth picture keeps OpenGL's own rows, as the viewer's smooth panel
+// does; a projected tile is no part of a viewer's window.
+void BandLoop::UseFramebuffer(int samples)
+{
+    const bool topDown = layout_.surface == Surface::Framebuffer && samples == 0;
+    const int height =
+        (topDown ? std::max(layout_.y0, layout_.topRow) : layout_.y0) + layout_.bandRows;
+    framebuffer_ = Framebuffer::Create(context_, layout_.x0 + layout_.tileWidth, height, samples);
+    topDown_ = topDown && framebuffer_->DrawRowsTopDown();
+}
+
 void BandLoop::Run(OutputFile& out, ExportProgress& progress)
 {
     progress_ = &progress;
@@ -395,8 +430,7 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
     if (o_.smooth && samples < 2)
         throw ExportFailure{ExitFailed, "this OpenGL offers no multisampling for --smooth"};
     if (layout_.surface != Surface::Window)
-        framebuffer_ = Framebuffer::Create(context_, layout_.x0 + layout_.tileWidth,
-                                           layout_.y0 + layout_.bandRows, samples);
+        UseFramebuffer(samples);
     for (int band = 0; band < layout_.Bands(); ++band) {
         if (layout_.surface == Surface::Window && band > 0 &&
             !UseViewersSurface(context_, drawingContext_.State, o_))

@@ -553,14 +553,9 @@ private slots:
                                    .arg(differing)
                                    .arg(first.x())
                                    .arg(first.y());
-        if (backend == QLatin1String("egl")) {
-            QVERIFY2(differing == 0, qPrintable(report));
-        } else {
-            // A framebuffer object: a vertex on a pixel's edge may land on
-            // the neighbouring pixel (see the exporter's own test).
-            QVERIFY2(differing <= panel.width() * panel.height() / 1000, qPrintable(report));
-            QCOMPARE(UnexplainedPixels(panel, png, band, 0), 0);
-        }
+        // Through Qt's OpenGL a framebuffer object, its rows laid as the
+        // window's: the same pixels too.
+        QVERIFY2(differing == 0, qPrintable(report));
         QVERIFY(CountColour(png, qRgb(242, 242, 242)) < png.width() * png.height());
         // No frame: its place along the left edge is not all black.
         int black = 0;
