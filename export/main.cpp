@@ -1,6 +1,8 @@
 // uzorgrad-render: any of Uzorgrad's fractals, or an L-system of a file, into
-// a PNG picture or an SVG drawing, with the viewer's renderer. See --help.
+// a PNG picture or an SVG drawing, or the bend of its angle into an animated
+// GIF or WebP, with the viewer's renderer. See --help.
 
+#include "animation_export.h"
 #include "drawing.h"
 #include "export_status.h"
 #include "interrupt.h"
@@ -64,7 +66,9 @@ int main(int argc, char* argv[])
         SetUpDrawState(options);
         EstimateDrawing(options); // refuses a drawing beyond the budget, before anything
         OutputFile out = OutputFile::Create(options.out);
-        if (options.format == OutputFormat::Png)
+        if (IsAnimation(options.format))
+            ExportAnimation(options, out, progress);
+        else if (options.format == OutputFormat::Png)
             ExportPng(options, out, progress);
         else
             ExportSvg(options, out, progress);

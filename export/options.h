@@ -12,7 +12,13 @@
 
 struct FractalInfo;
 
-enum class OutputFormat { Png, Svg };
+enum class OutputFormat { Png, Svg, Gif, Webp };
+
+// Whether the format holds an animation of the bend (--frames) rather than one picture.
+inline bool IsAnimation(OutputFormat format)
+{
+    return format == OutputFormat::Gif || format == OutputFormat::Webp;
+}
 
 // The largest picture, in pixels on each side.
 inline constexpr int MaxImageSide = 65536;
@@ -24,6 +30,15 @@ inline constexpr std::uint64_t DefaultMaxSvgBytes = std::uint64_t{64} << 20;
 // A drawing estimated at more primitives is refused unless --max-primitives
 // allows more: about three hours of drawing at the viewer's pace.
 inline constexpr std::uint64_t DefaultMaxPrimitives = 10'000'000'000;
+// An animation: 2 to MaxAnimationFrames frames, each side at most
+// MaxAnimationSide pixels, DefaultFps frames a second unless --fps says
+// otherwise (MinFps to MaxFps: GIF counts its delays in hundredths of a
+// second, and players slow anything under two of them).
+inline constexpr int MaxAnimationFrames = 1000;
+inline constexpr int MaxAnimationSide = 4096;
+inline constexpr double DefaultFps = 25.0;
+inline constexpr double MinFps = 1.0;
+inline constexpr double MaxFps = 50.0;
 
 struct ExportOptions {
     const FractalInfo* fractal = nullptr; // LSystemFractal for an L-system
@@ -53,6 +68,11 @@ struct ExportOptions {
     // than the panel that showed it; 0 × 0: the picture's own size.
     int lsystemPanelWidth = 0;
     int lsystemPanelHeight = 0;
+    // An animation (GIF, WebP): `frames` pictures, the first at `angle`, the
+    // last at `angleTo`, evenly between; `fps` of them a second.
+    int frames = 1;
+    double angleTo = 0.0;
+    double fps = DefaultFps;
     std::uint64_t maxSvgBytes = DefaultMaxSvgBytes;
     std::uint64_t maxPrimitives = DefaultMaxPrimitives;
     std::string out;
@@ -87,6 +107,10 @@ struct AngleRange {
     int high;
 };
 AngleRange DefaultAngleRange(const FractalInfo& fractal);
+
+// The angle of frame `k` (0 to frames - 1) of an animation: the first at
+// `angle`, the last at `angleTo`.
+double FrameAngle(const ExportOptions& options, int k);
 
 void PrintUsage(std::ostream& out);
 void PrintFractalList(std::ostream& out);
