@@ -11,6 +11,8 @@
 #include "mainwindow.h"
 
 #include "about/aboutbox.h"
+#include "angle_animation.h"
+#include "animation_dialog.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
 #include "glsurface.h"
@@ -42,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -67,6 +70,7 @@ std::uint16_t VirtualKey(int qtKey)
     case Qt::Key_Enter: return VkReturn;
     case Qt::Key_Backspace: return VkBack;
     case Qt::Key_Escape: return VkEscape;
+    case Qt::Key_Space: return VkSpace;
     default: return 0;
     }
 }
@@ -118,6 +122,11 @@ MainWindow::MainWindow()
     setFocusProxy(angleBar_);
     angleBar_->setFocus();
 
+    animation_ = new AngleAnimation(*angleBar_, [] { return DrawState.Busy; }, this);
+    connect(animateItem_, &QAction::triggered, this, [this] { toggleAnimation(); });
+    connect(animation_, &AngleAnimation::playingChanged, animateItem_, &QAction::setChecked);
+    updateAnimationItem();
+
     resize(StartClientWidth, StartClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -162,6 +171,7 @@ void MainWindow::buildMenu()
     } pictureItems[] = {
         {"SavePicture", "Сохранить рисунок…", QKeySequence(Qt::CTRL | Qt::Key_S),
          &MainWindow::askToSavePicture},
+        {"SaveAnimation", "Сохранить анимацию…", QKeySequence(), &MainWindow::askToSaveAnimation},
         {"CopyPicture", "Копировать рисунок", QKeySequence(Qt::CTRL | Qt::Key_C),
          &MainWindow::askToCopyPicture},
         {"CopySvg", "Копировать как SVG", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
@@ -173,6 +183,13 @@ void MainWindow::buildMenu()
         action->setShortcut(item.keys);
         connect(action, &QAction::triggered, this, item.click);
     }
+    // The bend played by itself. Space is the key filter's, in this window
+    // only; the shortcut here just shows it in the menu.
+    animateItem_ = fractalMenu->addAction(QStringLiteral("Анимировать угол"));
+    animateItem_->setObjectName(QStringLiteral("AnimateAngle"));
+    animateItem_->setCheckable(true);
+    animateItem_->setShortcut(QKeySequence(Qt::Key_Space));
+    animateItem_->setShortcutContext(Qt::WidgetShortcut);
     QAction* aboutItem = menuBar()->addAction(QStringLiteral("О программе"));
     aboutItem->setObjectName(QStringLiteral("aboutItem"));
     connect(aboutItem, &QAction::triggered, this, [this] { showAbout(); });
@@ -315,6 +332,13 @@ void MainWindow::showProgress()
 {
     if (!DrawState.Busy)
         return;
+    if (animation_->isPlaying()) {
+        // Frame after frame, the title would come and go: the moving
+        // picture is the progress. Should the animation stop, this drawing
+        // shows its own.
+        progressTimer_->start(ProgressUpdateMs);
+        return;
+    }
     if (shownPercent_ < 0)
         surface_->setCursor(Qt::BusyCursor);
     const int percent = static_cast<int>(DrawingProgress() * 100.0);
@@ -371,6 +395,7 @@ void MainWindow::startFractal()
 
 void MainWindow::chooseFractal(const FractalInfo& item)
 {
+    animation_->stop();
     DrawState.FractalKind = item.Kind;
     startFractal();
     if (item.IsDivisorRow()) {
@@ -378,6 +403,7 @@ void MainWindow::chooseFractal(const FractalInfo& item)
         angleBar_->setMaximum(item.BarMax);
         angleBar_->setValue(item.BarPosition()); // always moves the bar: angle 0, and a paint
     }
+    updateAnimationItem();
 }
 
 void MainWindow::chooseLSystem(std::shared_ptr<const LSystem> system)
@@ -430,8 +456,11 @@ void MainWindow::handleKey(std::uint16_t key)
         s.Depth = std::max(1, s.Depth - 1);
         paintNow();
         break;
+    case VkSpace: toggleAnimation(); break;
     case VkEscape:
-        if (s.Busy) {
+        if (animation_->isPlaying()) {
+            animation_->stop(); // and nothing else: the drawing under way goes on
+        } else if (s.Busy) {
             s.Depth = 1; // the running drawing finishes coarsely
             pendingPicture_ = PictureAction::None; // and nothing waits for it
         } else {
@@ -440,6 +469,22 @@ void MainWindow::handleKey(std::uint16_t key)
         break;
     default: break;
     }
+}
+
+void MainWindow::toggleAnimation()
+{
+    if (animateItem_->isEnabled())
+        animation_->toggle();
+    animateItem_->setChecked(animation_->isPlaying());
+}
+
+void MainWindow::updateAnimationItem()
+{
+    const FractalInfo* shown = FindDrawable(DrawState.FractalKind);
+    const bool bends = shown && shown->UsesAngle;
+    if (!bends)
+        animation_->stop();
+    animateItem_->setEnabled(bends);
 }
 
 void MainWindow::showAbout()
@@ -456,6 +501,29 @@ void MainWindow::showAbout()
 void MainWindow::askToSavePicture() { askForPicture(PictureAction::Save); }
 void MainWindow::askToCopyPicture() { askForPicture(PictureAction::Copy); }
 void MainWindow::askToCopySvg() { askForPicture(PictureAction::CopySvg); }
+
+// The sweep playing, from the end it left to the end it is heading for; or,
+// with nothing playing, from the bar's angle to the end playing would head for.
+void MainWindow::askToSaveAnimation()
+{
+    const int low = angleBar_->minimum();
+    const int high = angleBar_->maximum();
+    const bool up = animation_->movingUp();
+    const int from = animation_->isPlaying() ? (up ? low : high) : angleBar_->value();
+    const int to = up ? high : low;
+    animation_->stop();
+    const auto angle = [this](int position) {
+        return static_cast<double>(position - angleBar_->maximum() / DrawState.AngleDivisor);
+    };
+    // As many frames as the window shows at 25 a second, the first and the last included.
+    const double share = high > low ? std::abs(to - from) / static_cast<double>(high - low) : 0.0;
+    const double seconds = share * AngleAnimation::SweepMs / 1000.0;
+    const int frames = static_cast<int>(std::lround(seconds * DefaultFps)) + 1;
+    sweep_ = {.from = angle(from),
+              .to = angle(to),
+              .frames = std::clamp(frames, 2, MaxAnimationFrames)};
+    askForPicture(PictureAction::SaveAnimation);
+}
 
 void MainWindow::askForPicture(PictureAction action)
 {
@@ -492,6 +560,7 @@ void MainWindow::runWaitingPictureAction()
         case PictureAction::Save: savePicture(shown); break;
         case PictureAction::Copy: copyPicture(shown, false); break;
         case PictureAction::CopySvg: copyPicture(shown, true); break;
+        case PictureAction::SaveAnimation: saveAnimation(shown); break;
         case PictureAction::None: break;
         }
     }
@@ -524,6 +593,36 @@ void MainWindow::savePicture(const ShownPicture& shown)
         failure = "out of memory";
     }
     showPictureFailure(QStringLiteral("Рисунок не сохранён."), failure);
+}
+
+void MainWindow::saveAnimation(const ShownPicture& shown)
+{
+    if (sweep_.from == sweep_.to || !animateItem_->isEnabled()) {
+        QApplication::beep(); // the bar has nowhere to go, or does not bend this fractal
+        return;
+    }
+    AnimationChoice choice;
+    if (!AskWhereToSaveAnimation(this, shown, sweep_.frames, choice))
+        return;
+    ExportOptions o = PngOptions(shown, choice.size);
+    o.format = choice.format;
+    o.angle = sweep_.from;
+    o.angleTo = sweep_.to;
+    o.frames = choice.frames;
+    std::string failure;
+    try {
+        PictureJob job(this, renderContext_.get(), QStringLiteral("Сохранение анимации…"));
+        job.WriteAnimation(o, choice.path);
+        RememberSaveFolder(QFileInfo(choice.path).absolutePath());
+        return;
+    } catch (const ExportFailure& f) {
+        if (f.status == ExitInterrupted)
+            return;
+        failure = f.message;
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    }
+    showPictureFailure(QStringLiteral("Анимация не сохранена."), failure);
 }
 
 void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
@@ -610,6 +709,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         takeClientSize();
     if (event->type() == QEvent::KeyPress && ownsKeyReceiver(watched)) {
         const int qtKey = static_cast<QKeyEvent*>(event)->key();
+        if (qtKey == Qt::Key_Space && static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            return true; // held down, Space would turn the animation on and off
         if (const std::uint16_t key = VirtualKey(qtKey)) {
             handleKey(key);
             return true;

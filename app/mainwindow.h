@@ -12,22 +12,25 @@
 #include "gl/opengl_api.h"
 #include "picture.h"
 
+class AngleAnimation;
 class GlSurface;
 class LSystemControls;
 class QOpenGLContext;
 class QScrollBar;
+class QAction;
 class QDialog;
 class QTimer;
 struct FractalInfo;
 struct LSystem;
 
-// The three picture items at the end of "Фрактал".
-enum class PictureAction { None, Save, Copy, CopySvg };
+// The picture items at the end of "Фрактал".
+enum class PictureAction { None, Save, Copy, CopySvg, SaveAnimation };
 
 // Virtual-key codes of the keys the form acts on.
 inline constexpr std::uint16_t VkBack = 8;
 inline constexpr std::uint16_t VkReturn = 13;
 inline constexpr std::uint16_t VkEscape = 27;
+inline constexpr std::uint16_t VkSpace = 32;
 
 class MainWindow final : public QMainWindow {
 public:
@@ -72,7 +75,13 @@ public:
     void askToSavePicture(); // "Сохранить рисунок…"
     void askToCopyPicture(); // "Копировать рисунок"
     void askToCopySvg();     // "Копировать как SVG"
+    void askToSaveAnimation(); // "Сохранить анимацию…": the sweep as a GIF or WebP
     PictureAction waitingPictureAction() const { return pendingPicture_; }
+
+    // ---- The bend played by itself ----
+    // "Анимировать угол" and Space: on and off, for the kinds the bar bends.
+    void toggleAnimation();
+    AngleAnimation* animation() const { return animation_; }
 
     // The angle bar's own keys, wherever they were typed: true if it took the key.
     bool angleBarKey(int qtKey);
@@ -115,6 +124,8 @@ private:
     void runWaitingPictureAction();
     void savePicture(const ShownPicture& shown);
     void copyPicture(const ShownPicture& shown, bool svg);
+    void saveAnimation(const ShownPicture& shown);
+    void updateAnimationItem(); // enabled where the bar bends the fractal
     void showPictureFailure(const QString& what, const std::string& detail);
     void showProgress();    // the title and the cursor of a long drawing
     void endLongDrawing();  // the title and the cursor as they were
@@ -134,6 +145,15 @@ private:
     QTimer* progressTimer_ = nullptr; // runs while a drawing does
     int shownPercent_ = -1;           // in the title; -1 while the title is plain
     int longDrawingMs_ = LongDrawingMs;
+
+    AngleAnimation* animation_ = nullptr; // a child of the window
+    QAction* animateItem_ = nullptr;
+    // The sweep "Сохранить анимацию…" saves: angles and frames, taken when asked.
+    struct Sweep {
+        double from = 0.0;
+        double to = 0.0;
+        int frames = 2;
+    } sweep_;
 
     PictureAction pendingPicture_ = PictureAction::None;
     bool pictureJobRunning_ = false;

@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include "core/draw_state.h"
+#include "export/animation_export.h"
 #include "export/drawing.h"
 #include "export/export_progress.h"
 #include "export/export_status.h"
@@ -202,6 +203,14 @@ void PictureJob::WriteSvg(const ExportOptions& options, const QString& path)
     WithPictureState(options, [&] {
         OutputFile out = Create(path);
         ExportSvg(options, out, *progress_);
+    });
+}
+
+void PictureJob::WriteAnimation(const ExportOptions& options, const QString& path)
+{
+    WithPictureState(options, [&] {
+        OutputFile out = Create(path);
+        ExportAnimation(options, out, *progress_);
     });
 }
 
