@@ -64,11 +64,12 @@ private:
         std::unordered_map<std::uint32_t, std::uint8_t> index;
         std::uint32_t lastKey = std::numeric_limits<std::uint32_t>::max();
         std::uint8_t last = 0;
-        const auto transparentIndex = static_cast<std::uint8_t>(Room()); // where it will be
+        // Marked with an index no colour takes, until the colours are counted.
+        const auto marked = static_cast<std::uint8_t>(Room());
         for (std::size_t i = 0; i < pixels; ++i) {
             const std::uint8_t* p = rgba + 4 * i;
             if (Clear(p)) {
-                indices_[i] = transparentIndex;
+                indices_[i] = marked;
                 continue;
             }
             const std::uint32_t key = Key(p);
@@ -84,6 +85,8 @@ private:
             }
             indices_[i] = last;
         }
+        if (transparent_)
+            std::ranges::replace(indices_, marked, static_cast<std::uint8_t>(colours_.size()));
         return true;
     }
 
