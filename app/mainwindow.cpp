@@ -125,7 +125,6 @@ MainWindow::MainWindow()
     animation_ = new AngleAnimation(*angleBar_, [] { return DrawState.Busy; }, this);
     connect(animateItem_, &QAction::triggered, this, [this] { toggleAnimation(); });
     connect(animation_, &AngleAnimation::playingChanged, animateItem_, &QAction::setChecked);
-    updateAnimationItem();
 
     resize(StartClientWidth, StartClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* s = screen())
@@ -138,6 +137,7 @@ MainWindow::MainWindow()
 
     qApp->installEventFilter(this);
     setUpRendering();
+    updateAnimationItem();
 }
 
 MainWindow::~MainWindow()
