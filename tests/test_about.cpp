@@ -313,7 +313,7 @@ private slots:
             QStringLiteral("Управление:"),
             QStringLiteral("1. Мышка с колёсиком."),
             QStringLiteral("2. Клавиша Enter и BackSpace."),
-            QStringLiteral("3. Ctrl+S, Ctrl+C, Ctrl+Shift+C."),
+            QStringLiteral("3. Ctrl+S, Ctrl+C, Пробел."),
             QStringLiteral("https://uzorgrad.example.org"),
         };
         QCOMPARE(first.memoLines, lines);

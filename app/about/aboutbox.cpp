@@ -34,7 +34,7 @@ const QStringList NoteLines{
     QStringLiteral("Управление:"),
     QStringLiteral("1. Мышка с колёсиком."),
     QStringLiteral("2. Клавиша Enter и BackSpace."),
-    QStringLiteral("3. Ctrl+S, Ctrl+C, Ctrl+Shift+C."),
+    QStringLiteral("3. Ctrl+S, Ctrl+C, Пробел."),
     QStringLiteral("https://uzorgrad.example.org"),
 };
 
