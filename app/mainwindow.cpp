@@ -122,7 +122,10 @@ MainWindow::MainWindow()
     setFocusProxy(angleBar_);
     angleBar_->setFocus();
 
-    animation_ = new AngleAnimation(*angleBar_, [] { return DrawState.Busy; }, this);
+    // It waits while a drawing runs, and while a save or copy has the
+    // drawing state: its ticks come through their pumps and dialogs.
+    animation_ = new AngleAnimation(
+        *angleBar_, [this] { return DrawState.Busy || pictureJobRunning_; }, this);
     connect(animateItem_, &QAction::triggered, this, [this] { toggleAnimation(); });
     connect(animation_, &AngleAnimation::playingChanged, animateItem_, &QAction::setChecked);
 
