@@ -4,6 +4,7 @@
 #include "render/fractals.h"
 #include "savedialog.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -12,6 +13,10 @@
 #include <QSpinBox>
 
 #include <algorithm>
+
+struct AnimationDialog {
+    Q_DECLARE_TR_FUNCTIONS(AnimationDialog)
+};
 
 namespace {
 
@@ -32,7 +37,7 @@ QSpinBox* NumberBox(QWidget& dialog, const QString& name, int low, int high, int
 bool AskWhereToSaveAnimation(QWidget* parent, const ShownPicture& shown, int frames,
                              AnimationChoice& choice)
 {
-    QFileDialog dialog(parent, QStringLiteral("Сохранить анимацию"), SaveFolder());
+    QFileDialog dialog(parent, AnimationDialog::tr("Сохранить анимацию"), SaveFolder());
     dialog.setObjectName(QStringLiteral("SaveAnimationDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -61,11 +66,11 @@ bool AskWhereToSaveAnimation(QWidget* parent, const ShownPicture& shown, int fra
         row->addWidget(new QLabel(QStringLiteral("×"), &dialog));
         row->addWidget(height);
         row->addSpacing(12);
-        row->addWidget(new QLabel(QStringLiteral("Кадров:"), &dialog));
+        row->addWidget(new QLabel(AnimationDialog::tr("Кадров:"), &dialog));
         row->addWidget(count);
         row->addStretch(1);
         const int line = grid->rowCount();
-        grid->addWidget(new QLabel(QStringLiteral("Размер кадра:"), &dialog), line, 0);
+        grid->addWidget(new QLabel(AnimationDialog::tr("Размер кадра:"), &dialog), line, 0);
         grid->addLayout(row, line, 1);
     }
 

@@ -53,6 +53,17 @@ ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv)
         } else if (arg == "-v" || arg == "--version") {
             line.action = ViewerCommandLine::Action::Version;
             return line;
+        } else if (arg == "--lang" || arg.starts_with("--lang=")) {
+            std::string_view code;
+            if (arg != "--lang")
+                code = arg.substr(7);
+            else if (i + 1 < argc)
+                code = argv[++i];
+            else
+                return Refused("option '--lang' needs a value: ru or en");
+            line.language = LanguageByCode(code);
+            if (!line.language)
+                return Refused("option '--lang' takes ru or en, not " + Quoted(code));
         } else {
             const std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
             if (Contains(QtFlagOptions, name) ||
@@ -75,7 +86,7 @@ ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv)
 
 std::string ViewerUsage()
 {
-    return "Usage: uzorgrad [QT-OPTION]... [FILE.l [NAME]]\n"
+    return "Usage: uzorgrad [--lang ru|en] [QT-OPTION]... [FILE.l [NAME]]\n"
            "       uzorgrad --help | --version\n"
            "\n"
            "Opens the window of Uzorgrad (Узорград), the viewer of 21 recursive line\n"
@@ -83,13 +94,18 @@ std::string ViewerUsage()
            "a spiral and solar signs. With a file of L-systems, it shows the system NAME\n"
            "of the file (its first system without a name) and watches the file.\n"
            "\n"
+           "  --lang ru|en   the window in Russian or in English; without it, Russian\n"
+           "                 where the first language of LANGUAGE (or of LC_ALL,\n"
+           "                 LC_MESSAGES or LANG) that the program has is Russian, or\n"
+           "                 the locale is C or POSIX, and English otherwise\n"
            "  -h, --help     show this help and exit\n"
            "  -v, --version  show the version and exit\n"
            "\n"
            "Qt's own options, such as -platform NAME, -display DISPLAY, -style STYLE and\n"
            "-reverse, are passed on to Qt.\n"
            "\n"
-           "In the window:\n"
+           "In the window, its menu as it reads in Russian (in English \"Fractal\",\n"
+           "\"Open L-system…\", \"Save picture…\", \"Copy picture\", \"Copy as SVG\", \"About\"):\n"
            "  menu \"Фрактал\"        one of the 21 fractals, from depth 1; below them,\n"
            "                       \"Открыть L-систему…\" (Ctrl+O) and the file's systems\n"
            "  Enter                one level deeper\n"

@@ -1,11 +1,14 @@
 // The viewer's command line, read before Qt is started, so that --help,
 // --version and a mistyped option are answered without any display or
 // window. Qt's own options (-platform, -display, -style, ...) are left for
-// QApplication to take. Beside them: a file of L-systems and the name of the
-// system to show, both optional.
+// QApplication to take. Beside them: --lang, the language of the window, and
+// a file of L-systems and the name of the system to show, all optional.
 #pragma once
 
+#include "language.h"
+
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +19,7 @@ struct ViewerCommandLine {
     std::string error;                   // for Refuse: one line, without the program's name
     std::vector<std::string> arguments;  // the arguments that are no options, in order:
                                          // FILE.l and NAME, at most
+    std::optional<UiLanguage> language;  // --lang; without it, the locale's (language.h)
 };
 
 // argv[0] is the program; the rest are read in order, "--" ending the options.

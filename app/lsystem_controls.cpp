@@ -1,6 +1,7 @@
 #include "lsystem_controls.h"
 
 #include "core/draw_state.h"
+#include "render/drawing_context.h"
 #include "render/lsystem_view.h"
 
 #include <QAction>
@@ -21,8 +22,6 @@ namespace {
 // Time for an editor to finish a save (some write twice, some rename a new file
 // over the old) before the file is read again.
 constexpr int SettleMilliseconds = 150;
-// How often a repaint that waits for a running drawing looks again.
-constexpr int WaitMilliseconds = 50;
 
 LSystemFile Read(const QString& path)
 {
@@ -55,9 +54,10 @@ QString Caption(const std::string& name)
 
 } // namespace
 
-LSystemControls::LSystemControls(QMenu& menu, QWidget& window) : menu_(menu), window_(window)
+LSystemControls::LSystemControls(QMenu& menu, QWidget& window, DrawingContext& drawing)
+    : menu_(menu), window_(window), drawing_(drawing)
 {
-    open_ = menu_.addAction(QStringLiteral("Открыть L-систему…"));
+    open_ = menu_.addAction(tr("Открыть L-систему…"));
     open_->setObjectName(QStringLiteral("OpenLSystem"));
     open_->setShortcut(QKeySequence::Open);
     connect(open_, &QAction::triggered, this, [this] { OpenFromDialog(); });
@@ -65,9 +65,6 @@ LSystemControls::LSystemControls(QMenu& menu, QWidget& window) : menu_(menu), wi
     settle_.setSingleShot(true);
     settle_.setInterval(SettleMilliseconds);
     connect(&settle_, &QTimer::timeout, this, [this] { Reread(); });
-    waiting_.setSingleShot(true);
-    waiting_.setInterval(WaitMilliseconds);
-    connect(&waiting_, &QTimer::timeout, this, [this] { RedrawWhenIdle(); });
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { FileTouched(); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { FileTouched(); });
 }
@@ -91,7 +88,7 @@ bool LSystemControls::Open(const QString& path, const QString& name)
     const QByteArray contents = Contents(path);
     const LSystemFile file = Read(path);
     if (file.Systems.empty()) {
-        ShowErrors(QStringLiteral("Файл не открыт: в нём нет ни одной годной L-системы."),
+        ShowErrors(tr("Файл не открыт: в нём нет ни одной годной L-системы."),
                    file.Errors, true);
         return false;
     }
@@ -106,8 +103,8 @@ bool LSystemControls::Open(const QString& path, const QString& name)
         if (it == systems_.end()) {
             std::vector<LSystemError> errors{NameNotInFile(file, wanted)};
             errors.insert(errors.end(), file.Errors.begin(), file.Errors.end());
-            ShowErrors(QStringLiteral("L-система не выбрана: её нет в файле. Файл открыт, его "
-                                      "системы — в меню «Фрактал»."),
+            ShowErrors(tr("L-система не выбрана: её нет в файле. Файл открыт, его системы — в "
+                          "меню «Фрактал»."),
                        errors, true);
             return false;
         }
@@ -117,16 +114,16 @@ bool LSystemControls::Open(const QString& path, const QString& name)
     if (file.Errors.empty())
         HideErrors();
     else
-        ShowErrors(QStringLiteral("Эти L-системы пропущены:"), file.Errors, true);
+        ShowErrors(tr("Эти L-системы пропущены:"), file.Errors, true);
     return true;
 }
 
 void LSystemControls::OpenFromDialog()
 {
-    QFileDialog dialog(&window_, QStringLiteral("Открыть L-систему"));
+    QFileDialog dialog(&window_, tr("Открыть L-систему"));
     dialog.setObjectName(QStringLiteral("OpenLSystemDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("L-системы (*.l)"), QStringLiteral("Все файлы (*)")});
+    dialog.setNameFilters({tr("L-системы (*.l)"), tr("Все файлы (*)")});
     QList<QUrl> places;
     const QString collection = InstalledCollection();
     if (!collection.isEmpty()) {
@@ -183,9 +180,9 @@ void LSystemControls::RebuildItems()
         items_ << item;
     }
     if (systems_.size() > static_cast<std::size_t>(MaxMenuItems)) {
-        auto* more = new QAction(QStringLiteral("…и ещё %1: по имени, из командной строки")
-                                     .arg(systems_.size() - MaxMenuItems),
-                                 &menu_);
+        auto* more = new QAction(
+            tr("…и ещё %1: по имени, из командной строки").arg(systems_.size() - MaxMenuItems),
+            &menu_);
         more->setEnabled(false);
         menu_.insertAction(before, more);
         items_ << more;
@@ -213,8 +210,8 @@ void LSystemControls::Reread()
     contents_ = contents;
     const LSystemFile file = Read(path_);
 
-    const std::shared_ptr<const LSystem>& selected = SelectedLSystem();
-    const bool showing = DrawState.FractalKind == LSystemKind && selected &&
+    const std::shared_ptr<const LSystem>& selected = SelectedLSystem(drawing_);
+    const bool showing = drawing_.State.FractalKind == LSystemKind && selected &&
                          std::ranges::find(systems_, selected) != systems_.end();
     if (file.Systems.empty() || (showing && !file.Find(selected->Name))) {
         std::vector<LSystemError> errors = file.Errors;
@@ -223,8 +220,7 @@ void LSystemControls::Reread()
                 return SameName(e.System, selected->Name);
             }))
             errors.insert(errors.begin(), NameNotInFile(file, selected->Name));
-        ShowErrors(QStringLiteral("Изменённый файл не загружен: на экране последняя удачная "
-                                  "версия."),
+        ShowErrors(tr("Изменённый файл не загружен: на экране последняя удачная версия."),
                    errors, false);
         return;
     }
@@ -234,23 +230,28 @@ void LSystemControls::Reread()
         const auto it = std::ranges::find_if(systems_, [&](const auto& s) {
             return SameName(s->Name, name);
         });
-        SelectLSystem(*it);
-        DrawState.Depth = std::min(DrawState.Depth, (*it)->DeepestDepth);
+        SelectLSystem(drawing_, *it);
+        drawing_.State.Depth = std::min(drawing_.State.Depth, (*it)->DeepestDepth);
         RedrawWhenIdle();
     }
     if (file.Errors.empty())
         HideErrors();
     else
-        ShowErrors(QStringLiteral("Эти L-системы пропущены:"), file.Errors, false);
+        ShowErrors(tr("Эти L-системы пропущены:"), file.Errors, false);
 }
 
 void LSystemControls::RedrawWhenIdle()
 {
-    // A paint asked for while a drawing runs would be lost.
-    if (DrawState.Busy)
-        waiting_.start();
-    else
+    // Not while a drawing runs: once it has finished.
+    redrawWaiting_ = drawing_.State.Busy;
+    if (!redrawWaiting_)
         emit redrawNeeded();
+}
+
+void LSystemControls::DrawingFinished()
+{
+    if (redrawWaiting_)
+        RedrawWhenIdle();
 }
 
 void LSystemControls::ShowErrors(const QString& heading, const std::vector<LSystemError>& errors,
@@ -261,7 +262,7 @@ void LSystemControls::ShowErrors(const QString& heading, const std::vector<LSyst
         return; // the same as last time: the user has seen it
     shownErrors_ = text;
     if (!errors_) {
-        errors_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Узорград"), QString(),
+        errors_ = new QMessageBox(QMessageBox::Warning, tr("Узорград"), QString(),
                                   QMessageBox::Ok, &window_);
         errors_->setObjectName(QStringLiteral("LSystemErrors"));
         errors_->setTextFormat(Qt::PlainText);

@@ -22,13 +22,18 @@
 class QAction;
 class QMenu;
 class QWidget;
+struct DrawingContext;
 
 class LSystemControls final : public QObject {
     Q_OBJECT
 
 public:
-    // Adds the open item to the end of the menu; errors are shown over `window`.
-    LSystemControls(QMenu& menu, QWidget& window);
+    // Adds the open item to the end of the menu; errors are shown over
+    // `window`, whose drawing context shows the systems.
+    LSystemControls(QMenu& menu, QWidget& window, DrawingContext& drawing);
+
+    // The window's drawing has finished: a repaint that waited for it is asked for.
+    void DrawingFinished();
 
     // Opens the file and chooses its system of that name, or its first system
     // when no name is given. Every fault goes to the error dialog; where no
@@ -68,6 +73,7 @@ private:
 
     QMenu& menu_;
     QWidget& window_;
+    DrawingContext& drawing_;
     QAction* open_ = nullptr;
     QList<QAction*> items_;
     QString path_;
@@ -75,7 +81,7 @@ private:
     std::vector<std::shared_ptr<const LSystem>> systems_;
     QFileSystemWatcher watcher_;
     QTimer settle_;  // a change on disk is read once the editor has finished writing
-    QTimer waiting_; // a repaint that waits for the running drawing to end
+    bool redrawWaiting_ = false; // a repaint waits for the running drawing to end
     QPointer<QMessageBox> errors_;
     QString shownErrors_;
 };

@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "mainwindow.h"
 #include "program_icon.h"
+#include "translator.h"
 #include "window_gone.h"
 
 #include <QApplication>
@@ -66,6 +67,9 @@ int main(int argc, char* argv[])
     // Floating-point exceptions stay masked, as the platform starts them: an
     // empty view divides by zero into an infinity or a NaN, never a trap.
     QApplication app(argc, argv);
+    // Russian, the texts as written, or English: --lang, or else the locale's
+    // language (language.h). Qt's dialogs follow.
+    InstallTranslations(app, line.language.value_or(ChooseLanguage(ProcessLocaleVariables())));
     // The icon of every window, the main one and the About box; the desktop
     // entry names the same icon for the launcher and the task bar (and, on
     // Wayland, the application id that the compositor matches it by).

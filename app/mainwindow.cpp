@@ -15,6 +15,7 @@
 #include "animation_dialog.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
+#include "fractal_captions.h"
 #include "glsurface.h"
 #include "lsystem_controls.h"
 #include "picture.h"
@@ -37,6 +38,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QOpenGLContext>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSurfaceFormat>
@@ -57,8 +59,6 @@ constexpr int StartClientHeight = 281;
 // The largest SVG saved to a file, and put on the clipboard.
 constexpr std::uint64_t SavedSvgLimit = std::uint64_t{1} << 30;
 constexpr std::uint64_t CopiedSvgLimit = DefaultMaxSvgBytes;
-
-const QString Title = QStringLiteral("Узорград");
 
 // How often a long drawing's progress in the title is brought up to date.
 constexpr int ProgressUpdateMs = 200;
@@ -81,7 +81,7 @@ std::uint16_t VirtualKey(int qtKey)
 
 MainWindow::MainWindow()
 {
-    setWindowTitle(Title);
+    setWindowTitle(title());
     buildMenu();
 
     // The client area: a strip along the top that holds the angle bar, and
@@ -125,7 +125,7 @@ MainWindow::MainWindow()
     // It waits while a drawing runs, and while a save or copy has the
     // drawing state: its ticks come through their pumps and dialogs.
     animation_ = new AngleAnimation(
-        *angleBar_, [this] { return DrawState.Busy || pictureJobRunning_; }, this);
+        *angleBar_, [this] { return drawing_.State.Busy || pictureJobRunning_; }, this);
     connect(animateItem_, &QAction::triggered, this, [this] { toggleAnimation(); });
     connect(animation_, &AngleAnimation::playingChanged, animateItem_, &QAction::setChecked);
 
@@ -138,10 +138,16 @@ MainWindow::MainWindow()
     progressTimer_->setSingleShot(true);
     connect(progressTimer_, &QTimer::timeout, this, [this] { showProgress(); });
 
+    // What waits for a drawing to end runs once the paint has returned.
+    connect(this, &MainWindow::drawingFinished, this, &MainWindow::runWaitingPictureAction,
+            Qt::QueuedConnection);
+
     qApp->installEventFilter(this);
     setUpRendering();
     updateAnimationItem();
 }
+
+QString MainWindow::title() { return tr("Узорград"); }
 
 MainWindow::~MainWindow()
 {
@@ -151,17 +157,19 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildMenu()
 {
-    QMenu* fractalMenu = menuBar()->addMenu(QStringLiteral("Фрактал"));
+    QMenu* fractalMenu = menuBar()->addMenu(tr("Фрактал"));
     fractalMenu->setObjectName(QStringLiteral("fractalMenu"));
     for (const FractalInfo& item : Fractals) {
-        QAction* action = fractalMenu->addAction(QString::fromUtf8(item.Caption));
+        QAction* action = fractalMenu->addAction(FractalCaption(item));
         action->setObjectName(QString::fromLatin1(item.ItemName));
         connect(action, &QAction::triggered, this, [this, &item] { chooseFractal(item); });
     }
     // The user's L-systems, below the 21.
     fractalMenu->addSeparator();
-    lsystems_ = new LSystemControls(*fractalMenu, *this);
+    lsystems_ = new LSystemControls(*fractalMenu, *this, drawing_);
     lsystems_->setParent(this);
+    connect(this, &MainWindow::drawingFinished, lsystems_, &LSystemControls::DrawingFinished,
+            Qt::QueuedConnection);
     connect(lsystems_, &LSystemControls::systemChosen, this, &MainWindow::chooseLSystem);
     connect(lsystems_, &LSystemControls::redrawNeeded, this, &MainWindow::requestRepaint);
     // The picture's items, at the end of the menu.
@@ -172,28 +180,29 @@ void MainWindow::buildMenu()
         QKeySequence keys;
         void (MainWindow::*click)();
     } pictureItems[] = {
-        {"SavePicture", "Сохранить рисунок…", QKeySequence(Qt::CTRL | Qt::Key_S),
+        {"SavePicture", QT_TR_NOOP("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S),
          &MainWindow::askToSavePicture},
-        {"SaveAnimation", "Сохранить анимацию…", QKeySequence(), &MainWindow::askToSaveAnimation},
-        {"CopyPicture", "Копировать рисунок", QKeySequence(Qt::CTRL | Qt::Key_C),
+        {"SaveAnimation", QT_TR_NOOP("Сохранить анимацию…"), QKeySequence(),
+         &MainWindow::askToSaveAnimation},
+        {"CopyPicture", QT_TR_NOOP("Копировать рисунок"), QKeySequence(Qt::CTRL | Qt::Key_C),
          &MainWindow::askToCopyPicture},
-        {"CopySvg", "Копировать как SVG", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+        {"CopySvg", QT_TR_NOOP("Копировать как SVG"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
          &MainWindow::askToCopySvg},
     };
     for (const auto& item : pictureItems) {
-        QAction* action = fractalMenu->addAction(QString::fromUtf8(item.caption));
+        QAction* action = fractalMenu->addAction(tr(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
         action->setShortcut(item.keys);
         connect(action, &QAction::triggered, this, item.click);
     }
     // The bend played by itself. Space is the key filter's, in this window
     // only; the shortcut here just shows it in the menu.
-    animateItem_ = fractalMenu->addAction(QStringLiteral("Анимировать угол"));
+    animateItem_ = fractalMenu->addAction(tr("Анимировать угол"));
     animateItem_->setObjectName(QStringLiteral("AnimateAngle"));
     animateItem_->setCheckable(true);
     animateItem_->setShortcut(QKeySequence(Qt::Key_Space));
     animateItem_->setShortcutContext(Qt::WidgetShortcut);
-    QAction* aboutItem = menuBar()->addAction(QStringLiteral("О программе"));
+    QAction* aboutItem = menuBar()->addAction(tr("О программе"));
     aboutItem->setObjectName(QStringLiteral("aboutItem"));
     connect(aboutItem, &QAction::triggered, this, [this] { showAbout(); });
 }
@@ -221,7 +230,7 @@ void MainWindow::connectSurface()
 
 void MainWindow::setUpRendering()
 {
-    InitDrawState();
+    InitDrawState(drawing_.State);
 
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
@@ -241,15 +250,16 @@ void MainWindow::setUpRendering()
             modelViewStackDepth_ = depth;
     }
 
-    BindGl(gl_);
-    SetPumpHook(DispatchPendingEvents);
-    SetDrawingStartHook(RestartPumpTiming);
+    drawing_.Bind(gl_);
+    drawing_.Pump = DispatchPendingEvents;
+    drawing_.DrawingStarts = RestartPumpTiming;
 }
 
 void MainWindow::tearDownRendering()
 {
-    SetPumpHook(nullptr);
-    SetDrawingStartHook(nullptr);
+    drawing_.Pump = nullptr;
+    drawing_.DrawingStarts = nullptr;
+    drawing_.Unbind();
     if (renderContext_) {
         renderContext_->doneCurrent();
         renderContext_.reset();
@@ -261,7 +271,7 @@ void MainWindow::tearDownRendering()
 void MainWindow::takeClientSize()
 {
     clientSizeTaken_ = true;
-    SetClientSize(centralWidget()->width(), centralWidget()->height());
+    SetClientSize(drawing_.State, centralWidget()->width(), centralWidget()->height());
 }
 
 void MainWindow::requestRepaint() { surface_->requestUpdate(); }
@@ -279,10 +289,10 @@ void MainWindow::requestRepaint() { surface_->requestUpdate(); }
 //   swap does not come.
 void MainWindow::surfaceExposed()
 {
-    const bool fractalSkipped = !DrawState.FirstPaintDone;
+    const bool fractalSkipped = !drawing_.State.FirstPaintDone;
     paintNow();
     centralWidget()->repaint(0, 0, centralWidget()->width(), BarStripHeight);
-    if (!fractalSkipped || !DrawState.FirstPaintDone)
+    if (!fractalSkipped || !drawing_.State.FirstPaintDone)
         return;
     QMetaObject::invokeMethod(
         this,
@@ -295,13 +305,13 @@ void MainWindow::surfaceExposed()
 
 void MainWindow::paintNow()
 {
-    const qreal ratio = surface_->devicePixelRatio();
     if (pictureJobRunning_)
-        return; // the drawing state is the picture's; the job repaints at its end
-    if (DrawState.Busy) {
-        // A drawing is running: this paint is lost. If it was asked for by a
-        // change of the picture, the panel will not show one picture whole.
-        if (PictureOnScreen(ratio) != drawnPicture_)
+        return; // the thread's OpenGL context is the job's; the job repaints at its end
+    if (drawing_.State.Busy) {
+        // A drawing is running: this paint is not made now. If it was asked
+        // for by a change of the picture, the drawing under way paints again
+        // once it has ended.
+        if (PictureOnScreen(drawing_, surface_->devicePixelRatio()) != drawnPicture_)
             shownWhole_ = false;
         return;
     }
@@ -310,21 +320,31 @@ void MainWindow::paintNow()
     if (!clientSizeTaken_)
         takeClientSize();
 
-    drawnPicture_ = PictureOnScreen(ratio);
-    shownWhole_ = true;
-    gl_.SetLineScale(static_cast<float>(ratio));
+    // Whatever changed the picture while it was drawn (the fractal, depth,
+    // angle, view or size; the nested handlers act on the rest of the drawing
+    // at once) is drawn again, whole, once the drawing has ended: one more
+    // paint however many changes came, and again for changes during that one,
+    // until the picture matches. Not after Escape or a close: they stop.
+    // The title and the cursor of a long drawing stay on throughout.
     progressTimer_->start(longDrawingMs_);
-    PaintView({.viewport = DrawingAreaInDevicePixels(ratio)});
-    if (PictureOnScreen(ratio) != drawnPicture_)
-        shownWhole_ = false;
-    endLongDrawing();
-
-    if (surface_->isExposed()) {
-        renderContext_->swapBuffers(surface_);
-        ++swapCount_;
+    drawingCutShort_ = false;
+    bool matches = false;
+    for (;;) {
+        const qreal ratio = surface_->devicePixelRatio();
+        drawnPicture_ = PictureOnScreen(drawing_, ratio);
+        gl_.SetLineScale(static_cast<float>(ratio));
+        PaintView(drawing_, {.viewport = DrawingAreaInDevicePixels(drawing_.State, ratio)});
+        if (surface_->isExposed()) {
+            renderContext_->swapBuffers(surface_);
+            ++swapCount_;
+        }
+        matches = PictureOnScreen(drawing_, surface_->devicePixelRatio()) == drawnPicture_;
+        if (matches || drawingCutShort_ || !renderContext_->makeCurrent(surface_))
+            break;
     }
-    if (pendingPicture_ != PictureAction::None)
-        QMetaObject::invokeMethod(this, &MainWindow::runWaitingPictureAction, Qt::QueuedConnection);
+    shownWhole_ = matches;
+    endLongDrawing();
+    emit drawingFinished();
 }
 
 // A drawing that has lasted longDrawingMs_ shows the busy cursor over the
@@ -333,7 +353,7 @@ void MainWindow::paintNow()
 // pumps, so this runs nested in the drawing.
 void MainWindow::showProgress()
 {
-    if (!DrawState.Busy)
+    if (!drawing_.State.Busy)
         return;
     if (animation_->isPlaying()) {
         // Frame after frame, the title would come and go: the moving
@@ -344,10 +364,11 @@ void MainWindow::showProgress()
     }
     if (shownPercent_ < 0)
         surface_->setCursor(Qt::BusyCursor);
-    const int percent = static_cast<int>(DrawingProgress() * 100.0);
+    const int percent = static_cast<int>(DrawingProgress(drawing_) * 100.0);
     if (percent != shownPercent_) {
         shownPercent_ = percent;
-        setWindowTitle(QStringLiteral("%1 — %2 %").arg(Title).arg(percent));
+        //: The title during a long drawing: the program's name, how far the drawing has come
+        setWindowTitle(tr("%1 — %2 %").arg(title()).arg(percent));
     }
     progressTimer_->start(ProgressUpdateMs);
 }
@@ -358,7 +379,7 @@ void MainWindow::endLongDrawing()
     if (shownPercent_ < 0)
         return;
     shownPercent_ = -1;
-    setWindowTitle(Title);
+    setWindowTitle(title());
     surface_->unsetCursor();
 }
 
@@ -366,22 +387,22 @@ void MainWindow::endLongDrawing()
 
 void MainWindow::handleMousePress(int x, int y)
 {
-    DrawState.Dragging = true;
-    DrawState.DragX = x;
-    DrawState.DragY = y;
+    drawing_.State.Dragging = true;
+    drawing_.State.DragX = x;
+    drawing_.State.DragY = y;
 }
 
-void MainWindow::handleMouseRelease() { DrawState.Dragging = false; }
+void MainWindow::handleMouseRelease() { drawing_.State.Dragging = false; }
 
 void MainWindow::handleMouseMove(int x, int y)
 {
-    if (DrawState.Dragging && PanTo(x, y))
+    if (drawing_.State.Dragging && PanTo(drawing_.State, x, y))
         requestRepaint();
 }
 
 void MainWindow::handleWheel(int wheelDelta)
 {
-    if (ZoomBy(WheelZoomFactor(wheelDelta)))
+    if (ZoomBy(drawing_.State, WheelZoomFactor(wheelDelta)))
         requestRepaint();
 }
 
@@ -389,8 +410,8 @@ void MainWindow::handleWheel(int wheelDelta)
 
 void MainWindow::startFractal()
 {
-    DrawState.Depth = 1;
-    DrawState.AngleOffset = 0.0;
+    drawing_.State.Depth = 1;
+    drawing_.State.AngleOffset = 0.0;
     angleBar_->setMaximum(360);
     angleBar_->setValue(0); // paints through angleBarChanged if the bar moves
     paintNow();             // the window's synchronous repaint
@@ -399,10 +420,10 @@ void MainWindow::startFractal()
 void MainWindow::chooseFractal(const FractalInfo& item)
 {
     animation_->stop();
-    DrawState.FractalKind = item.Kind;
+    drawing_.State.FractalKind = item.Kind;
     startFractal();
     if (item.IsDivisorRow()) {
-        DrawState.AngleDivisor = item.AngleDivisor;
+        drawing_.State.AngleDivisor = item.AngleDivisor;
         angleBar_->setMaximum(item.BarMax);
         angleBar_->setValue(item.BarPosition()); // always moves the bar: angle 0, and a paint
     }
@@ -411,7 +432,7 @@ void MainWindow::chooseFractal(const FractalInfo& item)
 
 void MainWindow::chooseLSystem(std::shared_ptr<const LSystem> system)
 {
-    SelectLSystem(std::move(system));
+    SelectLSystem(drawing_, std::move(system));
     chooseFractal(LSystemFractal);
 }
 
@@ -423,32 +444,37 @@ void MainWindow::openLSystemAtStart(const QString& path, const QString& name)
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
-// Not in the middle of a drawing, whose paints the choice's would be lost to.
+// Not in the middle of a drawing: once it has finished.
 void MainWindow::openLSystemWhenIdle(const QString& path, const QString& name)
 {
-    if (DrawState.Busy)
-        QTimer::singleShot(10, this, [this, path, name] { openLSystemWhenIdle(path, name); });
+    if (drawing_.State.Busy)
+        connect(
+            this, &MainWindow::drawingFinished, this,
+            [this, path, name] { openLSystemWhenIdle(path, name); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     else
         lsystems_->Open(path, name);
 }
 
 void MainWindow::angleBarChanged()
 {
-    DrawState.AngleOffset = angleBar_->value() - angleBar_->maximum() / DrawState.AngleDivisor;
+    TDrawState& s = drawing_.State;
+    s.AngleOffset = angleBar_->value() - AngleZeroPosition(angleBar_->maximum(), s.AngleDivisor);
     paintNow();
 }
 
 int MainWindow::depthLimit() const
 {
-    int limit = MaxDrawableDepth(DrawState.FractalKind, modelViewStackDepth_);
-    if (DrawState.Busy)
-        limit = std::min(limit, MaxDrawableDepth(RunningKind(), modelViewStackDepth_));
+    const TDrawState& s = drawing_.State;
+    int limit = MaxDrawableDepth(drawing_, s.FractalKind, modelViewStackDepth_);
+    if (s.Busy)
+        limit = std::min(limit, MaxDrawableDepth(drawing_, RunningKind(drawing_), modelViewStackDepth_));
     return limit;
 }
 
 void MainWindow::handleKey(std::uint16_t key)
 {
-    TDrawState& s = DrawState;
+    TDrawState& s = drawing_.State;
     switch (key) {
     case VkReturn:
         if (s.Depth < depthLimit())
@@ -465,7 +491,8 @@ void MainWindow::handleKey(std::uint16_t key)
             animation_->stop(); // and nothing else: the drawing under way goes on
         } else if (s.Busy) {
             s.Depth = 1; // the running drawing finishes coarsely
-            pendingPicture_ = PictureAction::None; // and nothing waits for it
+            drawingCutShort_ = true; // and is not drawn again
+            pendingPicture_ = PictureAction::None; // nor does anything wait for it
         } else {
             close();
         }
@@ -483,7 +510,7 @@ void MainWindow::toggleAnimation()
 
 void MainWindow::updateAnimationItem()
 {
-    const FractalInfo* shown = FindDrawable(DrawState.FractalKind);
+    const FractalInfo* shown = FindDrawable(drawing_.State.FractalKind);
     const bool bends = shown && shown->UsesAngle;
     if (!bends)
         animation_->stop();
@@ -516,7 +543,7 @@ void MainWindow::askToSaveAnimation()
     const int to = up ? high : low;
     animation_->stop();
     const auto angle = [this](int position) {
-        return static_cast<double>(position - angleBar_->maximum() / DrawState.AngleDivisor);
+        return static_cast<double>(position - angleBar_->maximum() / drawing_.State.AngleDivisor);
     };
     // As many frames as the window shows at 25 a second, the first and the last included.
     const double share = high > low ? std::abs(to - from) / static_cast<double>(high - low) : 0.0;
@@ -539,26 +566,21 @@ void MainWindow::askForPicture(PictureAction action)
 // or of the paint that makes the picture whole, calls again.
 void MainWindow::runWaitingPictureAction()
 {
-    if (pendingPicture_ == PictureAction::None || DrawState.Busy || pictureJobRunning_)
+    if (pendingPicture_ == PictureAction::None || drawing_.State.Busy || pictureJobRunning_)
         return;
-    const ShownPicture shown = PictureOnScreen(surface_->devicePixelRatio());
+    const ShownPicture shown = PictureOnScreen(drawing_, surface_->devicePixelRatio());
     if (!shownWhole_ || shown != drawnPicture_) {
         paintNow();
         return;
     }
     const PictureAction action = std::exchange(pendingPicture_, PictureAction::None);
-    if (ViewIsEmpty() || !shown.fractal) {
+    if (ViewIsEmpty(drawing_.State) || !shown.fractal) {
         QApplication::beep(); // no picture to keep
         return;
     }
 
-    struct JobFlag {
-        bool& running;
-        explicit JobFlag(bool& flag) : running(flag) { running = true; }
-        ~JobFlag() { running = false; }
-    };
     {
-        JobFlag job(pictureJobRunning_);
+        const QScopedValueRollback<bool> job(pictureJobRunning_, true);
         switch (action) {
         case PictureAction::Save: savePicture(shown); break;
         case PictureAction::Copy: copyPicture(shown, false); break;
@@ -581,7 +603,7 @@ void MainWindow::savePicture(const ShownPicture& shown)
         return;
     std::string failure;
     try {
-        PictureJob job(this, renderContext_.get(), QStringLiteral("Сохранение рисунка…"));
+        PictureJob job(this, renderContext_.get(), tr("Сохранение рисунка…"));
         if (choice.format == OutputFormat::Png)
             job.WritePng(PngOptions(shown, choice.size), choice.path);
         else
@@ -595,7 +617,7 @@ void MainWindow::savePicture(const ShownPicture& shown)
     } catch (const std::bad_alloc&) {
         failure = "out of memory";
     }
-    showPictureFailure(QStringLiteral("Рисунок не сохранён."), failure);
+    showPictureFailure(tr("Рисунок не сохранён."), failure);
 }
 
 void MainWindow::saveAnimation(const ShownPicture& shown)
@@ -614,7 +636,7 @@ void MainWindow::saveAnimation(const ShownPicture& shown)
     o.frames = choice.frames;
     std::string failure;
     try {
-        PictureJob job(this, renderContext_.get(), QStringLiteral("Сохранение анимации…"));
+        PictureJob job(this, renderContext_.get(), tr("Сохранение анимации…"));
         job.WriteAnimation(o, choice.path);
         RememberSaveFolder(QFileInfo(choice.path).absolutePath());
         return;
@@ -625,7 +647,7 @@ void MainWindow::saveAnimation(const ShownPicture& shown)
     } catch (const std::bad_alloc&) {
         failure = "out of memory";
     }
-    showPictureFailure(QStringLiteral("Анимация не сохранена."), failure);
+    showPictureFailure(tr("Анимация не сохранена."), failure);
 }
 
 void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
@@ -633,7 +655,7 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
     auto mime = std::make_unique<QMimeData>();
     std::string failure;
     try {
-        PictureJob job(this, renderContext_.get(), QStringLiteral("Копирование рисунка…"));
+        PictureJob job(this, renderContext_.get(), tr("Копирование рисунка…"));
         if (svg) {
             // The SVG and, for programs that take no SVG, the same picture
             // as PNG, the panel's device pixels without the frame.
@@ -651,7 +673,7 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
         failure = "out of memory";
     }
     if (!failure.empty()) {
-        showPictureFailure(QStringLiteral("Рисунок не скопирован."), failure);
+        showPictureFailure(tr("Рисунок не скопирован."), failure);
         return;
     }
     QGuiApplication::clipboard()->setMimeData(mime.release()); // the clipboard owns it
@@ -659,7 +681,7 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
 
 void MainWindow::showPictureFailure(const QString& what, const std::string& detail)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Узорград"), what, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, title(), what, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("PictureFailure"));
     box.setInformativeText(QString::fromStdString(detail));
     box.exec();
@@ -688,10 +710,12 @@ bool MainWindow::angleBarKey(int qtKey)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // (A picture being saved keeps its own drawing state; its dialog holds
-    // the window's input meanwhile.)
-    if (DrawState.Busy && !pictureJobRunning_)
-        DrawState.Depth = 1; // the running drawing finishes coarsely, at once
+    // (A picture being saved has a drawing context of its own; its dialog
+    // holds the window's input meanwhile.)
+    if (drawing_.State.Busy && !pictureJobRunning_) {
+        drawing_.State.Depth = 1; // the running drawing finishes coarsely, at once
+        drawingCutShort_ = true;
+    }
     QMainWindow::closeEvent(event);
 }
 

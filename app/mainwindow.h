@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gl/opengl_api.h"
+#include "render/drawing_context.h"
 #include "picture.h"
 
 class AngleAnimation;
@@ -32,7 +33,15 @@ inline constexpr std::uint16_t VkReturn = 13;
 inline constexpr std::uint16_t VkEscape = 27;
 inline constexpr std::uint16_t VkSpace = 32;
 
+// The window's surface covers its client area but for a strip along the top,
+// down to the angle bar's lower edge, that holds the bar: this many logical
+// pixels. The drawing area lies on the surface, its frame included. The
+// viewport counts from the bottom, where surface and client area meet.
+inline constexpr int BarStripHeight = 12 + 16;
+
 class MainWindow final : public QMainWindow {
+    Q_OBJECT
+
 public:
     // Builds the window and runs setUpRendering: the drawing state gets its start
     // values and the rendering context is created and made current.
@@ -99,6 +108,10 @@ public:
     // Whether the rendering context could be made current on the surface.
     bool hasOpenGl() const { return hasOpenGl_; }
     int modelViewStackDepth() const { return modelViewStackDepth_; }
+    // What the window draws: its drawing state, its OpenGL target and pump,
+    // the selected L-system, the running drawing's kind and progress.
+    DrawingContext& drawing() { return drawing_; }
+    const DrawingContext& drawing() const { return drawing_; }
     int swapCount() const { return swapCount_; }
 
     // A drawing shows its progress in the title and the busy cursor over the
@@ -107,6 +120,12 @@ public:
     static constexpr int LongDrawingMs = 500;
     void setLongDrawingMs(int ms) { longDrawingMs_ = ms; }
 
+signals:
+    // A paint has drawn its picture (and any it had to draw again) and
+    // shown it; no drawing runs. Whatever waits for the end of a drawing is
+    // connected to it, queued.
+    void drawingFinished();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The window's close command. During a drawing it cuts the drawing short,
@@ -114,6 +133,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static QString title(); // "Узорград", in the window's language
     void setUpRendering();
     void tearDownRendering();
     void buildMenu();
@@ -136,11 +156,12 @@ private:
     LSystemControls* lsystems_ = nullptr; // a child of the window
     std::unique_ptr<QOpenGLContext> renderContext_;
     OpenGlApi gl_;
+    DrawingContext drawing_;
     QDialog* aboutBox_ = nullptr;
     std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use
     bool clientSizeTaken_ = false;
     bool hasOpenGl_ = false;
-    int modelViewStackDepth_ = 32;
+    int modelViewStackDepth_ = GuaranteedStackEntries;
     int swapCount_ = 0;
     QTimer* progressTimer_ = nullptr; // runs while a drawing does
     int shownPercent_ = -1;           // in the title; -1 while the title is plain
@@ -162,4 +183,5 @@ private:
     // it was being drawn.
     ShownPicture drawnPicture_;
     bool shownWhole_ = true;
+    bool drawingCutShort_ = false; // by Escape or a close: not drawn again
 };

@@ -8,6 +8,8 @@
 #include "export/output_file.h"
 #include "export/png_export.h"
 #include "export/svg_export.h"
+#include "fractal_captions.h"
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/paint.h"
@@ -24,12 +26,12 @@
 
 // ---- ShownPicture ------------------------------------------------------------------
 
-ShownPicture PictureOnScreen(double devicePixelRatio)
+ShownPicture PictureOnScreen(const DrawingContext& drawing, double devicePixelRatio)
 {
-    const TDrawState& s = DrawState;
-    const PixelRect area = DrawingAreaInDevicePixels(devicePixelRatio);
+    const TDrawState& s = drawing.State;
+    const PixelRect area = DrawingAreaInDevicePixels(s, devicePixelRatio);
     std::shared_ptr<const LSystem> lsystem =
-        s.FractalKind == LSystemKind ? SelectedLSystem() : nullptr;
+        s.FractalKind == LSystemKind ? SelectedLSystem(drawing) : nullptr;
     return {.fractal = lsystem ? &LSystemFractal : FindFractal(s.FractalKind),
             .lsystem = std::move(lsystem),
             .depth = s.Depth,
@@ -50,6 +52,8 @@ ExportOptions BaseOptions(const ShownPicture& shown, QSize size)
     o.fractal = shown.fractal;
     o.lsystem = shown.lsystem;
     NamePicture(o);
+    if (!o.lsystem && o.fractal)
+        o.title = FractalCaption(*o.fractal).toStdString(); // as the menu names it
     o.depth = shown.depth;
     o.angle = shown.angle;
     o.left = shown.left;
@@ -99,6 +103,8 @@ ExportOptions PanelOptions(const ShownPicture& shown)
 // Until it shows, the window's input waits, so that nothing can change the
 // drawing state under the drawing.
 class PictureJob::DialogProgress final : public ExportProgress {
+    Q_DECLARE_TR_FUNCTIONS(PictureJob)
+
 public:
     DialogProgress(QWidget* window, QString label) : window_(window), label_(std::move(label))
     {
@@ -132,10 +138,9 @@ private:
 
     void Show()
     {
-        dialog_ = std::make_unique<QProgressDialog>(label_, QStringLiteral("Отмена"), 0, Steps,
-                                                    window_);
+        dialog_ = std::make_unique<QProgressDialog>(label_, tr("Отмена"), 0, Steps, window_);
         dialog_->setObjectName(QStringLiteral("PictureProgress"));
-        dialog_->setWindowTitle(QStringLiteral("Узорград"));
+        dialog_->setWindowTitle(tr("Узорград"));
         dialog_->setWindowModality(Qt::WindowModal);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
@@ -153,24 +158,6 @@ private:
 // ---- PictureJob ------------------------------------------------------------------------
 
 namespace {
-
-// The drawing state set up for the picture, and the window's given back.
-template <typename Draw>
-auto WithPictureState(const ExportOptions& options, Draw draw)
-{
-    struct Restore {
-        TDrawState saved = DrawState;
-        std::shared_ptr<const LSystem> lsystem = SelectedLSystem();
-        ~Restore()
-        {
-            DrawState = saved;
-            SelectLSystem(std::move(lsystem));
-            SetLSystemPanel(0, 0);
-        }
-    } restore;
-    SetUpDrawState(options);
-    return draw();
-}
 
 OutputFile Create(const QString& path)
 {
@@ -192,31 +179,29 @@ PictureJob::~PictureJob() = default;
 
 void PictureJob::WritePng(const ExportOptions& options, const QString& path)
 {
-    WithPictureState(options, [&] {
-        OutputFile out = Create(path);
-        ExportPng(options, out, *progress_);
-    });
+    DrawingContext drawing;
+    OutputFile out = Create(path);
+    ExportPng(drawing, options, out, *progress_);
 }
 
 void PictureJob::WriteSvg(const ExportOptions& options, const QString& path)
 {
-    WithPictureState(options, [&] {
-        OutputFile out = Create(path);
-        ExportSvg(options, out, *progress_);
-    });
+    DrawingContext drawing;
+    OutputFile out = Create(path);
+    ExportSvg(drawing, options, out, *progress_);
 }
 
 void PictureJob::WriteAnimation(const ExportOptions& options, const QString& path)
 {
-    WithPictureState(options, [&] {
-        OutputFile out = Create(path);
-        ExportAnimation(options, out, *progress_);
-    });
+    DrawingContext drawing;
+    OutputFile out = Create(path);
+    ExportAnimation(drawing, options, out, *progress_);
 }
 
 QImage PictureJob::Image(const ExportOptions& options)
 {
-    return WithPictureState(options, [&] { return DrawImage(options, *progress_); });
+    DrawingContext drawing;
+    return DrawImage(drawing, options, *progress_);
 }
 
 QByteArray PictureJob::Svg(const ExportOptions& options)

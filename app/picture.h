@@ -3,9 +3,9 @@
 // PNG or SVG, or drawn into memory for the clipboard.
 //
 //   ShownPicture   what the panel shows, and the exporter's options for it
-//   PictureJob     runs the exporter inside the viewer: the drawing state
-//                  kept aside and given back, and a progress dialog with
-//                  Cancel once a drawing takes more than half a second
+//   PictureJob     runs the exporter inside the viewer, in a drawing context
+//                  of its own, with a progress dialog with Cancel once a
+//                  drawing takes more than half a second
 #pragma once
 
 #include "export/options.h"
@@ -38,8 +38,11 @@ struct ShownPicture {
     bool operator==(const ShownPicture&) const = default;
 };
 
-// From the drawing state, for a window with the given device pixel ratio.
-ShownPicture PictureOnScreen(double devicePixelRatio);
+struct DrawingContext;
+
+// From the window's drawing context, for a window with the given device
+// pixel ratio.
+ShownPicture PictureOnScreen(const DrawingContext& drawing, double devicePixelRatio);
 
 // A PNG of `size` pixels: the world window's left, right and top edges kept,
 // the lines as wide, against the picture, as they are on the panel. At the
@@ -50,9 +53,9 @@ ExportOptions SvgOptions(const ShownPicture& shown, std::uint64_t maxBytes);
 // The panel as the window shows it, framed, in device pixels.
 ExportOptions PanelOptions(const ShownPicture& shown);
 
-// One save or copy. The window's context is released for the time of the
-// job; the window draws again into it at its next paint. Every call keeps
-// the drawing state aside and gives it back, however it ends, and throws
+// One save or copy. The window's OpenGL context is released for the time of the
+// job; the window draws again into it at its next paint. Every call draws
+// in a drawing context of its own, never the window's, and throws
 // ExportFailure on failure: ExitInterrupted when Cancel was pressed. The
 // files appear only when complete.
 class PictureJob {

@@ -150,6 +150,4 @@ void SetPumpSlice(std::chrono::nanoseconds slice)
     RestartPumpTiming();
 }
 
-std::chrono::nanoseconds PumpSlice() { return std::chrono::nanoseconds(SliceNs); }
-
 PumpStatistics PumpCounts() { return Counts; }

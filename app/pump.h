@@ -20,7 +20,6 @@ void RestartPumpTiming();
 // zero every pump asks (the tests use it to stay deterministic).
 inline constexpr std::chrono::nanoseconds DefaultPumpSlice = std::chrono::microseconds(500);
 void SetPumpSlice(std::chrono::nanoseconds slice);
-std::chrono::nanoseconds PumpSlice();
 
 // How often the pump has asked the event loop since the program started, and
 // how often it found something to dispatch: for the benchmark.

@@ -4,7 +4,9 @@
 #include "render/fractals.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -22,6 +24,11 @@ const QString FolderKey = QStringLiteral("save/folder");
 
 QSettings Settings() { return QSettings(QStringLiteral("uzorgrad"), QStringLiteral("uzorgrad")); }
 
+// The texts of the dialog, for the translation.
+struct SaveDialog {
+    Q_DECLARE_TR_FUNCTIONS(SaveDialog)
+};
+
 QString SizeText(QSize size)
 {
     return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height());
@@ -36,20 +43,22 @@ public:
         auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
         if (!grid)
             return; // a dialog laid out otherwise: the panel's size
-        label_ = new QLabel(QStringLiteral("Размер PNG:"), &dialog);
+        label_ = new QLabel(SaveDialog::tr("Размер PNG:"), &dialog);
         list_ = new QComboBox(&dialog);
         list_->setObjectName(QStringLiteral("PictureSize"));
         const struct {
             int factor;
             const char* text;
-        } sizes[] = {{1, "как на экране"}, {2, "вдвое больше"}, {4, "вчетверо больше"}};
+        } sizes[] = {{1, QT_TRANSLATE_NOOP("SaveDialog", "как на экране")},
+                     {2, QT_TRANSLATE_NOOP("SaveDialog", "вдвое больше")},
+                     {4, QT_TRANSLATE_NOOP("SaveDialog", "вчетверо больше")}};
         for (const auto& s : sizes) {
             const QSize size = panel * s.factor;
             if (size.width() <= MaxImageSide && size.height() <= MaxImageSide)
-                list_->addItem(SizeText(size) + QStringLiteral(" — ") + QString::fromUtf8(s.text),
+                list_->addItem(SizeText(size) + QStringLiteral(" — ") + SaveDialog::tr(s.text),
                                size);
         }
-        list_->addItem(QStringLiteral("другой:"), QSize());
+        list_->addItem(SaveDialog::tr("другой:"), QSize());
         width_ = Side(dialog, QStringLiteral("PictureWidth"), panel.width());
         height_ = Side(dialog, QStringLiteral("PictureHeight"), panel.height());
 
@@ -132,7 +141,7 @@ void RememberSaveFolder(const QString& folder) { Settings().setValue(FolderKey, 
 
 bool AskWhereToSave(QWidget* parent, const ShownPicture& shown, SaveChoice& choice)
 {
-    QFileDialog dialog(parent, QStringLiteral("Сохранить рисунок"), SaveFolder());
+    QFileDialog dialog(parent, SaveDialog::tr("Сохранить рисунок"), SaveFolder());
     dialog.setObjectName(QStringLiteral("SavePictureDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -157,11 +166,8 @@ bool AskWhereToSave(QWidget* parent, const ShownPicture& shown, SaveChoice& choi
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
         return false;
     choice.path = dialog.selectedFiles().first();
-    const QString suffix = QFileInfo(choice.path).suffix().toLower();
-    if (suffix == QLatin1String("png"))
-        choice.format = OutputFormat::Png;
-    else if (suffix == QLatin1String("svg"))
-        choice.format = OutputFormat::Svg;
+    if (const auto format = FormatOfFile(QFile::encodeName(choice.path).toStdString()))
+        choice.format = *format;
     else
         choice.format = dialog.selectedNameFilter() == SvgFilter ? OutputFormat::Svg
                                                                  : OutputFormat::Png;

@@ -35,7 +35,7 @@ void Wait(int ms)
 // The best of three paints at the depth, in ms.
 double PaintMs(MainWindow& form, int depth)
 {
-    DrawState.Depth = depth;
+    form.drawing().State.Depth = depth;
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer clock;
@@ -62,7 +62,7 @@ int DepthFor(MainWindow& form, double targetMs, int limit, double& ms)
         if (t > targetMs * 4)
             break;
     }
-    DrawState.Depth = bestDepth;
+    form.drawing().State.Depth = bestDepth;
     return bestDepth;
 }
 

@@ -79,7 +79,11 @@ using bench::NowNs;
 namespace {
 
 constexpr std::size_t TargetPrimitives = 100'000;
-constexpr int StackEntries = 32; // what OpenGL guarantees, and what Mesa has
+constexpr int StackEntries = GuaranteedStackEntries; // what Mesa has too
+
+// The window measured, and the drawing context it draws with.
+MainWindow* Window = nullptr;
+DrawingContext& Context() { return Window->drawing(); }
 
 struct Options {
     int runs = 7;
@@ -127,7 +131,7 @@ void PrintMachine(const MainWindow& form)
     std::printf("  OpenGL       %s; %s\n", GlString(GL_RENDERER), GlString(GL_VERSION));
     std::printf("  Qt           %s, platform %s, device pixel ratio %.2f\n", qVersion(),
                 qPrintable(QGuiApplication::platformName()), form.surface()->devicePixelRatio());
-    std::printf("  Drawing area %d x %d pixels\n\n", DrawState.ViewWidth, DrawState.ViewHeight);
+    std::printf("  Drawing area %d x %d pixels\n\n", Context().State.ViewWidth, Context().State.ViewHeight);
 }
 
 // ---- Drawing ---------------------------------------------------------------------
@@ -156,15 +160,15 @@ struct KindFigures {
 std::pair<std::size_t, std::size_t> CountDrawing(int kind, int depth, std::size_t* calls = nullptr)
 {
     Recorder counter(StackEntries, false);
-    GlApi& previous = BoundGl();
-    BindGl(counter);
-    DrawState.FractalKind = kind;
-    DrawState.Depth = depth;
+    GlApi& previous = *Context().Target;
+    Context().Bind(counter);
+    Context().State.FractalKind = kind;
+    Context().State.Depth = depth;
     PumpCalls = 0;
-    SetPumpHook(CountPump);
-    DrawFractal();
-    SetPumpHook(nullptr);
-    BindGl(previous);
+    Context().Pump = CountPump;
+    DrawFractal(Context());
+    Context().Pump = nullptr;
+    Context().Bind(previous);
     if (calls)
         *calls = counter.CallCount();
     return {counter.PrimitiveCount(), PumpCalls};
@@ -174,7 +178,7 @@ std::pair<std::size_t, std::size_t> CountDrawing(int kind, int depth, std::size_
 // within the depth the matrix stack allows.
 int DepthNearTarget(int kind, std::size_t target = TargetPrimitives)
 {
-    const int maxDepth = MaxDrawableDepth(kind, StackEntries);
+    const int maxDepth = MaxDrawableDepth(Context(), kind, StackEntries);
     int best = 1;
     double bestDistance = 1e300;
     for (int d = 1; d <= maxDepth; ++d) {
@@ -196,7 +200,7 @@ int DepthNearTarget(int kind, std::size_t target = TargetPrimitives)
 // cleared background, identity, and the projection on a pushed matrix.
 void BeginFrame()
 {
-    const TDrawState& s = DrawState;
+    const TDrawState& s = Context().State;
     glViewport(s.MarginLeft, s.MarginBottom, s.ViewWidth, s.ViewHeight);
     glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -228,8 +232,8 @@ double CpuNowMs()
 // The pump as the program installs it.
 void InstallProgramPump()
 {
-    SetPumpHook(DispatchPendingEvents);
-    SetDrawingStartHook(RestartPumpTiming);
+    Context().Pump = DispatchPendingEvents;
+    Context().DrawingStarts = RestartPumpTiming;
 }
 
 double Best(const std::vector<double>& v) { return *std::ranges::min_element(v); }
@@ -244,10 +248,10 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
     GlStream stream;
     {
         GlStreamRecorder recorder(stream);
-        BindGl(recorder);
-        DrawState.Depth = f.depth;
-        DrawFractal();
-        BindGl(formGl);
+        Context().Bind(recorder);
+        Context().State.Depth = f.depth;
+        DrawFractal(Context());
+        Context().Bind(formGl);
     }
 
     // Short drawings are repeated within one timing, to at least 20 ms.
@@ -281,7 +285,7 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
         if (pump)
             InstallProgramPump();
         else
-            SetPumpHook(nullptr);
+            Context().Pump = nullptr;
         const std::uint64_t asked = PumpCounts().asked;
         const double cpu0 = CpuNowMs();
         const double ms = timeEach(paint, finish);
@@ -292,27 +296,27 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
             asks.push_back(static_cast<double>(PumpCounts().asked - asked) / n);
     };
     for (int run = 0; run < o.runs; ++run) {
-        DrawState.FractalKind = info.Kind;
-        DrawState.Depth = f.depth;
-        DrawState.AngleOffset = 0.0;
+        Context().State.FractalKind = info.Kind;
+        Context().State.Depth = f.depth;
+        Context().State.AngleOffset = 0.0;
 
         // Taking turns at which comes first, so that neither has the warmer start.
         timePaint(run % 2 == 0);
         timePaint(run % 2 != 0);
-        SetPumpHook(nullptr);
+        Context().Pump = nullptr;
 
         form.renderContext()->makeCurrent(form.surface());
         BeginFrame();
-        draw.push_back(timeEach([] { DrawFractal(); }, finish));
+        draw.push_back(timeEach([] { DrawFractal(Context()); }, finish));
         EndFrame();
         BeginFrame();
         floor.push_back(timeEach([&] { ReplayStream(stream); }, finish));
         EndFrame();
 
         counter.ClearRecording();
-        BindGl(counter);
-        rec.push_back(timeEach([] { DrawFractal(); }, nothing));
-        BindGl(formGl);
+        Context().Bind(counter);
+        rec.push_back(timeEach([] { DrawFractal(Context()); }, nothing));
+        Context().Bind(formGl);
     }
     InstallProgramPump();
     f.paintMs = Best(withPump);
@@ -406,8 +410,6 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
     std::printf("   %-4s %-16s %8s %6s %6s %9s %9s %7s %7s %7s\n", "kind", "fractal", "pumps",
                 "/prim", "asks", "paint ms", "no pump", "ratio", "cpu", "cost");
     for (const KindFigures& f : rows) {
-        if (!f.info->Pumps)
-            continue;
         const double ratio = f.paintMs / f.paintNoPumpMs;
         const double cpuRatio = f.paintCpuMs / f.paintNoPumpCpuMs;
         const double costMs =
@@ -448,7 +450,7 @@ protected:
                 enterAt = NowNs();
             if (key == Qt::Key_Escape && escapeAt == 0) {
                 escapeAt = NowNs();
-                escapeWhileBusy = DrawState.Busy;
+                escapeWhileBusy = Context().State.Busy;
             }
         }
         return false;
@@ -467,9 +469,9 @@ struct InputRun {
 
 InputRun RunInput(MainWindow& form, KeyWatch& watch, int kind, int depth, KeyPath path)
 {
-    DrawState.FractalKind = kind;
-    DrawState.Depth = depth;
-    DrawState.AngleOffset = 0.0;
+    Context().State.FractalKind = kind;
+    Context().State.Depth = depth;
+    Context().State.AngleOffset = 0.0;
     watch.Reset();
     std::atomic<std::int64_t> start{0};
     std::atomic<std::int64_t> enterSent{0};
@@ -538,10 +540,10 @@ void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
     // The depth at which Koch 1 takes at least 2.5 seconds uncut.
     int depth = 1;
     while (std::pow(4.0, depth) * koch1NsPerPrimitive < 2.5e9 &&
-           depth < MaxDrawableDepth(1, StackEntries))
+           depth < MaxDrawableDepth(Context(), 1, StackEntries))
         ++depth;
-    DrawState.FractalKind = 1;
-    DrawState.Depth = depth;
+    Context().State.FractalKind = 1;
+    Context().State.Depth = depth;
     const double uncutMs = TimeMs([&] {
         form.paintNow();
         glFinish();
@@ -600,8 +602,8 @@ void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
         const double nsPerPrimitive =
             row != rows.end() ? NsPer(row->paintMs, row->primitives) : koch1Ns;
         int kindDepth = 1;
-        while (EstimatedPrimitives(kind, kindDepth) * nsPerPrimitive < 2.5e9 &&
-               kindDepth < MaxDrawableDepth(kind, StackEntries))
+        while (EstimatedPrimitives(Context(), kind, kindDepth) * nsPerPrimitive < 2.5e9 &&
+               kindDepth < MaxDrawableDepth(Context(), kind, StackEntries))
             ++kindDepth;
         std::vector<double> escape, end, drawing;
         for (int run = 0; run < runs; ++run) {
@@ -624,7 +626,7 @@ void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
     }
     std::printf("   (figures in ms, median/worst)\n\n");
     qApp->removeEventFilter(&watch);
-    DrawState.Depth = 1;
+    Context().State.Depth = 1;
 }
 
 // ---- Start-up and memory -----------------------------------------------------------
@@ -878,15 +880,15 @@ void CallgrindChild(MainWindow& form, const Options& o)
         const FractalInfo* info = FindFractal(kind);
         if (!info)
             continue;
-        DrawState.FractalKind = kind;
-        DrawState.AngleOffset = 0.0;
+        Context().State.FractalKind = kind;
+        Context().State.AngleOffset = 0.0;
         // The first paint of a fractal sets up Mesa's code for its primitives.
-        DrawState.Depth = 2;
+        Context().State.Depth = 2;
         InstallProgramPump();
         form.paintNow();
         glFinish();
-        DrawState.Depth = DepthNearTarget(kind, CountedPrimitives);
-        SetPumpHook(nullptr);
+        Context().State.Depth = DepthNearTarget(kind, CountedPrimitives);
+        Context().Pump = nullptr;
         const std::int64_t t0 = NowNs();
         form.paintNow();
         glFinish();
@@ -900,7 +902,7 @@ void CallgrindChild(MainWindow& form, const Options& o)
             if (pump)
                 InstallProgramPump();
             else
-                SetPumpHook(nullptr);
+                Context().Pump = nullptr;
             const std::uint64_t asked = PumpCounts().asked;
 #if UZORGRAD_HAVE_CALLGRIND
             CALLGRIND_TOGGLE_COLLECT;
@@ -964,15 +966,14 @@ void MeasureInstructions(const std::vector<KindFigures>& rows)
     }
     // The no-pump paint's time at the counted depth, from the timed one.
     std::string kinds;
-    for (const KindFigures& f : rows)
-        if (f.info->Pumps) {
-            const int depth = DepthNearTarget(f.info->Kind, CountedPrimitives);
-            const double ms = f.paintNoPumpMs *
-                              static_cast<double>(CountDrawing(f.info->Kind, depth).first) /
-                              static_cast<double>(f.primitives);
-            kinds += (kinds.empty() ? "" : ",") + std::to_string(f.info->Kind) + "=" +
-                     std::to_string(ms);
-        }
+    for (const KindFigures& f : rows) {
+        const int depth = DepthNearTarget(f.info->Kind, CountedPrimitives);
+        const double ms = f.paintNoPumpMs *
+                          static_cast<double>(CountDrawing(f.info->Kind, depth).first) /
+                          static_cast<double>(f.primitives);
+        kinds += (kinds.empty() ? "" : ",") + std::to_string(f.info->Kind) + "=" +
+                 std::to_string(ms);
+    }
     char folderTemplate[] = "/tmp/uzorgrad-callgrind-XXXXXX";
     if (kinds.empty() || !mkdtemp(folderTemplate))
         return;
@@ -1051,6 +1052,7 @@ int main(int argc, char* argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     MainWindow form;
+    Window = &form;
     form.show();
     form.activateWindow();
     ProcessEventsUntil([&] { return form.isActiveWindow() && form.surface()->isExposed(); }, 5000);
@@ -1064,7 +1066,7 @@ int main(int argc, char* argv[])
         CallgrindChild(form, o);
         return 0;
     }
-    GlApi& formGl = BoundGl();
+    GlApi& formGl = *Context().Target;
     PrintMachine(form);
 
     const PumpCosts pumpCosts = MeasurePumpCosts();

@@ -89,15 +89,15 @@ void CreateThrowawayContext()
 // of its OpenGL calls, with the memory before and after.
 void DrawAndReport(MainWindow& form, int depth, bool floor, const char* suffix = "")
 {
-    DrawState.FractalKind = 1;
-    DrawState.Depth = depth;
+    form.drawing().State.FractalKind = 1;
+    form.drawing().State.Depth = depth;
     GlStream stream;
     if (floor) {
-        GlApi& formGl = BoundGl();
+        GlApi& formGl = *form.drawing().Target;
         GlStreamRecorder recorder(stream);
-        BindGl(recorder);
-        DrawFractal();
-        BindGl(formGl);
+        form.drawing().Bind(recorder);
+        DrawFractal(form.drawing());
+        form.drawing().Bind(formGl);
     }
 
     const long newsBefore = NewCalls.load();
@@ -106,7 +106,7 @@ void DrawAndReport(MainWindow& form, int depth, bool floor, const char* suffix =
     const std::int64_t t0 = NowNs();
     if (floor) {
         form.renderContext()->makeCurrent(form.surface());
-        const TDrawState& s = DrawState;
+        const TDrawState& s = form.drawing().State;
         glViewport(s.MarginLeft, s.MarginBottom, s.ViewWidth, s.ViewHeight);
         glClear(GL_COLOR_BUFFER_BIT);
         glLoadIdentity();

@@ -3,11 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-TDrawState DrawState;
-
-void InitDrawState()
+void InitDrawState(TDrawState& s)
 {
-    TDrawState& s = DrawState;
     s.ViewWidth = 0;
     s.ViewHeight = 0;
     s.PixelSize = 0.0f;
@@ -22,7 +19,7 @@ void InitDrawState()
     s.WorldLeft = -2.0f;
     s.WorldRight = 2.0f;
     s.WorldTop = 2.0f;
-    UpdateViewScale(); // the view is still 0 by 0: infinity and NaN until the first resize
+    UpdateViewScale(s); // the view is still 0 by 0: infinity and NaN until the first resize
 
     const long double third = std::numbers::pi_v<long double> / 3.0L;
     s.TriangleHalfSide = static_cast<double>(std::sin(third) / 2.0L);
@@ -36,25 +33,22 @@ void InitDrawState()
     s.GoldenRatio = (std::sqrt(5.0) + 1.0) / 2.0;
 }
 
-void UpdateViewScale()
+void UpdateViewScale(TDrawState& s)
 {
-    TDrawState& s = DrawState;
     const double width = static_cast<double>(s.WorldRight) - s.WorldLeft;
     s.PixelSize = static_cast<float>(width / s.ViewWidth);
     s.AspectRatio = static_cast<float>(static_cast<double>(s.ViewWidth) / s.ViewHeight);
 }
 
-void UpdateWorldBottom()
+void UpdateWorldBottom(TDrawState& s)
 {
-    TDrawState& s = DrawState;
     s.WorldBottom = static_cast<float>(
         s.WorldTop - (static_cast<double>(s.WorldRight) - s.WorldLeft) * s.ViewHeight / s.ViewWidth);
 }
 
-void SetClientSize(int clientWidth, int clientHeight)
+void SetClientSize(TDrawState& s, int clientWidth, int clientHeight)
 {
-    TDrawState& s = DrawState;
     s.ViewWidth = clientWidth - s.MarginLeft - s.MarginRight;
     s.ViewHeight = clientHeight - s.MarginTop - s.MarginBottom;
-    UpdateViewScale();
+    UpdateViewScale(s);
 }

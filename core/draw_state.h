@@ -1,6 +1,6 @@
-// The program's one drawing state: the view, the world window, the selected
-// fractal and its parameters. The window's handlers and the renderer read and
-// write it directly, on the GUI thread only.
+// The drawing state: the view, the world window, the selected fractal and its
+// parameters. Each drawing context (render/drawing_context.h) holds one: the
+// window's handlers and the renderer read and write the fields directly.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,7 @@ struct TDrawState {
     bool Dragging; // a mouse button is down: pan mode
 
     std::int32_t Depth;        // recursion depth limit, 1 or more
-    std::int32_t FractalKind;  // 1 to 21
+    std::int32_t FractalKind;  // 1 to 21, or 22 for the selected L-system
     std::int32_t AngleDivisor; // places the bar position that gives angle 0
 
     double TriangleHalfSide; // sin 60° / 2
@@ -42,25 +42,29 @@ struct TDrawState {
     bool FirstPaintDone; // the renderer has been called at least once
 };
 
-// Zero at program load, like any global; InitDrawState gives it its start values.
-extern TDrawState DrawState;
-
 // Sets every start value of the drawing state (the part of the main form's
 // creation that touches no window): zero view, margins 10/10/40/10, world
 // window -2..2 with top 2, depth 1, kind 1, divisor 1, angle 0, the start-up
 // constants. Leaves DragX, DragY, Dragging and FirstPaintDone alone.
-void InitDrawState();
+void InitDrawState(TDrawState& s);
 
 // Derives PixelSize and AspectRatio from the world window and the view size.
 // With an empty view they become infinite or NaN, as IEEE arithmetic gives.
-void UpdateViewScale();
+void UpdateViewScale(TDrawState& s);
 
 // Derives WorldBottom from the other three edges and the view size, so that a
 // pixel covers the same world distance on both axes. Every paint does it.
-void UpdateWorldBottom();
+void UpdateWorldBottom(TDrawState& s);
 
 // Takes the drawing area from a client area of the given size, then rescales.
-void SetClientSize(int clientWidth, int clientHeight);
+void SetClientSize(TDrawState& s, int clientWidth, int clientHeight);
 
-// True while the drawing area has a positive width and height.
-inline bool ViewIsEmpty() { return DrawState.ViewWidth <= 0 || DrawState.ViewHeight <= 0; }
+// True unless the drawing area has a positive width and height.
+inline bool ViewIsEmpty(const TDrawState& s) { return s.ViewWidth <= 0 || s.ViewHeight <= 0; }
+
+// A length in logical pixels on a surface with this many device pixels per
+// logical pixel, rounded to whole device pixels.
+inline int ToDevicePixels(int logical, double devicePixelRatio)
+{
+    return static_cast<int>(logical * devicePixelRatio + 0.5);
+}

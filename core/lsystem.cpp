@@ -39,18 +39,6 @@ bool IsBlank(unsigned char c)
 
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string s(text);
-    std::ranges::transform(s, s.begin(), [](char c) { return Lower(c); });
-    return s;
-}
-
 // The column of the byte at `index` of a word, counting characters.
 int ColumnAt(const Word& w, std::size_t index)
 {
@@ -150,7 +138,7 @@ struct CommandText {
 
 bool IsCommandCharacter(char c)
 {
-    switch (Lower(c)) {
+    switch (AsciiLower(c)) {
     case '+': case '-': case '/': case '\\': case '@': case '|': case '!':
     case 'c': case '<': case '>': case '[': case ']':
         return true;
@@ -167,7 +155,7 @@ std::optional<Fault> Compile(const Word& word, std::size_t from, CommandText& ou
     std::size_t counted = from; // the column is known up to this byte
     int column = ColumnAt(word, from);
     while (i < text.size()) {
-        const char c = Lower(text[i]);
+        const char c = AsciiLower(text[i]);
         for (; counted < i; ++counted)
             if (!IsContinuationByte(static_cast<unsigned char>(text[counted])))
                 ++column;
@@ -202,8 +190,8 @@ std::optional<Fault> Compile(const Word& word, std::size_t from, CommandText& ou
             bool invert = false;
             bool root = false;
             bool repeated = false;
-            while (i < text.size() && (Lower(text[i]) == 'i' || Lower(text[i]) == 'q')) {
-                bool& flag = Lower(text[i]) == 'i' ? invert : root;
+            while (i < text.size() && (AsciiLower(text[i]) == 'i' || AsciiLower(text[i]) == 'q')) {
+                bool& flag = AsciiLower(text[i]) == 'i' ? invert : root;
                 repeated = repeated || flag;
                 flag = true;
                 ++i;
@@ -447,7 +435,7 @@ private:
             for (; k < parts.size(); ++k)
                 addValue(parts[k], 0);
         }
-        const std::string keyword = Lower(head.Text);
+        const std::string keyword = AsciiLower(head.Text);
         const bool rule = assigned && head.Text.size() == 1;
         if (keyword != "angle" && keyword != "axiom" && !rule) {
             if (assigned && head.Text.empty())
@@ -503,7 +491,7 @@ private:
 
     std::optional<Fault> ReadRule(Block& block, const Word& head, const std::vector<Word>& values)
     {
-        const char symbol = Lower(head.Text[0]);
+        const char symbol = AsciiLower(head.Text[0]);
         if (IsCommandCharacter(symbol))
             return Fault{head.Where, std::string("a rule for the command character '") + symbol +
                                          "': only F, D, G, M and variables are rewritten"};
@@ -530,7 +518,7 @@ private:
         for (const auto& [symbol, rule] : block.Rules)
             if (auto fault = CheckBrackets(rule))
                 return fail(fault->Where, std::move(fault->Message));
-        const std::string key = Lower(system.Name);
+        const std::string key = AsciiLower(system.Name);
         if (const auto first = names_.find(key); first != names_.end())
             return fail(system.Where, "a second system of this name (the first is at " +
                                           At(first->second) + ")");
@@ -649,7 +637,7 @@ std::string LSystemFile::ErrorText() const
 bool SameName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Lower(x) == Lower(y);
+               return AsciiLower(x) == AsciiLower(y);
            });
 }
 

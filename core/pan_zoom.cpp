@@ -19,9 +19,8 @@ double PrecisionStep(float a, float b)
 
 } // namespace
 
-double PixelInPrecisionSteps(float left, float right, float top)
+double PixelInPrecisionSteps(const TDrawState& s, float left, float right, float top)
 {
-    const TDrawState& s = DrawState;
     const double width = static_cast<double>(right) - left;
     // The bottom edge as every paint derives it.
     const auto bottom = static_cast<float>(top - width * s.ViewHeight / s.ViewWidth);
@@ -31,10 +30,9 @@ double PixelInPrecisionSteps(float left, float right, float top)
     return std::min(pixel / PrecisionStep(left, right), pixel / PrecisionStep(top, bottom));
 }
 
-bool PanTo(int x, int y)
+bool PanTo(TDrawState& s, int x, int y)
 {
-    TDrawState& s = DrawState;
-    if (ViewIsEmpty())
+    if (ViewIsEmpty(s))
         return false;
     const auto dx = static_cast<float>(static_cast<double>(x - s.DragX) * s.PixelSize);
     const auto left = static_cast<float>(static_cast<double>(s.WorldLeft) - dx);
@@ -45,8 +43,8 @@ bool PanTo(int x, int y)
         return false;
     // A pan keeps the width; where single precision is coarser, a window
     // already at its finest would lose its pixels.
-    const double steps = PixelInPrecisionSteps(left, right, top);
-    if (steps < 1.0 && steps < PixelInPrecisionSteps(s.WorldLeft, s.WorldRight, s.WorldTop))
+    const double steps = PixelInPrecisionSteps(s, left, right, top);
+    if (steps < 1.0 && steps < PixelInPrecisionSteps(s, s.WorldLeft, s.WorldRight, s.WorldTop))
         return false;
     s.WorldLeft = left;
     s.WorldRight = right;
@@ -56,10 +54,9 @@ bool PanTo(int x, int y)
     return true;
 }
 
-bool ZoomBy(float factor)
+bool ZoomBy(TDrawState& s, float factor)
 {
-    TDrawState& s = DrawState;
-    if (ViewIsEmpty())
+    if (ViewIsEmpty(s))
         return false;
     const double d = (static_cast<double>(s.WorldRight) - s.WorldLeft) * (factor - 1.0);
     const auto left = static_cast<float>(s.WorldLeft - d);
@@ -67,11 +64,11 @@ bool ZoomBy(float factor)
     const auto top = static_cast<float>(s.WorldTop + d / s.AspectRatio);
     if (!WithinLimit(left) || !WithinLimit(right) || !WithinLimit(top))
         return false;
-    if (factor < 1.0f && PixelInPrecisionSteps(left, right, top) < 1.0)
+    if (factor < 1.0f && PixelInPrecisionSteps(s, left, right, top) < 1.0)
         return false; // the view simply stops changing
     s.WorldLeft = left;
     s.WorldRight = right;
     s.WorldTop = top;
-    UpdateViewScale();
+    UpdateViewScale(s);
     return true;
 }

@@ -2,6 +2,8 @@
 // apart from the window so that it can be checked figure by figure.
 #pragma once
 
+struct TDrawState;
+
 // The world window is kept within ±WorldLimit on every edge: far inside
 // single precision, so that no pan or zoom can make it infinite.
 inline constexpr float WorldLimit = 1e30f;
@@ -21,19 +23,19 @@ inline constexpr float ZoomOutFactor = 1.02f;
 // changes nothing, while the drawing area is empty, where the move would take
 // the window beyond WorldLimit, or where single precision would tell its
 // pixels apart less well than now and not even one step per pixel.
-bool PanTo(int x, int y);
+bool PanTo(TDrawState& s, int x, int y);
 
 // Scales the world window about its centre by 2 × factor - 1 in width, then
 // rescales the view. Returns false, and changes nothing, while the drawing
 // area is empty, where the window would grow beyond WorldLimit, or, zooming
 // in, where a pixel would become smaller than a step of single precision.
-bool ZoomBy(float factor);
+bool ZoomBy(TDrawState& s, float factor);
 
 // Pixels of the world window (left, right, top) on the drawing area of the
 // drawing state, in steps of single precision at the window's edges: the
 // smaller of the two axes. Below 1 the window is finer than single precision
 // can show; 0 if it has collapsed.
-double PixelInPrecisionSteps(float left, float right, float top);
+double PixelInPrecisionSteps(const TDrawState& s, float left, float right, float top);
 
 // The zoom of one wheel event with this delta (positive: turned away from the
 // user). Zero counts as away, so it zooms out.

@@ -10,6 +10,7 @@
 #include "output_file.h"
 #include "gl/opengl_api.h"
 #include "render/fractals.h"
+#include "render/drawing_context.h"
 #include "render/paint.h"
 
 #include <GL/gl.h>
@@ -41,17 +42,16 @@ constexpr std::uint64_t FrameUnits = LongDrawing;
 // a framebuffer object with the same margins below and to the left.
 class FrameSurface {
 public:
-    FrameSurface(OffscreenGl& context, const ExportOptions& o)
+    // s: set up for the options, its margins in their pixels.
+    FrameSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& o)
     {
-        const TDrawState& s = DrawState; // set up for the options: margins in their pixels
         x0_ = s.MarginLeft;
         y0_ = s.MarginBottom;
-        const int strip = static_cast<int>(BarStripHeight * o.devicePixelRatio + 0.5);
         const GlLimits limits = QueryGlLimits();
         const bool fits = o.width + s.MarginLeft + s.MarginRight <= limits.viewportWidth &&
                           o.height + s.MarginTop + s.MarginBottom <= limits.viewportHeight;
         if (fits && context.UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
-                                                 o.height + s.MarginTop + s.MarginBottom - strip))
+                                                 o.height + s.MarginTop + s.MarginBottom))
             return;
         if (x0_ + o.width > limits.renderbufferSide || y0_ + o.height > limits.renderbufferSide)
             throw ExportFailure{ExitRefused, "--size " + std::to_string(o.width) + "x" +
@@ -71,14 +71,14 @@ private:
 
 // Refuses a depth deeper than the context's matrix stack holds, and more
 // primitives in all the frames than allowed.
-std::uint64_t CheckLimits(const ExportOptions& o)
+std::uint64_t CheckLimits(const DrawingContext& c, const ExportOptions& o)
 {
-    const int stackLimit = MaxDrawableDepth(o.fractal->Kind, QueryGlLimits().modelViewStack);
+    const int stackLimit = MaxDrawableDepth(c, o.fractal->Kind, QueryGlLimits().modelViewStack);
     if (o.depth > stackLimit)
         throw ExportFailure{ExitRefused, "--depth " + std::to_string(o.depth) +
                                              " is more than this OpenGL's matrix stack holds for " +
                                              o.name + ": 1 to " + std::to_string(stackLimit)};
-    const std::uint64_t primitives = EstimateDrawing(o);
+    const std::uint64_t primitives = EstimateDrawing(c, o);
     if (primitives > o.maxPrimitives / static_cast<std::uint64_t>(o.frames))
         throw ExportFailure{ExitRefused,
                             std::to_string(o.frames) + " frames of " + o.name + " at depth " +
@@ -91,12 +91,13 @@ std::uint64_t CheckLimits(const ExportOptions& o)
 
 } // namespace
 
-void ExportAnimation(const ExportOptions& o, OutputFile& out, ExportProgress& progress)
+void ExportAnimation(DrawingContext& drawing, const ExportOptions& o, OutputFile& out,
+                     ExportProgress& progress)
 {
     const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create();
-    SetUpDrawState(o);
-    const std::uint64_t primitives = std::max<std::uint64_t>(CheckLimits(o), 1);
-    const FrameSurface surface(*context, o);
+    SetUpDrawState(drawing, o);
+    const std::uint64_t primitives = std::max<std::uint64_t>(CheckLimits(drawing, o), 1);
+    const FrameSurface surface(*context, drawing.State, o);
     const std::unique_ptr<FrameEncoder> encoder = MakeFrameEncoder(o, out);
 
     int frame = 0;
@@ -108,7 +109,6 @@ void ExportAnimation(const ExportOptions& o, OutputFile& out, ExportProgress& pr
             std::min(1.0, static_cast<double>(drawn - drawnBefore) / static_cast<double>(primitives));
         progress.Advance(static_cast<std::uint64_t>((frame + inFrame) * FrameUnits));
     });
-    const ScopedGlBinding binding(tap);
 
     progress.Begin(FrameUnits * static_cast<std::uint64_t>(o.frames),
                    std::to_string(o.frames) + " frames of " + std::to_string(primitives) +
@@ -122,9 +122,9 @@ void ExportAnimation(const ExportOptions& o, OutputFile& out, ExportProgress& pr
     ExportOptions at = o;
     for (frame = 0; frame < o.frames; ++frame) {
         at.angle = FrameAngle(o, frame);
-        SetUpDrawState(at);
+        SetUpDrawState(drawing, at);
         drawnBefore = tap.Primitives();
-        PaintPicture(PictureView(at, {surface.X0(), surface.Y0(), o.width, o.height}, true));
+        PaintPicture(drawing, tap, PictureView(at, {surface.X0(), surface.Y0(), o.width, o.height}, true));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(surface.X0(), surface.Y0(), o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE,
                      read.data());

@@ -7,7 +7,10 @@
 
 class ExportProgress;
 class OutputFile;
+struct DrawingContext;
 
-// Draws and writes every frame, then commits the file. Throws ExportFailure;
-// a stop asked for (Ctrl+C, Cancel) leaves nothing.
-void ExportAnimation(const ExportOptions& options, OutputFile& out, ExportProgress& progress);
+// Draws every frame in the context (set up anew for each by SetUpDrawState)
+// and writes it, then commits the file. Throws ExportFailure; a stop asked
+// for (Ctrl+C, Cancel) leaves nothing.
+void ExportAnimation(DrawingContext& context, const ExportOptions& options, OutputFile& out,
+                     ExportProgress& progress);

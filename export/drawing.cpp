@@ -3,6 +3,7 @@
 #include "core/draw_state.h"
 #include "interrupt.h"
 #include "export_status.h"
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/paint.h"
@@ -13,12 +14,12 @@
 #include <sstream>
 #include <utility>
 
-void SetUpDrawState(const ExportOptions& options)
+void SetUpDrawState(DrawingContext& c, const ExportOptions& options)
 {
-    InitDrawState();
-    TDrawState& s = DrawState;
+    TDrawState& s = c.State;
+    InitDrawState(s);
     const auto device = [&options](int logical) {
-        return static_cast<int>(logical * options.devicePixelRatio + 0.5);
+        return ToDevicePixels(logical, options.devicePixelRatio);
     };
     s.MarginLeft = device(s.MarginLeft);
     s.MarginRight = device(s.MarginRight);
@@ -29,17 +30,21 @@ void SetUpDrawState(const ExportOptions& options)
     s.WorldLeft = options.left;
     s.WorldRight = options.right;
     s.WorldTop = options.top;
-    UpdateViewScale();
-    UpdateWorldBottom();
+    UpdateViewScale(s);
+    UpdateWorldBottom(s);
     s.FractalKind = options.fractal->Kind;
-    SelectLSystem(options.lsystem); // nullptr for one of the 21
-    SetLSystemPanel(options.lsystemPanelWidth, options.lsystemPanelHeight);
+    SelectLSystem(c, options.lsystem); // nullptr for one of the 21
+    SetLSystemPanel(c, options.lsystemPanelWidth, options.lsystemPanelHeight);
     s.Depth = options.depth;
     s.AngleOffset = options.angle;
     if (options.fractal->IsDivisorRow())
         s.AngleDivisor = options.fractal->AngleDivisor;
     s.Busy = false;
     s.FirstPaintDone = true; // the viewer's first paint shows no fractal
+    // The pump stops a drawing between its calls; the tap (DrawingTap) stops
+    // it at its next primitive.
+    c.Pump = ThrowIfInterrupted;
+    c.DrawingStarts = nullptr;
 }
 
 ViewPaint PictureView(const ExportOptions& options, PixelRect viewport, bool project)
@@ -52,16 +57,16 @@ ViewPaint PictureView(const ExportOptions& options, PixelRect viewport, bool pro
             .project = project};
 }
 
-void PaintPicture(const ViewPaint& view)
+void PaintPicture(DrawingContext& c, GlApi& target, const ViewPaint& view)
 {
-    // The pump hook stops a drawing of the kinds that let events through
-    // between their calls; the tap stops any drawing at its next primitive.
-    // The viewer's own hook is back once the picture is drawn.
-    struct PumpGuard {
-        PumpHook previous = SetPumpHook(ThrowIfInterrupted);
-        ~PumpGuard() { SetPumpHook(previous); }
-    } pumpGuard;
-    PaintView(view);
+    c.Bind(target);
+    try {
+        PaintView(c, view);
+    } catch (...) {
+        c.Unbind();
+        throw;
+    }
+    c.Unbind();
 }
 
 // ---- DrawingTap ------------------------------------------------------------------
@@ -112,9 +117,9 @@ void DrawingTap::LineWidth(float width) { target_.LineWidth(width); }
 
 // ---- Estimate ------------------------------------------------------------------------
 
-std::uint64_t EstimateDrawing(const ExportOptions& options)
+std::uint64_t EstimateDrawing(const DrawingContext& c, const ExportOptions& options)
 {
-    const double estimate = EstimatedPrimitives(options.fractal->Kind, options.depth);
+    const double estimate = EstimatedPrimitives(c, options.fractal->Kind, options.depth);
     if (estimate > static_cast<double>(options.maxPrimitives)) {
         std::ostringstream message;
         message << options.name << " at depth " << options.depth << " would draw about "
@@ -124,8 +129,3 @@ std::uint64_t EstimateDrawing(const ExportOptions& options)
     }
     return static_cast<std::uint64_t>(estimate);
 }
-
-// ---- ScopedGlBinding -----------------------------------------------------------------
-
-ScopedGlBinding::ScopedGlBinding(GlApi& api) : previous_(BoundGl()) { BindGl(api); }
-ScopedGlBinding::~ScopedGlBinding() { BindGl(previous_); }

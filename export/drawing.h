@@ -1,5 +1,5 @@
-// What the exporter draws, the way the viewer's paint draws it: the drawing
-// state set up for the picture, the paint's sequence of matrix calls around
+// What the exporter draws, the way the viewer's paint draws it: a drawing
+// context set up for the picture, the paint's sequence of matrix calls around
 // DrawFractal, and a tap on the drawing calls that counts primitives, reports
 // progress and stops the drawing when asked to.
 #pragma once
@@ -11,19 +11,23 @@
 #include <cstdint>
 #include <functional>
 
-// The drawing state of a viewer whose drawing area has the picture's size and
-// shows the chosen fractal, depth, angle and world window, past its first
-// paint. The margins are the viewer's own, in its device pixels.
-void SetUpDrawState(const ExportOptions& options);
+struct DrawingContext;
+
+// The context of a viewer whose drawing area has the picture's size and shows
+// the chosen fractal (or L-system), depth, angle and world window, past its
+// first paint. The margins are the viewer's own, in its device pixels. Its
+// pump stops the drawing, with the export's failure "interrupted", once a
+// stop has been asked for (Ctrl-C).
+void SetUpDrawState(DrawingContext& context, const ExportOptions& options);
 
 // The picture's view: the drawing area at `viewport`, cleared to the panel's
 // grey (or to transparent), without the viewer's frame. Without the
 // projection the primitives come out in world coordinates.
 ViewPaint PictureView(const ExportOptions& options, PixelRect viewport, bool project);
 
-// The viewer's paint of the view into the bound GlApi, stopped by the export's
-// failure "interrupted" once a stop has been asked for.
-void PaintPicture(const ViewPaint& view);
+// The viewer's paint of the context's view into `target`, bound to the
+// context for the paint only, however it ends.
+void PaintPicture(DrawingContext& context, GlApi& target, const ViewPaint& view);
 
 // Forwards every call to the target. Counts the primitives, calls `onStep`
 // after every `step` of them, and stops the drawing at the next primitive
@@ -61,19 +65,7 @@ private:
     std::function<void(std::uint64_t)> onStep_;
 };
 
-// The primitives the drawing the options ask for will draw, estimated without
-// drawing it (render/progress.h): at once, at any depth. Refuses, with the
-// estimate, a drawing of more than --max-primitives.
-std::uint64_t EstimateDrawing(const ExportOptions& options);
-
-// Binds `api` for as long as it lives, and the previous target again after.
-class ScopedGlBinding {
-public:
-    explicit ScopedGlBinding(GlApi& api);
-    ~ScopedGlBinding();
-    ScopedGlBinding(const ScopedGlBinding&) = delete;
-    ScopedGlBinding& operator=(const ScopedGlBinding&) = delete;
-
-private:
-    GlApi& previous_;
-};
+// The primitives the drawing the options ask for will draw in the context,
+// estimated without drawing it (render/progress.h): at once, at any depth.
+// Refuses, with the estimate, a drawing of more than --max-primitives.
+std::uint64_t EstimateDrawing(const DrawingContext& context, const ExportOptions& options);

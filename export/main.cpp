@@ -11,6 +11,7 @@
 #include "png_export.h"
 #include "progress.h"
 #include "svg_export.h"
+#include "render/drawing_context.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -63,15 +64,16 @@ int main(int argc, char* argv[])
     // Every failure ends here; the unfinished file goes with `out`.
     try {
         TerminalProgress progress;
-        SetUpDrawState(options);
-        EstimateDrawing(options); // refuses a drawing beyond the budget, before anything
+        DrawingContext drawing;
+        SetUpDrawState(drawing, options);
+        EstimateDrawing(drawing, options); // refuses a drawing beyond the budget, before anything
         OutputFile out = OutputFile::Create(options.out);
         if (IsAnimation(options.format))
-            ExportAnimation(options, out, progress);
+            ExportAnimation(drawing, options, out, progress);
         else if (options.format == OutputFormat::Png)
-            ExportPng(options, out, progress);
+            ExportPng(drawing, options, out, progress);
         else
-            ExportSvg(options, out, progress);
+            ExportSvg(drawing, options, out, progress);
     } catch (const ExportFailure& failure) {
         return Complain(failure.status, failure.message);
     } catch (const std::bad_alloc&) {

@@ -1,11 +1,11 @@
 #include "options.h"
 
 #include "core/message_text.h"
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -16,9 +16,6 @@
 #include <string_view>
 
 namespace {
-
-// Model-view stack entries OpenGL guarantees, and the viewer counts with.
-constexpr int GuaranteedStackEntries = 32;
 
 struct Failure {
     std::string message;
@@ -47,13 +44,6 @@ std::optional<Number> ParseNumber(std::string_view text)
             return std::nullopt;
     }
     return value;
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string s(text);
-    std::ranges::transform(s, s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
 }
 
 const FractalInfo& ParseKind(std::string_view text)
@@ -165,17 +155,15 @@ void ParseOut(std::string_view text, ExportOptions& o)
         throw Failure{"--out needs a file name ending in .png, .svg, .gif or .webp"};
     if (std::error_code ec; std::filesystem::is_directory(std::filesystem::path(text), ec))
         throw Failure{Str("--out ", QuotedPath(text), " is a directory")};
-    const std::string lower = Lower(text);
-    if (lower.ends_with(".png"))
-        o.format = OutputFormat::Png;
-    else if (lower.ends_with(".svg"))
-        o.format = OutputFormat::Svg;
-    else if (lower.ends_with(".gif"))
-        o.format = OutputFormat::Gif;
+    const std::string lower = AsciiLower(text);
+    std::optional<OutputFormat> format = FormatOfFile(text);
+    if (lower.ends_with(".gif"))
+        format = OutputFormat::Gif;
     else if (lower.ends_with(".webp"))
-        o.format = OutputFormat::Webp;
-    else
+        format = OutputFormat::Webp;
+    if (!format)
         throw Failure{Str("--out ", QuotedPath(text), " must end in .png, .svg, .gif or .webp")};
+    o.format = *format;
     o.out = std::string(text);
 }
 
@@ -378,6 +366,16 @@ void NamePicture(ExportOptions& o)
     }
 }
 
+std::optional<OutputFormat> FormatOfFile(std::string_view path)
+{
+    const std::string lower = AsciiLower(path);
+    if (lower.ends_with(".png"))
+        return OutputFormat::Png;
+    if (lower.ends_with(".svg"))
+        return OutputFormat::Svg;
+    return std::nullopt;
+}
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     try {
@@ -392,14 +390,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 
 int ExportDepthLimit(const FractalInfo& fractal)
 {
-    return MaxDrawableDepth(fractal.Kind, GuaranteedStackEntries);
+    return MaxDrawableDepth(DrawingContext{}, fractal.Kind, GuaranteedStackEntries);
 }
 
 AngleRange DefaultAngleRange(const FractalInfo& fractal)
 {
     // At start-up the divisor is 1; a divisor row sets its own first.
     const int divisor = fractal.IsDivisorRow() ? fractal.AngleDivisor : 1;
-    const int zero = fractal.BarMax / divisor; // the bar position of angle 0
+    const int zero = AngleZeroPosition(fractal.BarMax, divisor);
     return {-zero, fractal.BarMax - zero};
 }
 
@@ -455,7 +453,8 @@ void PrintUsage(std::ostream& out)
            "  --out FILE         where to write; the ending chooses PNG, SVG, or an\n"
            "                     animation: .gif (GIF, one palette a frame) or .webp\n"
            "                     (WebP, lossless); either plays on for ever\n"
-           "  --list             the fractals, their names, depth limits and angle ranges\n"
+           "  --list             the fractals, their names, depth limits, angle ranges and\n"
+           "                     captions (in English and in Russian)\n"
            "                     (with --lsystem, the file's systems)\n"
            "\n"
            "Each option is given once. The file appears only when it is complete; a\n"
@@ -468,13 +467,14 @@ void PrintUsage(std::ostream& out)
 
 void PrintFractalList(std::ostream& out)
 {
-    out << "kind  name             depth  angle  default range  caption\n";
+    out << "kind  name             depth  angle  default range  in English               caption\n";
     for (const FractalInfo& f : Fractals) {
         const AngleRange range = DefaultAngleRange(f);
         out << std::right << std::setw(4) << f.Kind << "  " << std::left << std::setw(15) << f.Slug
             << "  " << std::setw(5) << Str("1-", ExportDepthLimit(f)) << "  " << std::setw(5)
             << (f.UsesAngle ? "yes" : "no") << "  " << std::setw(13)
-            << Str(range.low, "..", range.high) << "  " << f.Caption << '\n';
+            << Str(range.low, "..", range.high) << "  " << std::setw(23) << f.EnglishName << "  "
+            << f.Caption << '\n';
     }
 }
 

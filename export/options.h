@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FractalInfo;
@@ -19,6 +20,10 @@ inline bool IsAnimation(OutputFormat format)
 {
     return format == OutputFormat::Gif || format == OutputFormat::Webp;
 }
+
+// The format a file name's ending asks for: .png or .svg, in any case; none
+// for any other ending.
+std::optional<OutputFormat> FormatOfFile(std::string_view path);
 
 // The largest picture, in pixels on each side.
 inline constexpr int MaxImageSide = 65536;

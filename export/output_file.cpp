@@ -232,7 +232,7 @@ Destination Follow(const std::string& requested)
 std::string TempName()
 {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::random_device device;
+    std::random_device device; // one per call: nothing shared between threads
     std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
     std::string name(TempPrefix);
     for (int i = 0; i < TempRandomChars; ++i)

@@ -34,6 +34,7 @@
 #include "png_format.h"
 #include "png_writer.h"
 #include "gl/opengl_api.h"
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/paint.h"
 
@@ -145,9 +146,9 @@ int BandRowsFor(const ExportOptions& o, int surfaceWidth)
 }
 
 // Refuses a depth deeper than the context's matrix stack holds.
-void CheckLimits(const ExportOptions& o, const GlLimits& limits)
+void CheckLimits(const DrawingContext& c, const ExportOptions& o, const GlLimits& limits)
 {
-    const int stackLimit = MaxDrawableDepth(o.fractal->Kind, limits.modelViewStack);
+    const int stackLimit = MaxDrawableDepth(c, o.fractal->Kind, limits.modelViewStack);
     if (o.depth > stackLimit)
         throw ExportFailure{ExitRefused, "--depth " + std::to_string(o.depth) +
                                              " is more than this OpenGL's matrix stack holds for " +
@@ -155,30 +156,31 @@ void CheckLimits(const ExportOptions& o, const GlLimits& limits)
                                              std::to_string(stackLimit)};
 }
 
-// The viewer's OpenGL surface around a picture of this size, in its pixels:
-// the client area with its margins, but for the strip above the surface that
-// holds the angle bar. Made the current surface; false if OpenGL has none.
-bool UseViewersSurface(OffscreenGl& context, const ExportOptions& o)
+// A surface like the viewer's around a picture of this size, in its pixels:
+// the client area with its margins (the viewer's own surface leaves out a
+// strip along the top, which holds the angle bar: what lies above the drawing
+// area changes none of its pixels). Made the current surface; false if OpenGL
+// has none.
+bool UseViewersSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& o)
 {
-    const TDrawState& s = DrawState; // its margins in the picture's pixels
-    const int strip = static_cast<int>(BarStripHeight * o.devicePixelRatio + 0.5);
+    // s: the margins in the picture's pixels
     return context.UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
-                                        o.height + s.MarginTop + s.MarginBottom - strip);
+                                        o.height + s.MarginTop + s.MarginBottom);
 }
 
 // Best, the window-like surface (UZORGRAD_RENDER_TILE asks for tiles instead,
 // at most of that side); else framebuffer tiles. UZORGRAD_RENDER_BAND sets
 // the rows of a band.
-Layout ChooseLayout(const ExportOptions& o, OffscreenGl& context, const GlLimits& limits)
+Layout ChooseLayout(const TDrawState& s, const ExportOptions& o, OffscreenGl& context,
+                    const GlLimits& limits)
 {
-    const TDrawState& s = DrawState;
     Layout layout{.width = o.width, .height = o.height};
     const int askedTile = EnvironmentNumber("UZORGRAD_RENDER_TILE");
     const bool fitsViewport = o.width <= limits.viewportWidth &&
                               o.height <= limits.viewportHeight &&
                               EnvironmentNumber("UZORGRAD_RENDER_PROJECT") == 0;
     const int surfaceWidth = o.width + s.MarginLeft + s.MarginRight;
-    if (askedTile == 0 && fitsViewport && UseViewersSurface(context, o)) {
+    if (askedTile == 0 && fitsViewport && UseViewersSurface(context, s, o)) {
         layout.surface = Surface::Window;
         layout.x0 = s.MarginLeft;
         layout.y0 = s.MarginBottom;
@@ -241,9 +243,9 @@ struct PaletteOutgrown {};
 
 class BandLoop {
 public:
-    BandLoop(const ExportOptions& o, OffscreenGl& context, const Layout& layout,
-             std::optional<PngFormat> format, std::uint64_t primitives)
-        : o_(o), context_(context), layout_(layout), format_(std::move(format)),
+    BandLoop(DrawingContext& drawingContext, const ExportOptions& o, OffscreenGl& context,
+             const Layout& layout, std::optional<PngFormat> format, std::uint64_t primitives)
+        : drawingContext_(drawingContext), o_(o), context_(context), layout_(layout), format_(std::move(format)),
           primitives_(std::max<std::uint64_t>(primitives, 1)), tap_(opengl_),
           drawing_(tap_, 4096, [this](std::uint64_t drawn) { OnDrawn(drawn); })
     {
@@ -266,6 +268,7 @@ private:
         return std::min(layout_.tileWidth, o_.width - TileLeft(tile));
     }
 
+    DrawingContext& drawingContext_;
     const ExportOptions& o_;
     OffscreenGl& context_;
     const Layout& layout_;
@@ -306,25 +309,25 @@ void BandLoop::DrawTile(int band, int tile)
     const int rows = BandRows(band);
     // The tile in the picture's pixels, origin at the bottom left as OpenGL counts.
     const PixelRect rect{TileLeft(tile), o_.height - top - rows, TileColumns(tile), rows};
-    SetUpDrawState(o_);
+    SetUpDrawState(drawingContext_, o_);
     switch (layout_.surface) {
     case Surface::Window:
         glEnable(GL_SCISSOR_TEST);
         glScissor(layout_.x0, layout_.y0 + rect.y, rect.width, rect.height);
         tap_.SetBand({layout_.x0, layout_.y0 + rect.y, rect.width, rect.height});
         tap_.Project(std::nullopt, o_.width, o_.height);
-        PaintPicture(PictureView(o_, {layout_.x0, layout_.y0, o_.width, o_.height}, true));
+        PaintPicture(drawingContext_, drawing_, PictureView(o_, {layout_.x0, layout_.y0, o_.width, o_.height}, true));
         break;
     case Surface::Framebuffer:
         tap_.SetBand({layout_.x0, layout_.y0, rect.width, rect.height});
         tap_.Project(std::nullopt, o_.width, o_.height);
-        PaintPicture(PictureView(
+        PaintPicture(drawingContext_, drawing_, PictureView(
             o_, {layout_.x0 - rect.x, layout_.y0 - rect.y, o_.width, o_.height}, true));
         break;
     case Surface::Projected:
         tap_.SetBand({0, 0, rect.width, rect.height});
         tap_.Project(rect, o_.width, o_.height);
-        PaintPicture(PictureView(o_, {0, 0, rect.width, rect.height}, true));
+        PaintPicture(drawingContext_, drawing_, PictureView(o_, {0, 0, rect.width, rect.height}, true));
         break;
     }
     drawnBefore_ = drawing_.Primitives();
@@ -393,12 +396,11 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
 void BandLoop::Run(OutputFile& out, ExportProgress& progress)
 {
     progress_ = &progress;
-    ScopedGlBinding binding(drawing_);
     if (layout_.surface != Surface::Window)
         framebuffer_ = Framebuffer::Create(context_, layout_.x0 + layout_.tileWidth,
                                            layout_.y0 + layout_.bandRows);
     for (int band = 0; band < layout_.Bands(); ++band) {
-        if (layout_.surface == Surface::Window && band > 0 && !UseViewersSurface(context_, o_))
+        if (layout_.surface == Surface::Window && band > 0 && !UseViewersSurface(context_, drawingContext_.State, o_))
             throw ExportFailure{ExitFailed, "OpenGL gives no surface for the next band"};
         if (band == 0 || layout_.surface == Surface::Window)
             AskForHugePages();
@@ -449,15 +451,17 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
 
 } // namespace
 
-void ExportPng(const ExportOptions& o, OutputFile& out, ExportProgress& progress)
+void ExportPng(DrawingContext& drawingContext, const ExportOptions& o, OutputFile& out,
+               ExportProgress& progress)
 {
+    SetUpDrawState(drawingContext, o);
     const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create();
     const GlLimits limits = QueryGlLimits();
-    CheckLimits(o, limits);
-    const Layout layout = ChooseLayout(o, *context, limits);
+    CheckLimits(drawingContext, o, limits);
+    const Layout layout = ChooseLayout(drawingContext.State, o, *context, limits);
     const std::uint64_t tiles = layout.Tiles();
 
-    const std::uint64_t primitives = EstimateDrawing(o);
+    const std::uint64_t primitives = EstimateDrawing(drawingContext, o);
     const std::uint64_t total = primitives * tiles;
     std::string what = "drawing " + std::to_string(primitives) + " primitives";
     if (tiles > 1)
@@ -472,7 +476,7 @@ void ExportPng(const ExportOptions& o, OutputFile& out, ExportProgress& progress
             return std::to_string(rows) + "/" + std::to_string(o.height) + " rows written";
         });
         try {
-            BandLoop loop(o, *context, layout, format, primitives);
+            BandLoop loop(drawingContext, o, *context, layout, format, primitives);
             running = &loop;
             loop.Run(out, progress);
             progress.Finish();
@@ -486,14 +490,15 @@ void ExportPng(const ExportOptions& o, OutputFile& out, ExportProgress& progress
         if (lseek(out.Descriptor(), 0, SEEK_SET) != 0 || ftruncate(out.Descriptor(), 0) != 0)
             throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() +
                                                 "': " + std::strerror(errno)};
-        if (layout.surface == Surface::Window && !UseViewersSurface(*context, o))
+        if (layout.surface == Surface::Window && !UseViewersSurface(*context, drawingContext.State, o))
             throw ExportFailure{ExitFailed, "OpenGL gives no surface for the picture"};
     }
     ThrowIfInterrupted();
     out.Commit();
 }
 
-QImage DrawImage(const ExportOptions& o, ExportProgress& progress)
+QImage DrawImage(DrawingContext& drawingContext, const ExportOptions& o,
+                 ExportProgress& progress)
 {
     // Through the PNG writer, so that a picture in memory has the very pixels
     // of a picture in a file.
@@ -505,7 +510,7 @@ QImage DrawImage(const ExportOptions& o, ExportProgress& progress)
     inMemory.out = dir.filePath(QStringLiteral("picture.png")).toStdString();
     {
         OutputFile out = OutputFile::Create(inMemory.out);
-        ExportPng(inMemory, out, progress);
+        ExportPng(drawingContext, inMemory, out, progress);
     }
     const QImage image(QString::fromStdString(inMemory.out));
     if (image.isNull())

@@ -12,8 +12,14 @@
 class ExportProgress;
 class OutputFile;
 
-// The picture, drawn and read back into memory. Throws ExportFailure.
-QImage DrawImage(const ExportOptions& options, ExportProgress& progress);
+struct DrawingContext;
 
-// The picture written to the file. Throws ExportFailure.
-void ExportPng(const ExportOptions& options, OutputFile& out, ExportProgress& progress);
+// The picture, drawn in the context (set up for it by SetUpDrawState) and
+// read back into memory. Throws ExportFailure.
+QImage DrawImage(DrawingContext& context, const ExportOptions& options,
+                 ExportProgress& progress);
+
+// The picture, drawn in the context (set up for it by SetUpDrawState) and
+// written to the file. Throws ExportFailure.
+void ExportPng(DrawingContext& context, const ExportOptions& options, OutputFile& out,
+               ExportProgress& progress);

@@ -6,6 +6,7 @@
 #include "export_status.h"
 #include "interrupt.h"
 #include "output_file.h"
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 
 #include <algorithm>
@@ -330,14 +331,16 @@ ExportFailure TooLarge(const ExportOptions& o)
 
 } // namespace
 
-void ExportSvg(const ExportOptions& o, OutputFile& out, ExportProgress& progress)
+void ExportSvg(DrawingContext& context, const ExportOptions& o, OutputFile& out,
+               ExportProgress& progress)
 {
+    SetUpDrawState(context, o);
     // Too large for certain, before anything is written?
-    const std::uint64_t primitives = EstimateDrawing(o);
+    const std::uint64_t primitives = EstimateDrawing(context, o);
     if (primitives > o.maxSvgBytes / MinBytesPerPrimitive)
         throw TooLarge(o);
 
-    const TDrawState& s = DrawState;
+    const TDrawState& s = context.State;
     SvgWriter::Frame frame{o.width,
                            o.height,
                            s.WorldLeft,
@@ -349,7 +352,7 @@ void ExportSvg(const ExportOptions& o, OutputFile& out, ExportProgress& progress
                                std::to_string(o.depth) + ", angle " + Number(o.angle)};
     progress.Begin(primitives, "drawing " + std::to_string(primitives) + " primitives");
     SvgWriter writer(out, frame, o.maxSvgBytes, TooLarge(o));
-    Recorder recorder(32, true);
+    Recorder recorder(GuaranteedStackEntries, true);
     const auto drain = [&] {
         for (const RecordedPrimitive& p : recorder.Primitives())
             writer.Add(p);
@@ -359,10 +362,7 @@ void ExportSvg(const ExportOptions& o, OutputFile& out, ExportProgress& progress
         drain();
         progress.Advance(drawn);
     });
-    {
-        ScopedGlBinding binding(tap);
-        PaintPicture(PictureView(o, {0, 0, o.width, o.height}, false));
-    }
+    PaintPicture(context, tap, PictureView(o, {0, 0, o.width, o.height}, false));
     drain();
     writer.Finish();
     progress.Finish();

@@ -78,5 +78,9 @@ private:
     bool inLine_ = false; // relative pairs may follow as further line segments
 };
 
-// Draws the fractal of the options into the SVG file. Throws ExportFailure.
-void ExportSvg(const ExportOptions& options, OutputFile& out, ExportProgress& progress);
+struct DrawingContext;
+
+// Draws the fractal of the options into the SVG file, in the context, which
+// it sets up for the picture (SetUpDrawState). Throws ExportFailure.
+void ExportSvg(DrawingContext& context, const ExportOptions& options, OutputFile& out,
+               ExportProgress& progress);

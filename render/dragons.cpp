@@ -46,13 +46,13 @@ void HeighwayDragon(int level, int foldSign)
 {
     GlApi& gl = BeginFold(level);
     RotateZ(foldSign * -45.0);
-    if (level < DrawState.Depth)
+    if (level < Depth())
         HeighwayDragon(level + 1, +1);
     else
         DrawUnitSegment();
     gl.Translatef(1.0f, 0.0f, 0.0f);
     RotateZ(foldSign * 90.0);
-    if (level < DrawState.Depth)
+    if (level < Depth())
         HeighwayDragon(level + 1, -1);
     else
         DrawUnitSegment();

@@ -1,126 +1,33 @@
-// The renderer's frame: the binding of the drawing target, PumpMessages and
-// the dispatcher DrawFractal, which looks the generator up in the fractal table.
+// The renderer's frame: PumpMessages and the dispatcher DrawFractal, which
+// looks the generator up in the fractal table.
 
 #include "core/draw_state.h"
+#include "drawing_context.h"
 #include "fractals.h"
 #include "gl_api.h"
 #include "progress.h"
 #include "renderer.h"
 
-#include <exception>
-#include <utility>
-
-// ---- Drawing target ------------------------------------------------------------
-
-namespace {
-
-// Swallows every call: the target before anything is bound.
-class NullGl final : public GlApi {
-public:
-    void Viewport(int, int, int, int) override {}
-    void ClearColor(float, float, float, float) override {}
-    void ClearColorBuffer() override {}
-    void LoadIdentity() override {}
-    void Ortho(double, double, double, double, double, double) override {}
-    void PushMatrix() override {}
-    void PopMatrix() override {}
-    void Translatef(float, float, float) override {}
-    void Rotatef(float, float, float, float) override {}
-    void Scalef(float, float, float) override {}
-    void Begin(PrimitiveMode) override {}
-    void Vertex2f(float, float) override {}
-    void End() override {}
-    void Color3f(float, float, float) override {}
-    void PolygonMode(FaceSet, PolygonFill) override {}
-    void LineWidth(float) override {}
-    int ModelViewStackDepth() override { return 1; }
-};
-
-NullGl Sink;
-PumpHook Pump = nullptr;
-PumpHook DrawingStarts = nullptr;
-int Running = 0; // the kind DrawFractal is drawing
-
-} // namespace
-
-GlApi* detail::CurrentGl = &Sink;
-
-void BindGl(GlApi& api) { detail::CurrentGl = &api; }
-GlApi& BoundGl() { return *detail::CurrentGl; }
-
-PumpHook SetPumpHook(PumpHook hook) { return std::exchange(Pump, hook); }
-void SetDrawingStartHook(PumpHook hook) { DrawingStarts = hook; }
-
 void PumpMessages()
 {
-    if (Pump)
-        Pump();
+    if (const PumpHook pump = Drawing().Pump)
+        pump();
 }
-
-PumpPause::PumpPause() : pump_(Pump), drawingStarts_(DrawingStarts)
-{
-    Pump = nullptr;
-    DrawingStarts = nullptr;
-}
-
-PumpPause::~PumpPause()
-{
-    Pump = pump_;
-    DrawingStarts = drawingStarts_;
-}
-
-// ---- Dispatcher ----------------------------------------------------------------
 
 namespace {
 
-// Marks a drawing as running for as long as it lives. A drawing left by an
-// exception (an exporter stopping it, say) leaves the state as a finished one
-// does: not busy, no running kind, the matrix stack as it was on entry.
-class RunningDrawing {
-public:
-    RunningDrawing(GlApi& gl, int kind)
-        : gl_(gl), entryDepth_(gl.ModelViewStackDepth()), exceptions_(std::uncaught_exceptions())
-    {
-        Running = kind;
-        DrawState.Busy = true;
-        StartProgress(kind, DrawState.Depth);
-    }
-    ~RunningDrawing()
-    {
-        if (std::uncaught_exceptions() > exceptions_)
-            while (gl_.ModelViewStackDepth() > entryDepth_)
-                gl_.PopMatrix();
-        EndProgress();
-        DrawState.Busy = false;
-        Running = 0;
-    }
-    RunningDrawing(const RunningDrawing&) = delete;
-    RunningDrawing& operator=(const RunningDrawing&) = delete;
-
-private:
-    GlApi& gl_;
-    int entryDepth_;
-    int exceptions_;
-};
-
-} // namespace
-
-void DrawFractal()
+// Not busy, no running kind, no progress: a drawing has ended, however.
+void EndDrawing(DrawingContext& c)
 {
-    GlApi& gl = Gl();
-    gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Fill);
-    gl.LineWidth(2.0f);
-    gl.Color3f(0.0f, 0.0f, 1.0f);
+    EndProgress(c);
+    c.State.Busy = false;
+    c.Running = 0;
+}
 
-    if (!DrawState.FirstPaintDone) {
-        DrawState.FirstPaintDone = true;
-        return;
-    }
-
-    const FractalInfo* fractal = FindDrawable(DrawState.FractalKind);
-    const RunningDrawing running(gl, DrawState.FractalKind);
-    if (DrawingStarts)
-        DrawingStarts();
+void DrawGenerator(DrawingContext& c, GlApi& gl, const FractalInfo* fractal)
+{
+    if (c.DrawingStarts)
+        c.DrawingStarts();
     gl.PushMatrix();
     const BasePlacement base = fractal ? fractal->Base : BasePlacement::Lying;
     if (base != BasePlacement::World) {
@@ -137,4 +44,37 @@ void DrawFractal()
     gl.PopMatrix();
 }
 
-int RunningKind() { return DrawState.Busy ? Running : 0; }
+} // namespace
+
+void DrawFractal(DrawingContext& c)
+{
+    const CurrentDrawing current(c);
+    GlApi& gl = *c.Target;
+    gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Fill);
+    gl.LineWidth(2.0f);
+    gl.Color3f(0.0f, 0.0f, 1.0f);
+
+    if (!c.State.FirstPaintDone) {
+        c.State.FirstPaintDone = true;
+        return;
+    }
+
+    const FractalInfo* fractal = FindDrawable(c.State.FractalKind);
+    const int entryDepth = gl.ModelViewStackDepth();
+    c.Running = c.State.FractalKind;
+    c.State.Busy = true;
+    StartProgress(c, c.State.Depth);
+    try {
+        DrawGenerator(c, gl, fractal);
+    } catch (...) {
+        // Stopped from inside (the exporter's stop, say): the stack as it
+        // was on entry, and the drawing over as a finished one is.
+        while (gl.ModelViewStackDepth() > entryDepth)
+            gl.PopMatrix();
+        EndDrawing(c);
+        throw;
+    }
+    EndDrawing(c);
+}
+
+int RunningKind(const DrawingContext& c) { return c.State.Busy ? c.Running : 0; }

@@ -15,9 +15,17 @@ enum class BasePlacement {
     World,   // none: the generator draws in world coordinates itself
 };
 
+// The angle bar's position that gives angle 0: the bar at `position` sets
+// AngleOffset to position - AngleZeroPosition(its maximum, AngleDivisor).
+inline constexpr int AngleZeroPosition(int barMaximum, int angleDivisor)
+{
+    return barMaximum / angleDivisor;
+}
+
 struct FractalInfo {
     const char* ItemName; // the menu item's object name, "N2" … "N32"
-    const char* Caption;  // the menu caption, UTF-8
+    const char* Caption;     // the menu caption, UTF-8, in the program's own language
+    const char* EnglishName; // the caption as the window's English translation has it
     const char* Slug;     // a short ASCII name, for the command line
     int Kind;             // DrawState.FractalKind
     void (*Generator)(int level); // draws the whole fractal when called with level 1
@@ -30,7 +38,6 @@ struct FractalInfo {
     int BarMax = 360;       // the angle bar's maximum after the choice
     bool UsesAngle = false; // the generator reads AngleOffset
 
-    bool Pumps = true; // the generator lets window events through while it draws (all do)
     // Model-view stack entries the generator nests at depth D, counted from its
     // own first push: StackPerLevel × D + StackExtra.
     int StackPerLevel = 1;
@@ -39,7 +46,7 @@ struct FractalInfo {
     bool IsDivisorRow() const { return AngleDivisor != 0; }
     // Where the row's handler leaves the bar: the position of angle 0 for a
     // divisor row, the left end for a plain row.
-    int BarPosition() const { return IsDivisorRow() ? BarMax / AngleDivisor : 0; }
+    int BarPosition() const { return IsDivisorRow() ? AngleZeroPosition(BarMax, AngleDivisor) : 0; }
 };
 
 extern const std::array<FractalInfo, 21> Fractals;
@@ -58,8 +65,11 @@ const FractalInfo* FindDrawable(int kind);
 // cycle's and DrawFractal's.
 inline constexpr int StackEntriesBelowGenerators = 3;
 
+struct DrawingContext;
+
 // The deepest Depth at which the fractal of the kind nests within a stack of
-// the given number of entries (OpenGL guarantees 32); at least 1. For the
-// L-system, which keeps its own stack, the deepest depth of the selected
-// system (core/lsystem_count.h) and of the one being drawn, if any.
-int MaxDrawableDepth(int kind, int stackEntries);
+// the given number of entries (OpenGL guarantees GuaranteedStackEntries); at
+// least 1. For the L-system, which keeps its own stack, the deepest depth of
+// the context's selected system (core/lsystem_count.h) and of the one it is
+// drawing, if any.
+int MaxDrawableDepth(const DrawingContext& context, int kind, int stackEntries);

@@ -3,9 +3,15 @@
 #pragma once
 
 #include "core/draw_state.h"
+#include "drawing_context.h"
 #include "gl_api.h"
 #include "progress.h"
 #include "renderer.h"
+
+// The current drawing's Depth and AngleOffset, read afresh at every call, so
+// that a change made by a nested handler acts on the rest of the drawing.
+inline int Depth() { return Drawing().State.Depth; }
+inline double AngleOffset() { return Drawing().State.AngleOffset; }
 
 // Rotation about the z axis. The angle is formed in double precision by the
 // caller (a constant plus AngleOffset) and handed to OpenGL as a single.
@@ -17,7 +23,7 @@ inline void RotateZ(double degrees) { Gl().Rotatef(static_cast<float>(degrees), 
 template <void (*Generator)(int), void (*Leaf)() = DrawUnitSegment>
 inline void ChildStep(int level)
 {
-    if (level < DrawState.Depth)
+    if (level < Depth())
         Generator(level + 1);
     else
         Leaf();
@@ -27,20 +33,9 @@ inline void ChildStep(int level)
 // progress, then window events are let through.
 inline void EnterCall(int level)
 {
-    NoteCall(level);
-    PumpMessages();
-}
-
-// The child step that stops at Depth: at Depth, or below it when a nested
-// handler has lowered Depth in the middle of the drawing, the leaf primitive
-// draws the child; above it the generator's next level does. (A test for
-// equality alone would recurse for ever once Depth is lowered below the
-// level.) Depth is read afresh every time.
-template <void (*Generator)(int), void (*Leaf)()>
-inline void ChildStepAtDepth(int level)
-{
-    if (level >= DrawState.Depth)
-        Leaf();
-    else
-        Generator(level + 1);
+    DrawingContext& c = Drawing();
+    if (level == c.ProgressLevel)
+        ++c.ProgressCalls;
+    if (c.Pump)
+        c.Pump();
 }

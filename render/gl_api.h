@@ -1,5 +1,6 @@
 // The OpenGL 1.1 calls that the paint cycle and the fractal generators make,
-// behind one small interface. The viewer binds it to real OpenGL
+// behind one small interface. A drawing context (render/drawing_context.h)
+// holds the one a drawing goes to. The viewer binds it to real OpenGL
 // (gl/opengl_api.h); tests and the vector exporter bind it to the Recorder
 // (render/recorder.h), which does the same matrix arithmetic and writes down
 // every primitive.
@@ -55,14 +56,5 @@ public:
     virtual int ModelViewStackDepth() = 0;
 };
 
-// Where all drawing goes. There is always a target: until something is bound,
-// calls go to a sink that ignores them.
-void BindGl(GlApi& api);
-GlApi& BoundGl();
-
-namespace detail {
-extern GlApi* CurrentGl;
-}
-
-// The target of every drawing call; one pointer load on the drawing path.
-inline GlApi& Gl() { return *detail::CurrentGl; }
+// Model-view stack entries that OpenGL guarantees, the base entry counted.
+inline constexpr int GuaranteedStackEntries = 32;

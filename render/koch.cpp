@@ -22,13 +22,13 @@ void Koch1(int level)
     gl.Scalef(0.33333334f, 0.33333334f, 1.0f);
     ChildStep<Koch1>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);
-    RotateZ(60.0 + DrawState.AngleOffset);
+    RotateZ(60.0 + AngleOffset());
     ChildStep<Koch1>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);
-    RotateZ(-120.0 + DrawState.AngleOffset);
+    RotateZ(-120.0 + AngleOffset());
     ChildStep<Koch1>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);
-    RotateZ(60.0 + DrawState.AngleOffset);
+    RotateZ(60.0 + AngleOffset());
     ChildStep<Koch1>(level);
     gl.PopMatrix();
 }
@@ -46,20 +46,20 @@ void Koch2(int level)
     gl.Scalef(0.33333334f, 0.33333334f, 1.0f);
     ChildStep<Koch2>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);
-    RotateZ(90.0 + DrawState.AngleOffset);
+    RotateZ(90.0 + AngleOffset());
     gl.Scalef(0.6666667f, 0.6666667f, 1.0f);
     ChildStep<Koch2>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);
     gl.Scalef(1.5f, 1.5f, 1.0f);
-    RotateZ(-90.0 + DrawState.AngleOffset);
+    RotateZ(-90.0 + AngleOffset());
     ChildStep<Koch2>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);
-    RotateZ(-90.0 + DrawState.AngleOffset);
+    RotateZ(-90.0 + AngleOffset());
     gl.Scalef(0.6666667f, 0.6666667f, 1.0f);
     ChildStep<Koch2>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);
     gl.Scalef(1.5f, 1.5f, 1.0f);
-    RotateZ(90.0 + DrawState.AngleOffset);
+    RotateZ(90.0 + AngleOffset());
     ChildStep<Koch2>(level);
     gl.PopMatrix();
 }

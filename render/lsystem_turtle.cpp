@@ -5,6 +5,7 @@
 
 #include "core/draw_state.h"
 #include "core/lsystem_count.h"
+#include "drawing_context.h"
 #include "gl_api.h"
 #include "progress.h"
 #include "renderer.h"
@@ -109,7 +110,7 @@ private:
             if constexpr (Sink::NotesProgress)
                 NoteCommand();
             const std::uint8_t rule = system_.RuleIndex[c.Symbol];
-            if (rule != LSystem::NoRule && level < std::min(DrawState.Depth, MaxRewritings))
+            if (rule != LSystem::NoRule && level < std::min(Drawing().State.Depth, MaxRewritings))
                 Walk(system_.Rules[rule], level + 1);
             else
                 Execute(c);
@@ -130,8 +131,8 @@ private:
             break;
         }
         case TurtleOp::Move: Advance(); break;
-        case TurtleOp::TurnLeft: Turn(sign * (turn_ + DrawState.AngleOffset)); break;
-        case TurtleOp::TurnRight: Turn(-sign * (turn_ + DrawState.AngleOffset)); break;
+        case TurtleOp::TurnLeft: Turn(sign * (turn_ + Drawing().State.AngleOffset)); break;
+        case TurtleOp::TurnRight: Turn(-sign * (turn_ + Drawing().State.AngleOffset)); break;
         case TurtleOp::TurnLeftBy: Turn(sign * c.Value); break;
         case TurtleOp::TurnRightBy: Turn(-sign * c.Value); break;
         case TurtleOp::TurnAround: Turn(halfTurn_); break;

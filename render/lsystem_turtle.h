@@ -1,15 +1,16 @@
-// The turtle that draws an L-system (core/lsystem.h) into the bound GlApi.
+// The turtle that draws an L-system (core/lsystem.h) for the current drawing
+// context (render/drawing_context.h), into its target.
 //
 // The drawing expands the rules recursively as it goes: no rewritten string is
 // ever built, so memory grows with the depth and not with the length of the
-// drawing. It rewrites while the level is below DrawState.Depth, read afresh
-// at every character, so a depth lowered in the middle (Escape) ends it
-// coarsely and quickly; every '+' and '-' turns by the system's angle plus
-// DrawState.AngleOffset, read afresh at every turn; it pumps window events as
-// the generators of kinds 1 to 14 do. '[' and ']' use the turtle's own stack,
-// never OpenGL's: the matrix is not touched at all. Positions are worked out
-// in double precision and handed to OpenGL as the vertices of line strips,
-// one strip for each run of joined segments of one colour.
+// drawing. It rewrites while the level is below the drawing's Depth, read
+// afresh at every character, so a depth lowered in the middle (Escape) ends it
+// coarsely and quickly; every '+' and '-' turns by the system's angle plus the
+// drawing's AngleOffset, read afresh at every turn; it pumps window events as
+// the generators do. '[' and ']' use the turtle's own stack, never OpenGL's:
+// the matrix is not touched at all. Positions are worked out in double
+// precision and handed to OpenGL as the vertices of line strips, one strip
+// for each run of joined segments of one colour.
 #pragma once
 
 #include "core/lsystem.h"

@@ -1,6 +1,7 @@
 #include "lsystem_view.h"
 
 #include "core/draw_state.h"
+#include "drawing_context.h"
 
 #include <utility>
 
@@ -15,31 +16,18 @@ constexpr double StartTop = 2.0;
 // changed while they were measured (Escape, Enter or the bar in between).
 constexpr int MaxMeasures = 4;
 
-std::shared_ptr<const LSystem> Selected;
-const LSystem* Running = nullptr;
-int PanelWidth = 0; // 0: DrawState's
-int PanelHeight = 0;
-
-// The bounds of the last drawing, and what they were measured for.
-struct MeasuredBounds {
-    std::shared_ptr<const LSystem> System;
-    int Depth = 0;
-    double Offset = 0.0;
-    TurtleBounds Bounds;
-};
-MeasuredBounds Measured;
-
-TurtleBounds BoundsNow(const std::shared_ptr<const LSystem>& system)
+TurtleBounds BoundsNow(DrawingContext& c, const std::shared_ptr<const LSystem>& system)
 {
     for (int attempt = 0;; ++attempt) {
-        const int depth = DrawState.Depth;
-        const double offset = DrawState.AngleOffset;
-        if (Measured.System == system && Measured.Depth == depth && Measured.Offset == offset)
-            return Measured.Bounds;
+        const int depth = c.State.Depth;
+        const double offset = c.State.AngleOffset;
+        const DrawingContext::MeasuredBounds& measured = c.Measured;
+        if (measured.System == system && measured.Depth == depth && measured.Offset == offset)
+            return measured.Bounds;
         const TurtleBounds bounds = MeasureLSystem(*system);
-        const bool unchanged = DrawState.Depth == depth && DrawState.AngleOffset == offset;
-        if (unchanged && Selected == system)
-            Measured = {system, depth, offset, bounds};
+        const bool unchanged = c.State.Depth == depth && c.State.AngleOffset == offset;
+        if (unchanged && c.SelectedSystem == system)
+            c.Measured = {system, depth, offset, bounds};
         if (unchanged || attempt + 1 == MaxMeasures)
             return bounds;
     }
@@ -47,29 +35,33 @@ TurtleBounds BoundsNow(const std::shared_ptr<const LSystem>& system)
 
 } // namespace
 
-void SelectLSystem(std::shared_ptr<const LSystem> system)
+void SelectLSystem(DrawingContext& c, std::shared_ptr<const LSystem> system)
 {
-    Selected = std::move(system);
-    if (Measured.System != Selected)
-        Measured = {};
+    c.SelectedSystem = std::move(system);
+    if (c.Measured.System != c.SelectedSystem)
+        c.Measured = {};
 }
 
-const std::shared_ptr<const LSystem>& SelectedLSystem() { return Selected; }
+const std::shared_ptr<const LSystem>& SelectedLSystem(const DrawingContext& c)
+{
+    return c.SelectedSystem;
+}
 
-const LSystem* RunningLSystem() { return Running; }
+const LSystem* RunningLSystem(const DrawingContext& c) { return c.RunningSystem; }
 
-void SetLSystemPanel(int width, int height)
+void SetLSystemPanel(DrawingContext& c, int width, int height)
 {
     const bool set = width > 0 && height > 0;
-    PanelWidth = set ? width : 0;
-    PanelHeight = set ? height : 0;
+    c.LSystemPanelWidth = set ? width : 0;
+    c.LSystemPanelHeight = set ? height : 0;
 }
 
-TurtlePlacement StartViewPlacement(const TurtleBounds& bounds)
+TurtlePlacement StartViewPlacement(const DrawingContext& c, const TurtleBounds& bounds)
 {
-    const TDrawState& s = DrawState;
-    const int width = PanelWidth > 0 ? PanelWidth : s.ViewWidth;
-    const int height = PanelWidth > 0 ? PanelHeight : s.ViewHeight;
+    const TDrawState& s = c.State;
+    const bool ownPanel = c.LSystemPanelWidth > 0;
+    const int width = ownPanel ? c.LSystemPanelWidth : s.ViewWidth;
+    const int height = ownPanel ? c.LSystemPanelHeight : s.ViewHeight;
     const double bottom =
         StartTop - (StartRight - StartLeft) * height / static_cast<double>(width);
     return FitTurtle(bounds, StartLeft, StartRight, bottom, StartTop, LSystemMargin);
@@ -77,14 +69,16 @@ TurtlePlacement StartViewPlacement(const TurtleBounds& bounds)
 
 void DrawSelectedLSystem()
 {
-    const std::shared_ptr<const LSystem> system = Selected; // alive to the end
+    DrawingContext& c = Drawing();
+    const std::shared_ptr<const LSystem> system = c.SelectedSystem; // alive to the end
     if (!system)
         return;
-    struct RunningGuard {
-        const LSystem* previous = Running;
-        explicit RunningGuard(const LSystem* s) { Running = s; }
-        ~RunningGuard() { Running = previous; }
-    } running(system.get());
-    const TurtlePlacement placement = StartViewPlacement(BoundsNow(system));
-    DrawLSystem(*system, placement);
+    const LSystem* before = std::exchange(c.RunningSystem, system.get());
+    try {
+        DrawLSystem(*system, StartViewPlacement(c, BoundsNow(c, system)));
+    } catch (...) {
+        c.RunningSystem = before;
+        throw;
+    }
+    c.RunningSystem = before;
 }

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-// DrawState.FractalKind while an L-system is shown: past the 21 of the menu.
+// The drawing state's FractalKind while an L-system is shown: past the 21 of the menu.
 // Its row in the fractal table is LSystemFractal (render/fractals.h).
 inline constexpr int LSystemKind = 22;
 
@@ -18,24 +18,28 @@ inline constexpr int LSystemKind = 22;
 // its width and height.
 inline constexpr double LSystemMargin = 0.05;
 
-// The system drawn for LSystemKind from the next drawing on; nullptr for none.
-void SelectLSystem(std::shared_ptr<const LSystem> system);
-const std::shared_ptr<const LSystem>& SelectedLSystem();
+struct DrawingContext;
 
-// The system whose drawing is running, or nullptr. A drawing keeps its system
-// alive to its end, whatever is selected meanwhile.
-const LSystem* RunningLSystem();
+// The system the context draws for LSystemKind from its next drawing on;
+// nullptr for none.
+void SelectLSystem(DrawingContext& context, std::shared_ptr<const LSystem> system);
+const std::shared_ptr<const LSystem>& SelectedLSystem(const DrawingContext& context);
 
-// Where the picture of these bounds goes in the start view of the current
-// panel (DrawState.ViewWidth × ViewHeight, or the panel set below).
-TurtlePlacement StartViewPlacement(const TurtleBounds& bounds);
+// The system whose drawing is running in the context, or nullptr. A drawing
+// keeps its system alive to its end, whatever is selected meanwhile.
+const LSystem* RunningLSystem(const DrawingContext& context);
+
+// Where the picture of these bounds goes in the start view of the context's
+// panel (its ViewWidth × ViewHeight, or the panel set below).
+TurtlePlacement StartViewPlacement(const DrawingContext& context, const TurtleBounds& bounds);
 
 // The panel whose start view the system is fitted to, when a picture of
 // another shape is drawn of what a panel shows (a saved picture of a size of
 // one's own); 0 × 0 for the drawing state's own panel.
-void SetLSystemPanel(int width, int height);
+void SetLSystemPanel(DrawingContext& context, int width, int height);
 
-// Draws the selected system fitted to the start view. The bounds are measured
-// by a first walk that draws nothing, and kept for the next drawing at the
-// same depth and offset, so that a pan or zoom costs one walk.
+// Draws the current drawing's selected system fitted to the start view. The
+// bounds are measured by a first walk that draws nothing, and kept for the
+// next drawing at the same depth and offset, so that a pan or zoom costs one
+// walk.
 void DrawSelectedLSystem();

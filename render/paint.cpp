@@ -1,14 +1,14 @@
 #include "paint.h"
 
 #include "core/draw_state.h"
+#include "drawing_context.h"
 #include "gl_api.h"
 #include "renderer.h"
 
-PixelRect DrawingAreaInDevicePixels(double devicePixelRatio)
+PixelRect DrawingAreaInDevicePixels(const TDrawState& s, double devicePixelRatio)
 {
-    const TDrawState& s = DrawState;
     const auto device = [devicePixelRatio](int logical) {
-        return static_cast<int>(logical * devicePixelRatio + 0.5);
+        return ToDevicePixels(logical, devicePixelRatio);
     };
     return {device(s.MarginLeft), device(s.MarginBottom), device(s.ViewWidth),
             device(s.ViewHeight)};
@@ -36,12 +36,13 @@ void DrawPanel(GlApi& gl)
 
 } // namespace
 
-void PaintView(const ViewPaint& view)
+void PaintView(DrawingContext& c, const ViewPaint& view)
 {
-    TDrawState& s = DrawState;
-    GlApi& gl = Gl();
+    const CurrentDrawing current(c);
+    TDrawState& s = c.State;
+    GlApi& gl = *c.Target;
     gl.ClearColor(view.clear.r, view.clear.g, view.clear.b, view.clear.a);
-    if (ViewIsEmpty()) {
+    if (ViewIsEmpty(s)) {
         gl.ClearColorBuffer();
         return;
     }
@@ -52,9 +53,9 @@ void PaintView(const ViewPaint& view)
         DrawPanel(gl);
 
     gl.PushMatrix();
-    UpdateWorldBottom();
+    UpdateWorldBottom(s);
     if (view.project)
         gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
-    DrawFractal();
+    DrawFractal(c);
     gl.PopMatrix();
 }

@@ -1,7 +1,7 @@
 // The paint of a view: viewport, clear, the framed panel, the projection of
 // the world window and the fractal, in one sequence that the viewer's window,
-// the exporter and the tests share. It reads the drawing state and draws into
-// the bound GlApi.
+// the exporter and the tests share. It reads a drawing context's state and
+// draws into its target.
 #pragma once
 
 struct Rgba {
@@ -26,16 +26,14 @@ struct ViewPaint {
     bool project = true;        // false: the fractal comes out in world coordinates
 };
 
-// The viewer's OpenGL surface covers its client area but for a strip along the
-// top, down to the angle bar's lower edge, that holds the bar: this many
-// logical pixels. The drawing area lies on the surface, its frame included.
-// The viewport counts from the bottom, where surface and client area meet.
-inline constexpr int BarStripHeight = 12 + 16;
+struct DrawingContext;
+struct TDrawState;
 
 // The viewer's drawing area, from the margins of the drawing state, on a
 // surface with the given number of device pixels per logical pixel.
-PixelRect DrawingAreaInDevicePixels(double devicePixelRatio);
+PixelRect DrawingAreaInDevicePixels(const TDrawState& state, double devicePixelRatio);
 
-// Paints the view of the drawing state. While the drawing area is empty it
-// only clears the target: no viewport, and the world window untouched.
-void PaintView(const ViewPaint& view);
+// Paints the view of the context's drawing state into its target, the
+// context current meanwhile. While the drawing area is empty it only clears
+// the target: no viewport, and the world window untouched.
+void PaintView(DrawingContext& context, const ViewPaint& view);

@@ -2,6 +2,7 @@
 // frame square: one begin/end block each, in the generator's local frame.
 
 #include "core/draw_state.h"
+#include "drawing_context.h"
 #include "gl_api.h"
 #include "renderer.h"
 
@@ -36,8 +37,8 @@ void DrawUnitCorner()
 void DrawTriangle()
 {
     GlApi& gl = Gl();
-    const auto halfSide = static_cast<float>(DrawState.TriangleHalfSide);
-    const auto lowY = static_cast<float>(DrawState.TriangleLowY);
+    const auto halfSide = static_cast<float>(Drawing().State.TriangleHalfSide);
+    const auto lowY = static_cast<float>(Drawing().State.TriangleLowY);
     gl.Begin(PrimitiveMode::Triangles);
     gl.Vertex2f(0.0f, 0.5f);
     gl.Vertex2f(halfSide, -lowY);
@@ -48,8 +49,8 @@ void DrawTriangle()
 void DrawTriangleOutline()
 {
     GlApi& gl = Gl();
-    const auto halfSide = static_cast<float>(DrawState.TriangleHalfSide);
-    const auto lowY = static_cast<float>(DrawState.TriangleLowY);
+    const auto halfSide = static_cast<float>(Drawing().State.TriangleHalfSide);
+    const auto lowY = static_cast<float>(Drawing().State.TriangleLowY);
     gl.Begin(PrimitiveMode::LineStrip);
     gl.Vertex2f(0.0f, 0.5f);
     gl.Vertex2f(halfSide, -lowY);

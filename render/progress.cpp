@@ -3,6 +3,7 @@
 #include "core/draw_state.h"
 #include "core/lsystem_count.h"
 #include "fractals.h"
+#include "drawing_context.h"
 #include "gl_api.h"
 #include "lsystem_view.h"
 #include "recorder.h"
@@ -11,10 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
-
-int detail::ProgressLevel = 0;
-std::uint64_t detail::ProgressCalls = 0;
+#include <mutex>
 
 namespace {
 
@@ -28,45 +26,42 @@ struct Shape {
     std::array<double, CountedLevels + 1> primitives{};
 };
 
-// Draws the fractal at every counted depth into a counting recorder, with
-// nothing let through and the drawing state, the bound target and the
-// progress of a running drawing left as they were.
+// Draws the fractal at every counted depth into a counting recorder, in a
+// context of its own: nothing let through, and whatever drawing is under way
+// on this thread left as it was.
 Shape CountShape(const FractalInfo& fractal)
 {
-    const PumpPause quiet;
-    GlApi& bound = BoundGl();
-    const int depth = DrawState.Depth;
-    const int level = detail::ProgressLevel;
-    const std::uint64_t calls = detail::ProgressCalls;
-
+    DrawingContext counting;
+    InitDrawState(counting.State);
+    const CurrentDrawing current(counting);
     Shape shape;
     for (int d = 1; d <= CountedLevels; ++d) {
-        Recorder counter(32, false);
-        BindGl(counter);
-        DrawState.Depth = d;
-        detail::ProgressLevel = d;
-        detail::ProgressCalls = 0;
+        Recorder counter(GuaranteedStackEntries, false);
+        counting.Bind(counter);
+        counting.State.Depth = d;
+        counting.ProgressLevel = d;
+        counting.ProgressCalls = 0;
         fractal.Generator(1);
-        shape.calls[d] = static_cast<double>(detail::ProgressCalls);
+        shape.calls[d] = static_cast<double>(counting.ProgressCalls);
         shape.primitives[d] = static_cast<double>(counter.PrimitiveCount());
     }
-
-    BindGl(bound);
-    DrawState.Depth = depth;
-    detail::ProgressLevel = level;
-    detail::ProgressCalls = calls;
+    counting.Unbind();
     return shape;
 }
 
+// The shapes are facts about the 21 fractals, the same for every context:
+// each is counted once, by whichever thread first asks for it, and never
+// changes after.
 const Shape* ShapeOf(int kind)
 {
-    static std::map<int, Shape> shapes;
-    if (const auto known = shapes.find(kind); known != shapes.end())
-        return &known->second;
     const FractalInfo* fractal = FindFractal(kind);
     if (!fractal)
         return nullptr;
-    return &shapes.emplace(kind, CountShape(*fractal)).first->second;
+    static std::array<std::once_flag, Fractals.size()> counted;
+    static std::array<Shape, Fractals.size()> shapes;
+    const auto index = static_cast<std::size_t>(fractal - Fractals.data());
+    std::call_once(counted[index], [&] { shapes[index] = CountShape(*fractal); });
+    return &shapes[index];
 }
 
 // A count that grows from level to level as a constant plus a geometric
@@ -87,48 +82,44 @@ double Extrapolate(const std::array<double, CountedLevels + 1>& counted, int n)
     return last + step * growth * (std::pow(growth, beyond) - 1.0) / (growth - 1.0);
 }
 
-int ProgressKind = 0;
-
-// The L-system a drawing of LSystemKind draws, or nullptr.
-const LSystem* ShownLSystem()
+// The L-system a drawing of LSystemKind in the context draws, or nullptr.
+const LSystem* ShownLSystem(const DrawingContext& c)
 {
-    if (const LSystem* running = RunningLSystem())
-        return running;
-    return SelectedLSystem().get();
+    if (c.RunningSystem)
+        return c.RunningSystem;
+    return c.SelectedSystem.get();
 }
 
 } // namespace
 
-void StartProgress(int kind, int depth)
+void StartProgress(DrawingContext& c, int depth)
 {
-    ProgressKind = kind;
-    detail::ProgressLevel = std::max(depth, 1);
-    detail::ProgressCalls = 0;
+    c.ProgressLevel = std::max(depth, 1);
+    c.ProgressCalls = 0;
 }
 
-void EndProgress()
+void EndProgress(DrawingContext& c)
 {
-    ProgressKind = 0;
-    detail::ProgressLevel = 0;
-    detail::ProgressCalls = 0;
+    c.ProgressLevel = 0;
+    c.ProgressCalls = 0;
 }
 
-double DrawingProgress()
+double DrawingProgress(const DrawingContext& c)
 {
-    if (detail::ProgressLevel == 0)
+    if (c.ProgressLevel == 0)
         return 1.0;
-    const double total = EstimatedCalls(ProgressKind, detail::ProgressLevel);
+    const double total = EstimatedCalls(c, c.Running, c.ProgressLevel);
     if (total <= 0)
         return 0.0;
     // The call in progress is not done yet.
-    const double done = static_cast<double>(detail::ProgressCalls) - 1.0;
+    const double done = static_cast<double>(c.ProgressCalls) - 1.0;
     return std::clamp(done / total, 0.0, 1.0);
 }
 
-double EstimatedCalls(int kind, int level)
+double EstimatedCalls(const DrawingContext& c, int kind, int level)
 {
     if (kind == LSystemKind) {
-        const LSystem* system = ShownLSystem();
+        const LSystem* system = ShownLSystem(c);
         return system ? static_cast<double>(CountCommands(*system, level)) : 0.0;
     }
     const Shape* shape = ShapeOf(kind);
@@ -143,10 +134,10 @@ double EstimatedCalls(int kind, int level)
     return shape->calls[CountedLevels] * std::pow(growth, level - CountedLevels);
 }
 
-double EstimatedPrimitives(int kind, int depth)
+double EstimatedPrimitives(const DrawingContext& c, int kind, int depth)
 {
     if (kind == LSystemKind) {
-        const LSystem* system = ShownLSystem();
+        const LSystem* system = ShownLSystem(c);
         return system ? static_cast<double>(CountSegments(*system, depth)) : 0.0;
     }
     const Shape* shape = ShapeOf(kind);

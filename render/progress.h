@@ -17,18 +17,14 @@
 // progress stops where it is until the drawing ends.
 #pragma once
 
-#include <cstdint>
-
-namespace detail {
-extern int ProgressLevel;           // the level whose calls are counted; 0 while none is
-extern std::uint64_t ProgressCalls; // the calls entered at that level so far
-} // namespace detail
+#include "drawing_context.h"
 
 // Notes a generator call at its level: every generator call does, first thing.
 inline void NoteCall(int level)
 {
-    if (level == detail::ProgressLevel)
-        ++detail::ProgressCalls;
+    DrawingContext& c = Drawing();
+    if (level == c.ProgressLevel)
+        ++c.ProgressCalls;
 }
 
 // Notes one command read by the L-system's turtle while it draws: its
@@ -36,23 +32,25 @@ inline void NoteCall(int level)
 // reads (core/lsystem_count.h).
 inline void NoteCommand()
 {
-    if (detail::ProgressLevel != 0)
-        ++detail::ProgressCalls;
+    DrawingContext& c = Drawing();
+    if (c.ProgressLevel != 0)
+        ++c.ProgressCalls;
 }
 
-// DrawFractal starts and ends following a drawing with these.
-void StartProgress(int kind, int depth);
-void EndProgress();
+// DrawFractal starts and ends following the context's drawing (of the kind
+// its Running says) with these.
+void StartProgress(DrawingContext& context, int depth);
+void EndProgress(DrawingContext& context);
 
-// How much of the running drawing is done, from 0 at its start to 1 at its
-// end, never going back; 1 while no drawing runs.
-double DrawingProgress();
+// How much of the context's running drawing is done, from 0 at its start to
+// 1 at its end, never going back; 1 while no drawing runs.
+double DrawingProgress(const DrawingContext& context);
 
 // The generator calls at `level` of a drawing of the kind at any depth of at
 // least that level, and the primitives of a drawing of the kind at `depth`:
 // counted for the first levels, extrapolated beyond. 0 for an unknown kind.
-// For the L-system (the running one, else the selected one), counted from its
-// rules: the commands a drawing at `level` reads, and its segments (the most
-// line strips it can draw).
-double EstimatedCalls(int kind, int level);
-double EstimatedPrimitives(int kind, int depth);
+// For the L-system (the context's running one, else its selected one),
+// counted from its rules: the commands a drawing at `level` reads, and its
+// segments (the most line strips it can draw).
+double EstimatedCalls(const DrawingContext& context, int kind, int level);
+double EstimatedPrimitives(const DrawingContext& context, int kind, int depth);

@@ -37,9 +37,9 @@ struct RecordedPrimitive {
 
 class Recorder final : public GlApi {
 public:
-    // stackLimit: entries the simulated stack holds (OpenGL guarantees 32).
+    // stackLimit: entries the simulated stack holds.
     // keepPrimitives: false only counts, for drawings too large to keep.
-    explicit Recorder(int stackLimit = 32, bool keepPrimitives = true);
+    explicit Recorder(int stackLimit = GuaranteedStackEntries, bool keepPrimitives = true);
 
     void Viewport(int x, int y, int width, int height) override;
     void ClearColor(float r, float g, float b, float a) override;

@@ -1,10 +1,12 @@
 // The fractal renderer: the unit primitives, the dispatcher and the 21
 // generators. Every generator call draws in a local frame whose base segment
 // runs from (0,0) to (1,0), takes its level (1 at the top), reads Depth and
-// AngleOffset of the drawing state afresh at every test and turn, and leaves
-// the matrix stack as it found it.
+// AngleOffset of the current drawing's state afresh at every test and turn,
+// and leaves the matrix stack as it found it. The generators and primitives
+// draw for the current drawing context (render/drawing_context.h).
 //
-//   draw_fractal.cpp  the bound GlApi, PumpMessages, DrawFractal
+//   drawing_context.cpp  the context of a drawing, its sink target
+//   draw_fractal.cpp  PumpMessages, DrawFractal
 //   progress.cpp      how far a drawing has come; how large one will be
 //   primitives.cpp    the unit primitives and the frame square
 //   koch.cpp          Koch1, Koch2, Koch3, Koch4, CantorDust, Kremlin
@@ -20,37 +22,22 @@
 
 // ---- Entry -------------------------------------------------------------------
 
-// Draws the fractal of DrawState.FractalKind at DrawState.Depth into the bound
-// GlApi, with Busy set while the generator runs. The very first call after
-// start-up draws nothing (the first paint shows only the frame). A drawing
-// left by an exception leaves Busy false and the matrix stack as it found it.
-void DrawFractal();
+struct DrawingContext;
 
-// The kind of the drawing in progress, or 0 while none is.
-int RunningKind();
+// Draws the fractal of the context's FractalKind at its Depth into its
+// target, with Busy set while the generator runs and the context current on
+// this thread meanwhile. The very first call for a context draws nothing (the
+// first paint shows only the frame). A drawing left by an exception leaves
+// Busy false and the matrix stack as it found it.
+void DrawFractal(DrawingContext& context);
 
-// Lets the application handle every pending window event, nested in the
-// drawing. Every generator calls it first thing in every call.
-using PumpHook = void (*)();
-PumpHook SetPumpHook(PumpHook hook); // nullptr: pumping does nothing; gives the previous one
+// The kind of the context's drawing in progress, or 0 while none is.
+int RunningKind(const DrawingContext& context);
+
+// Lets the current drawing's pump hook run: the viewer handles every pending
+// window event, nested in the drawing. Every generator calls it first thing
+// in every call.
 void PumpMessages();
-// Called as every drawing starts, before its first pump: where a pump that
-// asks the event loop only now and then restarts its timing. nullptr: nothing.
-void SetDrawingStartHook(PumpHook hook);
-
-// While it lives, pumping and the drawing-start hook do nothing, and the hooks
-// in force come back after it: for drawing something on the side.
-class PumpPause {
-public:
-    PumpPause();
-    ~PumpPause();
-    PumpPause(const PumpPause&) = delete;
-    PumpPause& operator=(const PumpPause&) = delete;
-
-private:
-    PumpHook pump_;
-    PumpHook drawingStarts_;
-};
 
 // ---- Unit primitives (one begin/end block each) -------------------------------
 

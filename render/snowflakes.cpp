@@ -25,12 +25,12 @@ void Snowflake(int level)
     if (level > 1)
         DrawUnitSegment(); // the stem; the top level has none
     gl.Translatef(1.0f, 0.0f, 0.0f);
-    RotateZ(60.0 + DrawState.AngleOffset);
+    RotateZ(60.0 + AngleOffset());
     ChildStep<Snowflake>(level);
-    RotateZ(-120.0 + DrawState.AngleOffset);
+    RotateZ(-120.0 + AngleOffset());
     ChildStep<Snowflake>(level);
     if (level == 1) {
-        RotateZ(-120.0 + DrawState.AngleOffset);
+        RotateZ(-120.0 + AngleOffset());
         ChildStep<Snowflake>(level);
     }
     gl.PopMatrix();
@@ -46,7 +46,7 @@ void Snowflake(int level)
 void Snowflake2(int level)
 {
     EnterCall(level);
-    if (level > DrawState.Depth)
+    if (level > Depth())
         return;
     GlApi& gl = Gl();
     if (level == 1) {
@@ -67,12 +67,12 @@ void Snowflake2(int level)
     gl.Translatef(0.0f, 1.0f, 0.0f);
     Snowflake2(level + 1); // the second half
     gl.PushMatrix();
-    RotateZ(45.0 + DrawState.AngleOffset);
+    RotateZ(45.0 + AngleOffset());
     gl.Scalef(0.7f, 0.7f, 1.0f);
     DrawUnitRiser();
     Snowflake2(level + 1);
     gl.PopMatrix();
-    RotateZ(-45.0 - DrawState.AngleOffset);
+    RotateZ(-45.0 - AngleOffset());
     gl.Scalef(0.7f, 0.7f, 1.0f);
     DrawUnitRiser();
     Snowflake2(level + 1);
@@ -118,15 +118,15 @@ void StarOfDavid(int level)
     }
     gl.Scalef(0.33333334f, 0.33333334f, 1.0f);
     DrawTriangleOutline();
-    RotateZ(60.0 + DrawState.AngleOffset);
+    RotateZ(60.0 + AngleOffset());
     DrawTriangleOutline();
-    if (level < DrawState.Depth) {
+    if (level < Depth()) {
         for (int point = 0; point < 6; ++point) {
             gl.PushMatrix();
             gl.Translatef(0.0f, 0.33333334f, 0.0f);
             StarOfDavid(level + 1);
             gl.PopMatrix();
-            RotateZ(60.0 + DrawState.AngleOffset);
+            RotateZ(60.0 + AngleOffset());
         }
     }
     gl.PopMatrix();

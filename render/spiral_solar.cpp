@@ -47,12 +47,12 @@ void ArchimedesSpiral(int level)
     EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
-    if (level <= DrawState.Depth) {
+    if (level <= Depth()) {
         if (level == 1) {
             gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
             gl.Translatef(0.02f, -0.3f, 0.0f);
             gl.Scalef(0.6f, 0.6f, 0.6f);
-            const auto width = static_cast<float>(DrawState.GoldenRatio);
+            const auto width = static_cast<float>(Drawing().State.GoldenRatio);
             gl.Begin(PrimitiveMode::Polygon);
             gl.Vertex2f(0.0f, 0.0f);
             gl.Vertex2f(0.0f, 1.0f);
@@ -67,7 +67,7 @@ void ArchimedesSpiral(int level)
             gl.Color3f(1.0f, 0.0f, 0.0f);
             DrawArc(std::numbers::pi / 2.0, std::numbers::pi, std::numbers::pi / 50.0);
             gl.Translatef(0.0f, 1.0f, 0.0f);
-            const auto shrink = static_cast<float>(1.0 / DrawState.GoldenRatio);
+            const auto shrink = static_cast<float>(1.0 / Drawing().State.GoldenRatio);
             gl.Scalef(shrink, shrink, shrink);
             RotateZ(-90.0);
             ArchimedesSpiral(level + 1);
@@ -92,7 +92,7 @@ void SolarCross()
     gl.Scalef(0.4f, 0.4f, 1.0f);
     for (int arm = 0; arm < 4; ++arm) {
         RotateZ(90.0);
-        ChildStepAtDepth<Sign, DrawUnitCorner>(1);
+        ChildStep<Sign, DrawUnitCorner>(1);
     }
     gl.PopMatrix();
 }
@@ -113,8 +113,8 @@ void SolarSign1(int level)
     gl.Scalef(0.5f, 0.5f, 1.0f);
     gl.Translatef(1.0f, 1.0f, 0.0f);
     for (int corner = 0; corner < 3; ++corner) {
-        ChildStepAtDepth<SolarSign1, DrawUnitCorner>(level);
-        RotateZ(-90.0 - DrawState.AngleOffset);
+        ChildStep<SolarSign1, DrawUnitCorner>(level);
+        RotateZ(-90.0 - AngleOffset());
     }
     gl.PopMatrix();
 }
@@ -132,12 +132,12 @@ void SolarSign2(int level)
     GlApi& gl = Gl();
     gl.PushMatrix();
     gl.Scalef(0.5f, 0.5f, 1.0f);
-    ChildStepAtDepth<SolarSign2, DrawUnitCorner>(level);
+    ChildStep<SolarSign2, DrawUnitCorner>(level);
     gl.Translatef(1.0f, 1.0f, 0.0f);
     gl.Scalef(-1.0f, 1.0f, 1.0f); // mirror the x axis
     for (int corner = 0; corner < 2; ++corner) {
-        ChildStepAtDepth<SolarSign2, DrawUnitCorner>(level);
-        RotateZ(90.0 + DrawState.AngleOffset);
+        ChildStep<SolarSign2, DrawUnitCorner>(level);
+        RotateZ(90.0 + AngleOffset());
     }
     gl.PopMatrix();
 }
@@ -156,8 +156,8 @@ void SolarSign3(int level)
     gl.Scalef(-0.5f, 0.5f, 1.0f);
     gl.Translatef(1.0f, 1.0f, 0.0f);
     for (int corner = 0; corner < 3; ++corner) {
-        ChildStepAtDepth<SolarSign3, DrawUnitCorner>(level);
-        RotateZ(-90.0 - DrawState.AngleOffset);
+        ChildStep<SolarSign3, DrawUnitCorner>(level);
+        RotateZ(-90.0 - AngleOffset());
     }
     gl.PopMatrix();
 }

@@ -23,14 +23,14 @@ void Tree(int level)
     gl.Scalef(0.33333334f, 0.33333334f, 1.0f);
     ChildStep<Tree>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);
-    RotateZ(90.0 - DrawState.AngleOffset);
+    RotateZ(90.0 - AngleOffset());
     ChildStep<Tree>(level);
-    RotateZ(-90.0 + DrawState.AngleOffset);
+    RotateZ(-90.0 + AngleOffset());
     ChildStep<Tree>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);
-    RotateZ(-90.0 + DrawState.AngleOffset);
+    RotateZ(-90.0 + AngleOffset());
     ChildStep<Tree>(level);
-    RotateZ(90.0 - DrawState.AngleOffset);
+    RotateZ(90.0 - AngleOffset());
     ChildStep<Tree>(level);
     gl.PopMatrix();
 }
@@ -61,7 +61,7 @@ void HFractal(int level)
     EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
-    if (level <= DrawState.Depth) {
+    if (level <= Depth()) {
         if (level == 1) {
             // Origin to the middle of the base, scale 0.2, no net turn.
             gl.Translatef(0.25f, 0.0f, 0.0f);
@@ -79,9 +79,9 @@ void HFractal(int level)
             gl.Scalef(0.709f, 0.709f, 0.709f);
             DrawUnitSegment();
             gl.Translatef(1.0f, 0.0f, 0.0f);
-            RotateZ(90.0 + DrawState.AngleOffset);
+            RotateZ(90.0 + AngleOffset());
             HFractal(level + 1);
-            RotateZ(180.0 - 2.0 * DrawState.AngleOffset);
+            RotateZ(180.0 - 2.0 * AngleOffset());
             HFractal(level + 1);
         }
     }
@@ -100,7 +100,7 @@ void Fern(int level)
     EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
-    if (level <= DrawState.Depth) {
+    if (level <= Depth()) {
         if (level == 1) {
             gl.Color3f(0.0f, 0.6f, 0.0f);
             gl.Translatef(0.1f, -0.2f, 0.0f);
@@ -109,7 +109,7 @@ void Fern(int level)
             Fern(2);
         } else {
             gl.Scalef(0.83f, 0.83f, 0.83f);
-            RotateZ(-5.0 - DrawState.AngleOffset);
+            RotateZ(-5.0 - AngleOffset());
             DrawUnitSegment();
             gl.Translatef(1.0f, 0.0f, 0.0f);
             Fern(level + 1);
@@ -135,7 +135,7 @@ void BinaryTree(int level)
     EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
-    if (level <= DrawState.Depth) {
+    if (level <= Depth()) {
         if (level == 1) {
             gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
             gl.Color3f(0.5f, 0.0f, 0.5f);
@@ -144,7 +144,7 @@ void BinaryTree(int level)
             DrawUnitSquare();
             BinaryTree(2);
         } else {
-            const double theta = 25.0 + DrawState.AngleOffset;
+            const double theta = 25.0 + AngleOffset();
             const double radians = theta * std::numbers::pi / 180.0;
             const double c = std::cos(radians);
             // The apex of the triangle, 0.5 tan θ above the middle of the top side.

@@ -23,7 +23,11 @@ require_packages() {
 }
 
 # What building the viewer needs, and what running it on a virtual display needs.
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libxcb1-dev libgl-dev libegl-dev libgl1-mesa-dri libpng-dev
+# Qt's lrelease and lupdate (qt6-l10n-tools) compile and check the
+# translations; qt6-tools-dev has CMake's Qt6LinguistTools that runs them; Qt's
+# own translations (qt6-translations-l10n) put its dialogs in the window's language.
+BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+                libxcb1-dev libgl-dev libegl-dev libgl1-mesa-dri libpng-dev
                 libgif-dev libwebp-dev pkg-config)
 VIRTUAL_DISPLAY_PACKAGES=(xvfb xdotool imagemagick)
 # The window tests on Wayland: a weston compositor (on a virtual X display),

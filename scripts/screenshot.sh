@@ -11,7 +11,7 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 viewer_pid=$!
 window=""
 for _ in $(seq 100); do
-    window=$(xdotool search --name '^Узорград$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    window=$(xdotool search --name '^(Узорград|Uzorgrad)$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
     sleep 0.1
 done
 [ -n "$window" ] || { echo "the viewer's window did not appear" >&2; kill "$viewer_pid"; exit 1; }

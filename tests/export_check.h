@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/draw_state.h"
+#include "render/drawing_context.h"
 #include "render/gl_api.h"
 #include "render/lsystem_view.h"
 #include "render/recorder.h"
@@ -47,38 +48,32 @@ struct Picture {
     std::shared_ptr<const LSystem> lsystem = {}; // drawn instead of the kind
 };
 
-// The fractal drawn into a Recorder in world coordinates, from the state a
-// viewer of that size and world window would have.
+// The fractal drawn into a Recorder in world coordinates, by a context with
+// the state a viewer of that size and world window would have.
 inline std::vector<RecordedPrimitive> RecordPicture(const Picture& p)
 {
-    const TDrawState saved = DrawState;
-    const std::shared_ptr<const LSystem> selected = SelectedLSystem();
-    InitDrawState();
-    DrawState.FractalKind = p.kind;
+    DrawingContext drawing;
+    TDrawState& s = drawing.State;
+    InitDrawState(s);
+    s.FractalKind = p.kind;
     if (p.lsystem) {
-        SelectLSystem(p.lsystem);
-        DrawState.FractalKind = LSystemKind;
+        SelectLSystem(drawing, p.lsystem);
+        s.FractalKind = LSystemKind;
     }
-    DrawState.Depth = p.depth;
-    DrawState.AngleOffset = p.angle;
-    DrawState.WorldLeft = p.view.left;
-    DrawState.WorldRight = p.view.right;
-    DrawState.WorldTop = p.view.top;
-    DrawState.ViewWidth = p.view.width;
-    DrawState.ViewHeight = p.view.height;
-    UpdateViewScale();
-    DrawState.FirstPaintDone = true;
+    s.Depth = p.depth;
+    s.AngleOffset = p.angle;
+    s.WorldLeft = p.view.left;
+    s.WorldRight = p.view.right;
+    s.WorldTop = p.view.top;
+    s.ViewWidth = p.view.width;
+    s.ViewHeight = p.view.height;
+    UpdateViewScale(s);
+    s.FirstPaintDone = true;
     Recorder recorder;
-    GlApi& previous = BoundGl();
-    BindGl(recorder);
-    const PumpHook pump = SetPumpHook(nullptr);
+    drawing.Bind(recorder);
     recorder.PushMatrix();
-    DrawFractal();
+    DrawFractal(drawing);
     recorder.PopMatrix();
-    BindGl(previous);
-    SetPumpHook(pump);
-    DrawState = saved;
-    SelectLSystem(selected);
     return recorder.Primitives();
 }
 

@@ -77,17 +77,23 @@ report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $r
 # in a menu.
 [ -z "$report" ] || fail "desktop-file-validate: $report"
 
-value() { sed -n "s/^$1=//p" "$entry"; }
+# The key may carry a locale: Name[ru].
+value() { local key=${1//[/\\[}; sed -n "s/^${key//]/\\]}=//p" "$entry"; }
 check_value() {
     [ "$(value "$1")" = "$2" ] || fail "desktop entry: $1 is '$(value "$1")', not '$2'"
 }
 check_value Type Application
-check_value Name Узорград
+# In English and in Russian, the program's own language.
+check_value Name Uzorgrad
+check_value "Name[ru]" Узорград
 check_value Exec uzorgrad # no arguments: the viewer takes none
 check_value Icon uzorgrad
 check_value Terminal false
 [ -n "$(value GenericName)" ] || fail "desktop entry: no GenericName"
 [ -n "$(value Comment)" ] || fail "desktop entry: no Comment"
+for key in GenericName Comment Keywords; do
+    [ -n "$(value "$key[ru]")" ] || fail "desktop entry: no $key[ru]"
+done
 # One main category, Graphics, with the additional category Viewer.
 check_value Categories "Graphics;Viewer;"
 [ -x "$root/usr/bin/$(value Exec)" ] || fail "desktop entry: Exec names no installed program"
@@ -106,6 +112,15 @@ launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|
 for element in summary description screenshot content_rating release; do
     grep -q "<$element[ >/]" "$metainfo" || fail "metainfo: no <$element>"
 done
+# The name, the summary and the description's paragraphs in English and in Russian.
+grep -q '<name>Uzorgrad</name>' "$metainfo" || fail "metainfo: no English name"
+grep -q '<name xml:lang="ru">Узорград</name>' "$metainfo" || fail "metainfo: no Russian name"
+grep -q '<summary xml:lang="ru">' "$metainfo" || fail "metainfo: no Russian summary"
+english=$(grep -c '^ *<p>$' "$metainfo")
+russian=$(grep -c '^ *<p xml:lang="ru">$' "$metainfo")
+# (the release's note is in English only)
+[ "$russian" -eq $((english - 1)) ] ||
+    fail "metainfo: $((english - 1)) paragraphs of description in English, $russian in Russian"
 
 # ---- The icons -----------------------------------------------------------------
 # A PNG's width and height are the big-endian words at bytes 16 and 20.

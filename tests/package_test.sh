@@ -67,6 +67,9 @@ done < <(tr ',' '\n' <<<"$depends")
 recommends=$(field Recommends)
 echo "Recommends: $recommends"
 [[ ",$(tr -d ' ' <<<"$recommends")," == *,qt6-wayland,* ]] || fail "qt6-wayland is not recommended"
+# Qt's translations, for its dialogs in the window's language.
+[[ ",$(tr -d ' ' <<<"$recommends")," == *,qt6-translations-l10n,* ]] ||
+    fail "qt6-translations-l10n is not recommended"
 
 # ---- The files -----------------------------------------------------------------
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print } END { exit bad }' >&2 ||

@@ -1,9 +1,11 @@
-// Shared set-up for the renderer tests: a fresh drawing state, the Recorder
-// bound as the drawing target, and a pump hook that counts its calls and can
-// run a test's own action in the middle of a drawing.
+// Shared set-up for the renderer tests: a drawing context of the test's own,
+// current for the whole test, with a fresh drawing state, the Recorder bound
+// as its target, and a pump hook that counts its calls and can run a test's
+// own action in the middle of a drawing.
 #pragma once
 
 #include "core/draw_state.h"
+#include "render/drawing_context.h"
 #include "render/recorder.h"
 #include "render/renderer.h"
 
@@ -74,21 +76,21 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitDrawState();
+        InitDrawState(DrawState);
         DrawState.FirstPaintDone = true; // draw from the first call on
-        BindGl(recorder);
+        drawing.Bind(recorder);
         // What DrawFractal sets before every drawing.
         recorder.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Fill);
         recorder.LineWidth(2.0f);
         recorder.Color3f(0.0f, 0.0f, 1.0f);
         PumpCount = 0;
         OnPump = nullptr;
-        SetPumpHook(CountingPump);
+        drawing.Pump = CountingPump;
     }
 
     void TearDown() override
     {
-        SetPumpHook(nullptr);
+        drawing.Pump = nullptr;
         OnPump = nullptr;
         EXPECT_EQ(recorder.StackDepth(), 1) << "matrix stack left unbalanced";
         EXPECT_FALSE(recorder.StackOverflowed());
@@ -116,7 +118,7 @@ protected:
                                                               int atPump, int newDepth)
     {
         PumpCount = 0;
-        OnPump = [atPump, newDepth](int n) {
+        OnPump = [this, atPump, newDepth](int n) {
             if (n == atPump)
                 DrawState.Depth = newDepth;
         };
@@ -124,6 +126,9 @@ protected:
     }
 
     Recorder recorder;
+    DrawingContext drawing;
+    const CurrentDrawing current{drawing};
+    TDrawState& DrawState = drawing.State; // the test's drawing state
 };
 
 } // namespace test

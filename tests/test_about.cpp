@@ -83,7 +83,7 @@ struct MainState {
 
 MainState ReadMainState(const MainWindow& form)
 {
-    const TDrawState& s = DrawState;
+    const TDrawState& s = form.drawing().State;
     return {.depth = s.Depth,
             .kind = s.FractalKind,
             .divisor = s.AngleDivisor,
@@ -278,7 +278,6 @@ private slots:
     // after the user has typed into the memo and left the box.
     void sameContentEachShowing()
     {
-        DrawState = TDrawState{};
         MainWindow form;
         AboutBox box;
         form.setAboutBox(&box);
@@ -353,7 +352,6 @@ private slots:
         QFETCH(CloseBy, closeBy);
         QFETCH(int, result);
 
-        DrawState = TDrawState{};
         MainWindow form;
         AboutBox box;
         form.setAboutBox(&box);

@@ -79,8 +79,8 @@ private slots:
                                 .arg(seconds)
                                 .arg(expected)));
         // Each position it passed is the angle drawn.
-        QCOMPARE(DrawState.AngleOffset,
-                 double(second - bar->maximum() / DrawState.AngleDivisor));
+        QCOMPARE(WindowState().AngleOffset,
+                 double(second - bar->maximum() / WindowState().AngleDivisor));
 
         QTest::keyClick(bar, Qt::Key_Escape);
         QVERIFY(!form_->animation()->isPlaying());
@@ -130,7 +130,7 @@ private slots:
         QTest::keyClick(bar, Qt::Key_Return);
         QTest::keyClick(bar, Qt::Key_Return);
         QTest::keyClick(bar, Qt::Key_Backspace);
-        QCOMPARE(DrawState.Depth, 2);
+        QCOMPARE(WindowState().Depth, 2);
         QVERIFY(form_->animation()->isPlaying());
         const int swaps = form_->swapCount();
         QTest::qWait(300);
@@ -142,7 +142,7 @@ private slots:
     void titleStaysStill()
     {
         QScrollBar* bar = form_->angleBar();
-        DrawState.Depth = 6;
+        WindowState().Depth = 6;
         form_->setLongDrawingMs(1);
         QSignalSpy titles(form_.get(), &QWidget::windowTitleChanged);
         QTest::keyClick(bar, Qt::Key_Space);

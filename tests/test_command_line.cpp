@@ -85,6 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"three", {"fern.l", "Fern", "more"}, Action::Refuse,
              "unexpected argument 'more'; the viewer takes FILE.l and NAME at most (--help "
              "lists the options)"},
+        // The window's language.
+        Case{"lang", {"--lang", "en"}, Action::Run, ""},
+        Case{"lang=", {"--lang=ru", "fern.l"}, Action::Run, ""},
+        Case{"lang without value", {"--lang"}, Action::Refuse,
+             "option '--lang' needs a value: ru or en"},
+        Case{"lang unknown", {"--lang", "de"}, Action::Refuse,
+             "option '--lang' takes ru or en, not 'de'"},
+        Case{"lang= empty", {"--lang="}, Action::Refuse, "option '--lang' takes ru or en, not ''"},
         Case{"escape sequence", {"--\x1b]0;owned\x07"}, Action::Refuse,
              "unknown option '--\\x1b]0;owned\\x07'" + Unknown},
         Case{"long", {"--" + std::string(100000, 'a')}, Action::Refuse,
@@ -103,13 +111,82 @@ TEST(ViewerCommandLine, KeepsTheFileAndTheName)
     EXPECT_EQ(line.arguments, (std::vector<std::string>{"my file.l", "Hilbert"}));
 }
 
+TEST(ViewerCommandLine, KeepsTheLanguage)
+{
+    EXPECT_EQ(Parse({}).language, std::nullopt);
+    EXPECT_EQ(Parse({"--lang", "en", "fern.l"}).language, UiLanguage::English);
+    EXPECT_EQ(Parse({"--lang=ru"}).language, UiLanguage::Russian);
+    // The last one given counts, as with most programs.
+    EXPECT_EQ(Parse({"--lang=ru", "--lang", "en"}).language, UiLanguage::English);
+    EXPECT_EQ(Parse({"--lang", "en", "fern.l"}).arguments, std::vector<std::string>{"fern.l"});
+}
+
+// The language of the window for the locale variables, as gettext reads them.
+struct LocaleCase {
+    const char* name;
+    LocaleVariables variables;
+    UiLanguage expected;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
+
+class LanguageChoiceTest : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LanguageChoiceTest, Chooses)
+{
+    EXPECT_EQ(ChooseLanguage(GetParam().variables), GetParam().expected);
+}
+
+constexpr UiLanguage Ru = UiLanguage::Russian;
+constexpr UiLanguage En = UiLanguage::English;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageChoiceTest,
+    testing::Values(
+        LocaleCase{"nothing set", {}, Ru},
+        LocaleCase{"LANG C", {.lang = "C"}, Ru},
+        LocaleCase{"LANG POSIX", {.lang = "POSIX"}, Ru},
+        LocaleCase{"LANG C UTF8", {.lang = "C.UTF-8"}, Ru},
+        LocaleCase{"LANG ru", {.lang = "ru_RU.UTF-8"}, Ru},
+        LocaleCase{"LANG ru UA", {.lang = "ru_UA.UTF-8"}, Ru},
+        LocaleCase{"LANG en", {.lang = "en_US.UTF-8"}, En},
+        LocaleCase{"LANG de", {.lang = "de_DE.UTF-8"}, En},
+        LocaleCase{"LANG uk", {.lang = "uk_UA.UTF-8"}, En},
+        LocaleCase{"LANG with modifier", {.lang = "ru_RU@euro"}, Ru},
+        // LC_ALL over LC_MESSAGES over LANG.
+        LocaleCase{"LC_ALL over LANG", {.lcAll = "en_GB.UTF-8", .lang = "ru_RU.UTF-8"}, En},
+        LocaleCase{"LC_MESSAGES over LANG", {.lcMessages = "ru_RU.UTF-8", .lang = "en_US.UTF-8"},
+                   Ru},
+        LocaleCase{"LC_ALL over LC_MESSAGES",
+                   {.lcAll = "ru_RU.UTF-8", .lcMessages = "en_US.UTF-8"}, Ru},
+        LocaleCase{"LC_ALL C", {.lcAll = "C", .lang = "en_US.UTF-8"}, Ru},
+        // LANGUAGE lists languages in order; the first the program has counts.
+        LocaleCase{"LANGUAGE ru", {.language = "ru", .lang = "en_US.UTF-8"}, Ru},
+        LocaleCase{"LANGUAGE en", {.language = "en_GB:en", .lang = "ru_RU.UTF-8"}, En},
+        LocaleCase{"LANGUAGE de then ru", {.language = "de:ru", .lang = "de_DE.UTF-8"}, Ru},
+        LocaleCase{"LANGUAGE fr then en then ru", {.language = "fr:en:ru", .lang = "fr_FR.UTF-8"},
+                   En},
+        LocaleCase{"LANGUAGE none known", {.language = "de:fr", .lang = "ru_RU.UTF-8"}, En},
+        LocaleCase{"LANGUAGE empty entries", {.language = "::ru:", .lang = "de_DE.UTF-8"}, Ru},
+        // ... but not under a C locale, which is the program's own language.
+        LocaleCase{"LANGUAGE under C", {.language = "en", .lang = "C"}, Ru},
+        LocaleCase{"LANGUAGE with nothing set", {.language = "en"}, Ru}),
+    [](const testing::TestParamInfo<LocaleCase>& row) {
+        std::string name = row.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
 TEST(ViewerTexts, HelpAndVersion)
 {
     const std::string usage = ViewerUsage();
     EXPECT_TRUE(usage.starts_with("Usage: uzorgrad ")) << usage;
     for (const char* part : {"-h, --help", "-v, --version", "-platform", "Enter", "Backspace",
                              "Escape", "\"Фрактал\"", "\"О программе\"", "uzorgrad-render(1)",
-                             "FILE.l [NAME]", "\"Открыть L-систему…\" (Ctrl+O)"})
+                             "FILE.l [NAME]", "\"Открыть L-систему…\" (Ctrl+O)",
+                             "--lang ru|en", "LANGUAGE", "LANG"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     // No line wider than a terminal: characters counted, not UTF-8 bytes.
     std::size_t width = 0;

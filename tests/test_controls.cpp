@@ -48,13 +48,13 @@ void Wheel(MainWindow& form, int delta)
 
 std::array<float, 3> WorldWindow()
 {
-    return {DrawState.WorldLeft, DrawState.WorldRight, DrawState.WorldTop};
+    return {test::WindowState().WorldLeft, test::WindowState().WorldRight, test::WindowState().WorldTop};
 }
 
 bool WorldIsFinite()
 {
-    return std::isfinite(DrawState.WorldLeft) && std::isfinite(DrawState.WorldRight) &&
-           std::isfinite(DrawState.WorldTop) && DrawState.WorldLeft < DrawState.WorldRight;
+    return std::isfinite(test::WindowState().WorldLeft) && std::isfinite(test::WindowState().WorldRight) &&
+           std::isfinite(test::WindowState().WorldTop) && test::WindowState().WorldLeft < test::WindowState().WorldRight;
 }
 
 } // namespace
@@ -111,13 +111,13 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
-        DrawState.Depth = 3;
+        test::WindowDrawing().Bind(spy);
+        test::WindowState().Depth = 3;
         Choose(*form, caption);
-        QCOMPARE(DrawState.FractalKind, kind);
-        QCOMPARE(DrawState.Depth, 1);
-        QCOMPARE(DrawState.AngleOffset, 0.0);
-        QCOMPARE(DrawState.AngleDivisor, divisor);
+        QCOMPARE(test::WindowState().FractalKind, kind);
+        QCOMPARE(test::WindowState().Depth, 1);
+        QCOMPARE(test::WindowState().AngleOffset, 0.0);
+        QCOMPARE(test::WindowState().AngleDivisor, divisor);
         QCOMPARE(form->angleBar()->minimum(), 0);
         QCOMPARE(form->angleBar()->maximum(), barMax);
         QCOMPARE(form->angleBar()->value(), barPosition);
@@ -162,13 +162,13 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
+        test::WindowDrawing().Bind(spy);
         for (const QString& caption : choices) {
             spy.paints.clear();
             Choose(*form, caption);
         }
         QCOMPARE(spy.Angles(), lastChoicePaints);
-        QCOMPARE(DrawState.AngleOffset, angleAfter);
+        QCOMPARE(test::WindowState().AngleOffset, angleAfter);
         QCOMPARE(form->angleBar()->value(), barAfter);
     }
 
@@ -179,7 +179,7 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
+        test::WindowDrawing().Bind(spy);
         QScrollBar* bar = form->angleBar();
         struct Step {
             std::function<void()> act;
@@ -214,7 +214,7 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
+        test::WindowDrawing().Bind(spy);
         QScrollBar* bar = form->angleBar();
         bar->setSliderDown(true);
         for (int p = 1; p <= 20; ++p)
@@ -231,7 +231,7 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
+        test::WindowDrawing().Bind(spy);
         QTest::keyClick(form->angleBar(), Qt::Key_Return);
         QTest::keyClick(form->angleBar(), Qt::Key_Enter, Qt::ShiftModifier); // modifiers ignored
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
@@ -261,11 +261,11 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
-        DrawState.Depth = 9; // 262144 segments if left alone
+        test::WindowDrawing().Bind(spy);
+        test::WindowState().Depth = 9; // 262144 segments if left alone
         PostKey(form->angleBar(), Qt::Key_Escape);
         form->paintNow();
-        QCOMPARE(DrawState.Depth, 1);
+        QCOMPARE(test::WindowState().Depth, 1);
         QVERIFY(spy.primitives < 64);
         QCOMPARE(int(spy.paints.size()), 1);
         QVERIFY(form->isVisible());
@@ -279,11 +279,11 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
-        DrawState.Depth = 4;
+        test::WindowDrawing().Bind(spy);
+        test::WindowState().Depth = 4;
         PostKey(form->angleBar(), Qt::Key_Return); // arrives at the drawing's first pump
         QTest::keyClick(form->angleBar(), Qt::Key_Return);
-        QCOMPARE(DrawState.Depth, 6);
+        QCOMPARE(test::WindowState().Depth, 6);
         QCOMPARE(int(spy.paints.size()), 1); // the second paint was lost to Busy
         QCOMPARE(spy.paints[0].depth, 5);
         QCOMPARE(spy.primitives, 4096); // every child step saw depth 6
@@ -294,16 +294,16 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
-        DrawState.Depth = 7;
+        test::WindowDrawing().Bind(spy);
+        test::WindowState().Depth = 7;
         QMetaObject::invokeMethod(MenuItem(*form, QStringLiteral("Дерево")), "trigger",
                                   Qt::QueuedConnection);
         form->paintNow();
         // Koch 1 finished at depth 1; the tree is only drawn at the next paint.
         QCOMPARE(int(spy.paints.size()), 1);
         QCOMPARE(spy.paints[0].kind, 1);
-        QCOMPARE(DrawState.FractalKind, 4);
-        QCOMPARE(DrawState.Depth, 1);
+        QCOMPARE(test::WindowState().FractalKind, 4);
+        QCOMPARE(test::WindowState().Depth, 1);
         QVERIFY(spy.primitives < 32);
         QCOMPARE(form->angleBar()->value(), 180);
 
@@ -313,7 +313,7 @@ private slots:
         form->paintNow();
         QCOMPARE(int(spy.paints.size()), 1);
         QCOMPARE(spy.paints[0].angle, 0.0);
-        QCOMPARE(DrawState.AngleOffset, 20.0);
+        QCOMPARE(test::WindowState().AngleOffset, 20.0);
     }
 
     // The About box can open in the middle of a drawing, which goes on when
@@ -326,8 +326,8 @@ private slots:
         QDialog about;
         form->setAboutBox(&about);
         PaintSpy spy;
-        BindGl(spy);
-        DrawState.Depth = 5;
+        test::WindowDrawing().Bind(spy);
+        test::WindowState().Depth = 5;
         bool shown = false;
         QTimer::singleShot(0, form.get(), [&] {
             QTimer::singleShot(50, &about, [&] {
@@ -339,7 +339,7 @@ private slots:
         QTimer::singleShot(0, form.get(), [&] { form->close(); });
         form->paintNow();
         QVERIFY(shown);
-        QCOMPARE(DrawState.Depth, 1);
+        QCOMPARE(test::WindowState().Depth, 1);
         QVERIFY(spy.primitives < 1024); // not the whole drawing
         QVERIFY(!form->isVisible());
     }
@@ -351,23 +351,23 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
+        test::WindowDrawing().Bind(spy);
         // In client-area positions, which the handlers take.
         const auto at = [&form](int x, int y) { return test::OnSurface(*form, QPoint(x, y)); };
         QTest::mousePress(form->surface(), Qt::RightButton, {}, at(100, 100));
-        QVERIFY(DrawState.Dragging);
+        QVERIFY(test::WindowState().Dragging);
         QTest::mouseMove(form->surface(), at(110, 95));
-        QCOMPARE(DrawState.WorldLeft, -2.1428571f);
-        QCOMPARE(DrawState.WorldRight, 1.8571428f);
-        QCOMPARE(DrawState.WorldTop, 1.9285715f);
-        QCOMPARE(DrawState.DragX, 110);
-        QCOMPARE(DrawState.DragY, 95);
+        QCOMPARE(test::WindowState().WorldLeft, -2.1428571f);
+        QCOMPARE(test::WindowState().WorldRight, 1.8571428f);
+        QCOMPARE(test::WindowState().WorldTop, 1.9285715f);
+        QCOMPARE(test::WindowState().DragX, 110);
+        QCOMPARE(test::WindowState().DragY, 95);
         QCOMPARE(int(spy.paints.size()), 0); // the repaint comes later, asynchronously
         QTRY_COMPARE(int(spy.paints.size()), 1);
         QTest::mouseRelease(form->surface(), Qt::RightButton, {}, at(110, 95));
-        QVERIFY(!DrawState.Dragging);
+        QVERIFY(!test::WindowState().Dragging);
         QTest::mouseMove(form->surface(), at(150, 150));
-        QCOMPARE(DrawState.WorldLeft, -2.1428571f);
+        QCOMPARE(test::WindowState().WorldLeft, -2.1428571f);
     }
 
     void wheelZoomsAboutTheCentre_data()
@@ -392,12 +392,12 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         Wheel(*form, delta);
-        QCOMPARE(DrawState.WorldLeft, left);
-        QCOMPARE(DrawState.WorldRight, right);
-        QCOMPARE(DrawState.WorldTop, top);
+        QCOMPARE(test::WindowState().WorldLeft, left);
+        QCOMPARE(test::WindowState().WorldRight, right);
+        QCOMPARE(test::WindowState().WorldTop, top);
         const double centreY = top - (right - left) * 231.0 / 280.0 / 2.0;
         QVERIFY(std::fabs(centreY - 0.35) < 1e-5);
-        QCOMPARE(DrawState.PixelSize, (right - left) / 280.0f);
+        QCOMPARE(test::WindowState().PixelSize, (right - left) / 280.0f);
     }
 
     void worldWindowStaysFiniteWhenZoomingFarOut()
@@ -407,8 +407,8 @@ private slots:
         for (int i = 0; i < 3000; ++i)
             Wheel(*form, 120);
         QVERIFY(WorldIsFinite());
-        QVERIFY(std::isfinite(DrawState.PixelSize));
-        QVERIFY(DrawState.WorldRight - DrawState.WorldLeft > 1e29f);
+        QVERIFY(std::isfinite(test::WindowState().PixelSize));
+        QVERIFY(test::WindowState().WorldRight - test::WindowState().WorldLeft > 1e29f);
         // From corner to corner of the surface.
         const QPoint topLeft = test::OnSurface(*form, QPoint(0, 28));
         const QPoint bottomRight = test::OnSurface(*form, QPoint(299, 280));

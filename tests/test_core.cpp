@@ -1,4 +1,4 @@
-// The drawing state, pan and zoom: plain arithmetic on DrawState, checked
+// The drawing state, pan and zoom: plain arithmetic on a TDrawState, checked
 // figure by figure without a window.
 //
 //   Start values and the view scale
@@ -19,12 +19,15 @@
 
 namespace {
 
+// The drawing state under test, zero as a context's is before InitDrawState.
+TDrawState DrawState{};
+
 // The viewer's start: a client area of 300 by 281, so a drawing area of 280
 // by 231, and the world window -2..2 with its top at 2.
 void StartState()
 {
-    InitDrawState();
-    SetClientSize(300, 281);
+    InitDrawState(DrawState);
+    SetClientSize(DrawState, 300, 281);
 }
 
 struct WorldWindow {
@@ -65,7 +68,7 @@ std::string RowName(std::string name)
 
 TEST(DrawStateInit, StartValues)
 {
-    InitDrawState();
+    InitDrawState(DrawState);
     const TDrawState& s = DrawState;
     EXPECT_EQ(s.Depth, 1);
     EXPECT_EQ(s.FractalKind, 1);
@@ -102,9 +105,9 @@ class ViewScale : public ::testing::TestWithParam<ViewScaleRow> {};
 TEST_P(ViewScale, FollowsTheClientSize)
 {
     const ViewScaleRow& row = GetParam();
-    InitDrawState();
-    SetClientSize(row.clientWidth, row.clientHeight);
-    UpdateWorldBottom();
+    InitDrawState(DrawState);
+    SetClientSize(DrawState, row.clientWidth, row.clientHeight);
+    UpdateWorldBottom(DrawState);
     EXPECT_FLOAT_EQ(DrawState.PixelSize, row.pixelSize);
     EXPECT_FLOAT_EQ(DrawState.AspectRatio, row.aspectRatio);
     EXPECT_FLOAT_EQ(DrawState.WorldBottom, row.worldBottom);
@@ -143,7 +146,7 @@ TEST_P(Pan, MovesTheWorldWindowWithThePointer)
     DrawState.DragY = row.fromY;
     const float pixelSize = DrawState.PixelSize;
     const float aspectRatio = DrawState.AspectRatio;
-    EXPECT_TRUE(PanTo(row.toX, row.toY));
+    EXPECT_TRUE(PanTo(DrawState, row.toX, row.toY));
     ExpectWindow(row.after);
     EXPECT_EQ(DrawState.DragX, row.toX);
     EXPECT_EQ(DrawState.DragY, row.toY);
@@ -168,8 +171,8 @@ TEST(Drag, StepsAddUp)
     StartState();
     DrawState.DragX = 100;
     DrawState.DragY = 100;
-    ASSERT_TRUE(PanTo(105, 98));
-    ASSERT_TRUE(PanTo(110, 95));
+    ASSERT_TRUE(PanTo(DrawState, 105, 98));
+    ASSERT_TRUE(PanTo(DrawState, 110, 95));
     ExpectWindow({-2.1428571f, 1.8571428f, 1.9285715f});
 }
 
@@ -209,7 +212,7 @@ TEST_P(Zoom, ScalesAboutTheCentre)
 {
     const ZoomRow& row = GetParam();
     StartState();
-    EXPECT_TRUE(ZoomBy(row.factor));
+    EXPECT_TRUE(ZoomBy(DrawState, row.factor));
     ExpectWindow(row.after);
     const double width = static_cast<double>(DrawState.WorldRight) - DrawState.WorldLeft;
     EXPECT_NEAR(width / 4.0, row.widthRatio, 1e-6);
@@ -217,7 +220,7 @@ TEST_P(Zoom, ScalesAboutTheCentre)
     EXPECT_FLOAT_EQ(DrawState.PixelSize, static_cast<float>(width / 280.0));
     EXPECT_FLOAT_EQ(DrawState.AspectRatio, 1.2121212f);
     // The centre stays at x 0 and at y 2 - 231 × 4 / 280 / 2 = 0.35.
-    UpdateWorldBottom();
+    UpdateWorldBottom(DrawState);
     EXPECT_NEAR((DrawState.WorldLeft + DrawState.WorldRight) / 2.0, 0.0, 1e-6);
     EXPECT_NEAR((DrawState.WorldTop + DrawState.WorldBottom) / 2.0, 0.35, 1e-6);
 }
@@ -232,8 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ZoomSteps, OutThenInIsNotTheWayBack)
 {
     StartState();
-    ASSERT_TRUE(ZoomBy(ZoomOutFactor));
-    ASSERT_TRUE(ZoomBy(ZoomInFactor));
+    ASSERT_TRUE(ZoomBy(DrawState, ZoomOutFactor));
+    ASSERT_TRUE(ZoomBy(DrawState, ZoomInFactor));
     const double width = static_cast<double>(DrawState.WorldRight) - DrawState.WorldLeft;
     EXPECT_NEAR(width / 4.0, 0.99921565, 1e-6);
 }
@@ -248,11 +251,11 @@ TEST(ZoomSteps, ZoomingInStopsWhereSinglePrecisionNoLongerTellsThePixelsApart)
     StartState();
     DrawState.WorldLeft = -1.0f;
     DrawState.WorldRight = 3.0f;
-    UpdateViewScale();
+    UpdateViewScale(DrawState);
     int zoomed = 0;
     for (int step = 0; step < 500; ++step) {
         const WorldWindow before = CurrentWindow();
-        if (ZoomBy(ZoomInFactor)) {
+        if (ZoomBy(DrawState, ZoomInFactor)) {
             ASSERT_EQ(zoomed, step) << "zoomed in again after a refusal";
             ASSERT_TRUE(DrawState.WorldLeft != before.left && DrawState.WorldRight != before.right);
             ++zoomed;
@@ -263,7 +266,7 @@ TEST(ZoomSteps, ZoomingInStopsWhereSinglePrecisionNoLongerTellsThePixelsApart)
     EXPECT_EQ(zoomed, 292); // a width of about 280 steps of single precision at x 1
     EXPECT_LT(DrawState.WorldLeft, DrawState.WorldRight);
     EXPECT_NEAR(DrawState.WorldLeft, 1.0f, 1e-4f);
-    EXPECT_GE(PixelInPrecisionSteps(DrawState.WorldLeft, DrawState.WorldRight, DrawState.WorldTop),
+    EXPECT_GE(PixelInPrecisionSteps(DrawState, DrawState.WorldLeft, DrawState.WorldRight, DrawState.WorldTop),
               1.0);
 }
 
@@ -285,25 +288,25 @@ TEST_P(EmptyView, PanAndZoomChangeNothing)
 {
     const EmptyRow& row = GetParam();
     StartState();
-    SetClientSize(row.clientWidth, row.clientHeight);
-    ASSERT_TRUE(ViewIsEmpty());
+    SetClientSize(DrawState, row.clientWidth, row.clientHeight);
+    ASSERT_TRUE(ViewIsEmpty(DrawState));
     DrawState.DragX = 100;
     DrawState.DragY = 100;
     const WorldWindow before = CurrentWindow();
     const float pixelSize = DrawState.PixelSize;
 
-    EXPECT_FALSE(PanTo(150, 50));
-    EXPECT_FALSE(ZoomBy(ZoomInFactor));
-    EXPECT_FALSE(ZoomBy(ZoomOutFactor));
+    EXPECT_FALSE(PanTo(DrawState, 150, 50));
+    EXPECT_FALSE(ZoomBy(DrawState, ZoomInFactor));
+    EXPECT_FALSE(ZoomBy(DrawState, ZoomOutFactor));
     ExpectSameWindow(before);
     EXPECT_EQ(DrawState.DragX, 100);
     EXPECT_EQ(DrawState.DragY, 100);
     EXPECT_EQ(DrawState.PixelSize, pixelSize);
 
     // Once there is a drawing area again, both work.
-    SetClientSize(300, 281);
-    EXPECT_TRUE(PanTo(110, 95));
-    EXPECT_TRUE(ZoomBy(ZoomInFactor));
+    SetClientSize(DrawState, 300, 281);
+    EXPECT_TRUE(PanTo(DrawState, 110, 95));
+    EXPECT_TRUE(ZoomBy(DrawState, ZoomInFactor));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EmptyView,
@@ -319,7 +322,7 @@ TEST(WorldLimit, ZoomingOutStopsShortOfInfinity)
     StartState();
     int accepted = 0;
     for (int step = 0; step < 3000; ++step)
-        accepted += ZoomBy(ZoomOutFactor) ? 1 : 0;
+        accepted += ZoomBy(DrawState, ZoomOutFactor) ? 1 : 0;
     EXPECT_GT(accepted, 1000);
     EXPECT_LT(accepted, 2245);
     for (float edge : {DrawState.WorldLeft, DrawState.WorldRight, DrawState.WorldTop}) {
@@ -331,24 +334,24 @@ TEST(WorldLimit, ZoomingOutStopsShortOfInfinity)
 
     // A refused step changes nothing; zooming in works again at once.
     const WorldWindow before = CurrentWindow();
-    EXPECT_FALSE(ZoomBy(ZoomOutFactor));
+    EXPECT_FALSE(ZoomBy(DrawState, ZoomOutFactor));
     ExpectSameWindow(before);
-    EXPECT_TRUE(ZoomBy(ZoomInFactor));
+    EXPECT_TRUE(ZoomBy(DrawState, ZoomInFactor));
 }
 
 TEST(WorldLimit, APanBeyondTheLimitIsRefused)
 {
     StartState();
-    while (ZoomBy(ZoomOutFactor)) {
+    while (ZoomBy(DrawState, ZoomOutFactor)) {
     }
     DrawState.DragX = 0;
     DrawState.DragY = 0;
     const WorldWindow before = CurrentWindow();
     // A whole view's width to the left would move the right edge past the limit.
-    EXPECT_FALSE(PanTo(-280, 0));
+    EXPECT_FALSE(PanTo(DrawState, -280, 0));
     ExpectSameWindow(before);
     EXPECT_EQ(DrawState.DragX, 0);
     // A small step within the limit is taken.
-    EXPECT_TRUE(PanTo(1, 1));
+    EXPECT_TRUE(PanTo(DrawState, 1, 1));
     EXPECT_EQ(DrawState.DragX, 1);
 }

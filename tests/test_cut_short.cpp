@@ -44,14 +44,14 @@ protected:
         DrawState.Depth = depth;
         recorder.ClearRecording();
         PumpCount = 0;
-        DrawFractal();
+        DrawFractal(drawing);
     }
 
     // A depth at which the drawing makes at least `pumps` pumps, within the
     // matrix stack (the spiral never makes many).
     int DepthWithPumps(int pumps)
     {
-        const int limit = MaxDrawableDepth(GetParam(), 32);
+        const int limit = MaxDrawableDepth(drawing, GetParam(), GuaranteedStackEntries);
         int depth = 1;
         for (; depth < limit; ++depth) {
             Draw(depth);
@@ -77,8 +77,8 @@ TEST_P(CutShortTest, PumpsOnceInEveryCall)
         // As many pumps as the calls of every level the drawing reaches.
         double calls = 0;
         for (int level = 1; level <= depth; ++level)
-            calls += EstimatedCalls(GetParam(), level);
-        const double callsPastDepth = EstimatedCalls(GetParam(), depth + 1);
+            calls += EstimatedCalls(drawing, GetParam(), level);
+        const double callsPastDepth = EstimatedCalls(drawing, GetParam(), depth + 1);
         EXPECT_TRUE(PumpCount == calls || PumpCount == calls + callsPastDepth)
             << PumpCount << " pumps, " << calls << " calls to depth " << depth;
     }
@@ -133,13 +133,13 @@ TEST_P(CutShortTest, ProgressRisesFromNearZeroToTheWhole)
     const int fullPumps = PumpCount;
     // Unchanged, Enter pressed at a third of the drawing, Backspace at a third.
     for (const int change : {0, +1, -1}) {
-        if (depth + change < 1 || depth + change > MaxDrawableDepth(GetParam(), 32))
+        if (depth + change < 1 || depth + change > MaxDrawableDepth(drawing, GetParam(), GuaranteedStackEntries))
             continue;
         SCOPED_TRACE("depth " + std::to_string(depth) + " changed by " + std::to_string(change));
         std::vector<double> seen;
         double worstMiss = 0;
         OnPump = [&](int n) {
-            const double progress = DrawingProgress();
+            const double progress = DrawingProgress(drawing);
             seen.push_back(progress);
             if (change == 0 && fullPumps >= 2000)
                 worstMiss = std::max(worstMiss,
@@ -154,7 +154,7 @@ TEST_P(CutShortTest, ProgressRisesFromNearZeroToTheWhole)
         for (std::size_t i = 1; i < seen.size(); ++i)
             ASSERT_GE(seen[i], seen[i - 1]) << "went back at pump " << i + 1;
         EXPECT_LE(seen.back(), 1.0);
-        EXPECT_EQ(DrawingProgress(), 1.0); // the drawing has ended
+        EXPECT_EQ(DrawingProgress(drawing), 1.0); // the drawing has ended
         // Unchanged, the position among the calls is the share of the pumps made.
         EXPECT_LE(worstMiss, 0.05);
     }
@@ -164,8 +164,8 @@ TEST_P(CutShortTest, ProgressRisesFromNearZeroToTheWhole)
 
 TEST_P(CutShortTest, EstimatesAreWhatTheDrawingDoes)
 {
-    for (int depth = 1; depth <= MaxDrawableDepth(GetParam(), 32); ++depth) {
-        const double estimate = EstimatedPrimitives(GetParam(), depth);
+    for (int depth = 1; depth <= MaxDrawableDepth(drawing, GetParam(), GuaranteedStackEntries); ++depth) {
+        const double estimate = EstimatedPrimitives(drawing, GetParam(), depth);
         if (estimate > 300'000) // counted beyond the first levels: extrapolated
             break;
         SCOPED_TRACE("depth " + std::to_string(depth));
@@ -173,8 +173,8 @@ TEST_P(CutShortTest, EstimatesAreWhatTheDrawingDoes)
         EXPECT_EQ(estimate, static_cast<double>(recorder.PrimitiveCount()));
     }
     // Far beyond anything drawn, still exact in double precision.
-    const int limit = MaxDrawableDepth(GetParam(), 32);
-    const double deepest = EstimatedPrimitives(GetParam(), limit);
+    const int limit = MaxDrawableDepth(drawing, GetParam(), GuaranteedStackEntries);
+    const double deepest = EstimatedPrimitives(drawing, GetParam(), limit);
     EXPECT_TRUE(std::isfinite(deepest));
     EXPECT_EQ(deepest, std::round(deepest));
 }
@@ -187,12 +187,13 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, CutShortTest,
 // The primitives of the deepest drawings, in closed form.
 TEST(DrawingEstimates, DeepestDrawingsInClosedForm)
 {
-    EXPECT_EQ(EstimatedPrimitives(19, 29), 4.0 * std::pow(3.0, 28)); // solar signs: 4 × 3^(D-1)
-    EXPECT_EQ(EstimatedPrimitives(16, 28), (std::pow(3.0, 27) - 1) / 2); // fern
-    EXPECT_EQ(EstimatedPrimitives(15, 15), std::pow(4.0, 15) + 2);      // second snowflake
-    EXPECT_EQ(EstimatedPrimitives(17, 28), 2.0 * 28 - 1);               // spiral
-    EXPECT_EQ(EstimatedPrimitives(5, 29), 3.0 * std::pow(2.0, 29) - 3);  // snowflake
-    EXPECT_EQ(EstimatedPrimitives(99, 3), 0.0);                         // no such kind
+    const DrawingContext none;
+    EXPECT_EQ(EstimatedPrimitives(none, 19, 29), 4.0 * std::pow(3.0, 28)); // solar signs: 4 × 3^(D-1)
+    EXPECT_EQ(EstimatedPrimitives(none, 16, 28), (std::pow(3.0, 27) - 1) / 2); // fern
+    EXPECT_EQ(EstimatedPrimitives(none, 15, 15), std::pow(4.0, 15) + 2);      // second snowflake
+    EXPECT_EQ(EstimatedPrimitives(none, 17, 28), 2.0 * 28 - 1);               // spiral
+    EXPECT_EQ(EstimatedPrimitives(none, 5, 29), 3.0 * std::pow(2.0, 29) - 3);  // snowflake
+    EXPECT_EQ(EstimatedPrimitives(none, 99, 3), 0.0);                         // no such kind
 }
 
 } // namespace

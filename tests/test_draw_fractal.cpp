@@ -5,6 +5,7 @@
 //   The primitives
 //   DrawFractal: the first call, Busy, kinds outside the menu
 //   The table of kinds: the generator, the base placement, the pumps, exceptions
+//   Two contexts drawing at once, on two threads
 
 #include "call_log.h"
 #include "render/fractals.h"
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <latch>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using test::ExpectVertices;
@@ -71,7 +74,7 @@ TEST_F(RenderTest, FirstCallDrawsNothingAndLaterCallsDraw)
     recorder.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
     recorder.LineWidth(5.0f);
     recorder.Color3f(1.0f, 1.0f, 1.0f);
-    DrawFractal();
+    DrawFractal(drawing);
     EXPECT_TRUE(DrawState.FirstPaintDone);
     EXPECT_EQ(recorder.PrimitiveCount(), 0u);
     EXPECT_EQ(recorder.MaxStackDepth(), 1);
@@ -82,7 +85,7 @@ TEST_F(RenderTest, FirstCallDrawsNothingAndLaterCallsDraw)
     EXPECT_EQ(recorder.CurrentLineWidth(), 2.0f);
     EXPECT_EQ(recorder.CurrentColor(), (Rgb{0, 0, 1}));
 
-    DrawFractal();
+    DrawFractal(drawing);
     EXPECT_EQ(recorder.PrimitiveCount(), 4u);
 }
 
@@ -92,7 +95,7 @@ TEST_F(RenderTest, KindsOutsideTheMenuDrawNothingAndStayBalanced)
         SCOPED_TRACE(kind);
         DrawState.FractalKind = kind;
         recorder.ClearRecording();
-        DrawFractal();
+        DrawFractal(drawing);
         EXPECT_EQ(recorder.PrimitiveCount(), 0u);
         EXPECT_FALSE(DrawState.Busy);
         EXPECT_EQ(recorder.MaxStackDepth(), 2); // DrawFractal's own push and pop still happen
@@ -106,14 +109,14 @@ TEST_F(RenderTest, BusyOnlyWhileTheGeneratorRuns)
     DrawState.FractalKind = 2;
     test::OnPump = [&](int) {
         busyInside = DrawState.Busy;
-        runningInside = RunningKind();
+        runningInside = RunningKind(drawing);
     };
-    EXPECT_EQ(RunningKind(), 0);
-    DrawFractal();
+    EXPECT_EQ(RunningKind(drawing), 0);
+    DrawFractal(drawing);
     EXPECT_TRUE(busyInside);
     EXPECT_EQ(runningInside, 2);
     EXPECT_FALSE(DrawState.Busy);
-    EXPECT_EQ(RunningKind(), 0);
+    EXPECT_EQ(RunningKind(drawing), 0);
 }
 
 TEST_F(RenderTest, MatrixIsUnchangedAfterEveryKind)
@@ -124,7 +127,7 @@ TEST_F(RenderTest, MatrixIsUnchangedAfterEveryKind)
         SCOPED_TRACE(f.Kind);
         DrawState.FractalKind = f.Kind;
         DrawState.Depth = 3;
-        DrawFractal();
+        DrawFractal(drawing);
         EXPECT_EQ(recorder.StackDepth(), 1);
         EXPECT_EQ(recorder.Top(), before);
     }
@@ -213,7 +216,7 @@ protected:
         DrawState.FractalKind = GetParam().kind;
         DrawState.Depth = depth;
         recorder.ClearRecording();
-        DrawFractal();
+        DrawFractal(drawing);
         return recorder.Primitives();
     }
 
@@ -269,10 +272,9 @@ TEST_P(KindTable, DrawFractalPlacesTheGeneratorByTheBaseOfItsRow)
 TEST_P(KindTable, PumpsFirstThingInEveryCall)
 {
     const KindRow& row = GetParam();
-    EXPECT_TRUE(Info().Pumps);
 
     test::CallLog log(recorder);
-    BindGl(log);
+    drawing.Bind(log);
     test::OnPump = [&log](int) { log.Mark("Pump"); };
     DrawUnit(row.draw, 3);
     const std::vector<std::string>& calls = log.calls;
@@ -305,7 +307,7 @@ TEST_P(KindTable, ADrawingLeftByAnExceptionLeavesNoTrace)
     const std::size_t whole = DrawInTheWorld(4).size();
 
     test::CallLog log(recorder);
-    BindGl(log);
+    drawing.Bind(log);
     enum class From { Pump, Target };
     for (const From from : {From::Pump, From::Target}) {
         SCOPED_TRACE(from == From::Pump ? "thrown from the pump" : "thrown from the target");
@@ -313,7 +315,7 @@ TEST_P(KindTable, ADrawingLeftByAnExceptionLeavesNoTrace)
         bool busyInside = false;
         int begins = 0;
         const auto stop = [&] {
-            runningInside = RunningKind();
+            runningInside = RunningKind(drawing);
             busyInside = DrawState.Busy;
             throw Stop{};
         };
@@ -331,14 +333,14 @@ TEST_P(KindTable, ADrawingLeftByAnExceptionLeavesNoTrace)
         DrawState.FractalKind = row.kind;
         DrawState.Depth = 4;
         recorder.ClearRecording();
-        EXPECT_THROW(DrawFractal(), Stop);
+        EXPECT_THROW(DrawFractal(drawing), Stop);
         test::OnPump = nullptr;
         log.beforeCall = nullptr;
 
         EXPECT_EQ(runningInside, row.kind);
         EXPECT_TRUE(busyInside);
         EXPECT_FALSE(DrawState.Busy);
-        EXPECT_EQ(RunningKind(), 0);
+        EXPECT_EQ(RunningKind(drawing), 0);
         EXPECT_EQ(recorder.StackDepth(), entryDepth);
         EXPECT_EQ(recorder.Top(), entryTop);
         EXPECT_FALSE(recorder.StackUnderflowed());
@@ -352,3 +354,83 @@ TEST_P(KindTable, ADrawingLeftByAnExceptionLeavesNoTrace)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindTable, ::testing::ValuesIn(Kinds),
                          [](const auto& row) { return std::string(row.param.generator); });
+
+// ---- Two contexts at once ----------------------------------------------------------
+
+namespace {
+
+// Each drawing waits at its first pump until the other has begun, and lets
+// the other thread run at every pump after: the two drawings overlap from
+// start to end.
+std::latch* BothBegun = nullptr;
+thread_local int PumpsOnThisThread = 0;
+
+void PumpBesideTheOther()
+{
+    if (++PumpsOnThisThread == 1)
+        BothBegun->arrive_and_wait();
+    std::this_thread::yield();
+}
+
+struct KochDrawing {
+    int depth;
+    double angle;
+
+    // Koch 1 drawn by a context of its own, as the exporter draws.
+    std::vector<RecordedPrimitive> Draw(PumpHook pump) const
+    {
+        Recorder recorder;
+        DrawingContext context;
+        InitDrawState(context.State);
+        context.State.FirstPaintDone = true;
+        context.State.FractalKind = 1;
+        context.State.Depth = depth;
+        context.State.AngleOffset = angle;
+        context.Pump = pump;
+        context.Bind(recorder);
+        DrawFractal(context);
+        EXPECT_FALSE(context.State.Busy);
+        return recorder.Primitives();
+    }
+};
+
+void ExpectSameDrawing(const std::vector<RecordedPrimitive>& got,
+                       const std::vector<RecordedPrimitive>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].vertices.size(), want[i].vertices.size());
+        for (std::size_t v = 0; v < got[i].vertices.size(); ++v) {
+            EXPECT_EQ(got[i].vertices[v].x, want[i].vertices[v].x) << "primitive " << i;
+            EXPECT_EQ(got[i].vertices[v].y, want[i].vertices[v].y) << "primitive " << i;
+        }
+        EXPECT_EQ(got[i].stackDepth, want[i].stackDepth);
+    }
+}
+
+} // namespace
+
+// Two contexts draw Koch 1 at once on two threads, at different depths and
+// angles, each into a recorder of its own: each gets the drawing it gets
+// alone. Nothing of one drawing reaches the other.
+TEST(DrawingContexts, TwoDrawAtOnceOnTwoThreads)
+{
+    const KochDrawing first{.depth = 6, .angle = 0.0};
+    const KochDrawing second{.depth = 5, .angle = 10.0};
+    const std::vector<RecordedPrimitive> firstAlone = first.Draw(nullptr);
+    const std::vector<RecordedPrimitive> secondAlone = second.Draw(nullptr);
+    ASSERT_EQ(firstAlone.size(), 4096u);
+    ASSERT_EQ(secondAlone.size(), 1024u);
+
+    std::latch bothBegun(2);
+    BothBegun = &bothBegun;
+    std::vector<RecordedPrimitive> firstBeside;
+    std::vector<RecordedPrimitive> secondBeside;
+    {
+        std::jthread one([&] { firstBeside = first.Draw(PumpBesideTheOther); });
+        std::jthread two([&] { secondBeside = second.Draw(PumpBesideTheOther); });
+    }
+    BothBegun = nullptr;
+    ExpectSameDrawing(firstBeside, firstAlone);
+    ExpectSameDrawing(secondBeside, secondAlone);
+}

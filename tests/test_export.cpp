@@ -22,6 +22,7 @@
 #include "export_check.h"
 #include "core/lsystem.h"
 #include "core/message_text.h"
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/recorder.h"
@@ -32,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -727,11 +729,15 @@ private slots:
             QVERIFY(cells.size() >= 6); // the caption may have spaces
             QCOMPARE(cells[0], QString::number(f.Kind));
             QCOMPARE(cells[1], QString::fromLatin1(f.Slug));
-            QCOMPARE(cells[2], QStringLiteral("1-%1").arg(MaxDrawableDepth(f.Kind, 32)));
+            QCOMPARE(cells[2], QStringLiteral("1-%1").arg(MaxDrawableDepth(DrawingContext{}, f.Kind, GuaranteedStackEntries)));
             QCOMPARE(cells[3], f.UsesAngle ? QStringLiteral("yes") : QStringLiteral("no"));
             if (ranges.contains(f.Slug))
                 QCOMPARE(cells[4], ranges[f.Slug]);
-            QVERIFY(lines[i].endsWith(QString::fromUtf8(f.Caption)));
+            // The caption in English, then in Russian, as the menu has them.
+            const QRegularExpression captions(
+                QStringLiteral("  %1 +%2$").arg(QRegularExpression::escape(f.EnglishName),
+                                               QRegularExpression::escape(f.Caption)));
+            QVERIFY2(captions.match(lines[i]).hasMatch(), qPrintable(lines[i]));
         }
     }
 
@@ -940,19 +946,19 @@ private slots:
         const QStringList v = view.split(',');
         const std::shared_ptr<const LSystem> system = FromCollection(lsystem);
         QVERIFY(lsystem.isEmpty() || system);
-        DrawState.FractalKind = kind;
-        SelectLSystem(system);
-        DrawState.Depth = depth;
-        DrawState.AngleOffset = angle;
-        DrawState.WorldLeft = v[0].toFloat();
-        DrawState.WorldRight = v[1].toFloat();
-        DrawState.WorldTop = v[2].toFloat();
-        UpdateViewScale();
-        QCOMPARE(DrawState.ViewWidth, 280);
-        QCOMPARE(DrawState.ViewHeight, 231);
+        test::WindowState().FractalKind = kind;
+        SelectLSystem(test::WindowDrawing(), system);
+        test::WindowState().Depth = depth;
+        test::WindowState().AngleOffset = angle;
+        test::WindowState().WorldLeft = v[0].toFloat();
+        test::WindowState().WorldRight = v[1].toFloat();
+        test::WindowState().WorldTop = v[2].toFloat();
+        UpdateViewScale(test::WindowState());
+        QCOMPARE(test::WindowState().ViewWidth, 280);
+        QCOMPARE(test::WindowState().ViewHeight, 231);
         form->paintNow();
         const QImage panel = test::GrabClient(*form).copy(
-            DrawState.MarginLeft, DrawState.MarginTop, DrawState.ViewWidth, DrawState.ViewHeight);
+            test::WindowState().MarginLeft, test::WindowState().MarginTop, test::WindowState().ViewWidth, test::WindowState().ViewHeight);
 
         const Picture picture{kind, depth, angle,
                               View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), 280, 231},

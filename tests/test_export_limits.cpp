@@ -4,6 +4,7 @@
 // announces the drawing's primitives, estimated, and draws (here it is then
 // interrupted), or has already written a small one.
 
+#include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/progress.h"
 
@@ -48,8 +49,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QStringList, extra);
         const FractalInfo& fractal = *FindFractal(kind);
-        const int depth = MaxDrawableDepth(kind, 32);
-        const double estimate = EstimatedPrimitives(kind, depth);
+        const int depth = MaxDrawableDepth(DrawingContext{}, kind, GuaranteedStackEntries);
+        const double estimate = EstimatedPrimitives(DrawingContext{}, kind, depth);
         QTemporaryDir dir;
         QProcess process;
         process.setWorkingDirectory(dir.path());

@@ -24,7 +24,7 @@ constexpr Color Palette[] = {Blue, Red, TreeGreen, FernGreen, Purple};
 int CountInPanel(const QImage& image, const MainWindow& form, Color c)
 {
     int count = 0;
-    const TDrawState& s = DrawState;
+    const TDrawState& s = test::WindowState();
     for (int y = s.MarginTop + 3; y < s.MarginTop + s.ViewHeight - 3; ++y)
         for (int x = s.MarginLeft + 3; x < s.MarginLeft + s.ViewWidth - 3; ++x)
             count += test::IsColor(test::PixelAt(image, form, x, y), c.r, c.g, c.b, 8) ? 1 : 0;

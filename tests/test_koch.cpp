@@ -224,7 +224,6 @@ TEST_F(RenderTest, KochFamilyCountsSegmentsPumpsAndNesting)
     for (const Generator& g : Generators) {
         const FractalInfo* info = FindFractal(g.kind);
         ASSERT_NE(info, nullptr);
-        EXPECT_TRUE(info->Pumps);
         for (int depth = 1; depth <= 6; ++depth) {
             SCOPED_TRACE(std::string(g.name) + " depth " + std::to_string(depth));
             test::PumpCount = 0;
@@ -255,7 +254,7 @@ TEST_F(RenderTest, KremlinLeavesRedAndTheNextDrawingIsBlue)
         DrawState.FractalKind = c.kind;
         DrawState.Depth = 2;
         recorder.ClearRecording();
-        DrawFractal();
+        DrawFractal(drawing);
         ASSERT_FALSE(recorder.Primitives().empty());
         for (const RecordedPrimitive& p : recorder.Primitives())
             EXPECT_EQ(p.color, c.color);
@@ -263,7 +262,7 @@ TEST_F(RenderTest, KremlinLeavesRedAndTheNextDrawingIsBlue)
 
         DrawState.FractalKind = 1;
         recorder.ClearRecording();
-        DrawFractal();
+        DrawFractal(drawing);
         for (const RecordedPrimitive& p : recorder.Primitives())
             EXPECT_EQ(p.color, (Rgb{0, 0, 1}));
     }
@@ -310,7 +309,7 @@ TEST_F(RenderTest, Koch2AngleChangedByAPumpActsOnTheRemainingTurns)
     // The sixth pump starts the last copy, after the top call has made all its
     // turns: only that copy folds flat.
     test::PumpCount = 0;
-    test::OnPump = [](int n) {
+    test::OnPump = [this](int n) {
         if (n == 6)
             DrawState.AngleOffset = 90.0;
     };

@@ -43,8 +43,8 @@ constexpr double MinutesOfDrawing = 1e8;
 int LongDepth(int kind, double primitives = MinutesOfDrawing)
 {
     int depth = 1;
-    while (EstimatedPrimitives(kind, depth) < primitives &&
-           depth < MaxDrawableDepth(kind, 32))
+    while (EstimatedPrimitives(DrawingContext{}, kind, depth) < primitives &&
+           depth < MaxDrawableDepth(DrawingContext{}, kind, GuaranteedStackEntries))
         ++depth;
     return depth;
 }
@@ -65,7 +65,7 @@ protected:
     {
         if (event->type() == type && at < 0) {
             at = clock.elapsed();
-            busy = DrawState.Busy;
+            busy = test::WindowState().Busy;
         }
         return false;
     }
@@ -98,8 +98,8 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         SetPumpSlice(DefaultPumpSlice);
-        DrawState.FractalKind = kind;
-        DrawState.Depth = LongDepth(kind);
+        test::WindowState().FractalKind = kind;
+        test::WindowState().Depth = LongDepth(kind);
         Arrival arrival(close ? QEvent::Close : QEvent::KeyPress);
         (close ? static_cast<QObject*>(form.get()) : qApp)->installEventFilter(&arrival);
 
@@ -117,7 +117,7 @@ private slots:
 
         QVERIFY2(arrival.at >= 0, "the key or the close did not arrive");
         QVERIFY(arrival.busy); // it arrived in the middle of the drawing
-        QCOMPARE(DrawState.Depth, 1);
+        QCOMPARE(test::WindowState().Depth, 1);
         // The rest of a drawing of minutes would take minutes; cut short, it
         // takes a few milliseconds (the benchmark has the figure).
         QVERIFY2(end - arrival.at < 1000,
@@ -132,10 +132,10 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         SetPumpSlice(DefaultPumpSlice);
-        DrawState.FractalKind = 16;
+        test::WindowState().FractalKind = 16;
         // Half a minute to a minute and a half on a slow machine: a whole
         // percent within seconds, and still running after them on a fast one.
-        DrawState.Depth = LongDepth(16, 3e7);
+        test::WindowState().Depth = LongDepth(16, 3e7);
         QStringList titles;
         QList<Qt::CursorShape> cursors;
         const QRegularExpression progress(QStringLiteral("^Узорград — (\\d+) %$"));
@@ -155,7 +155,7 @@ private slots:
             if ((titles.size() >= 4 && (!m.hasMatch() || m.captured(1).toInt() > 0)) ||
                 titles.size() > 150) {
                 looks.stop();
-                DrawState.Depth = 1;
+                test::WindowState().Depth = 1;
             }
         });
         QTimer::singleShot(400, &looks, qOverload<>(&QTimer::start));
@@ -187,7 +187,7 @@ private slots:
         QVERIFY(form);
         SetPumpSlice(DefaultPumpSlice);
         QSignalSpy titleChanged(form.get(), &QWidget::windowTitleChanged);
-        DrawState.Depth = 5;
+        test::WindowState().Depth = 5;
         for (int i = 0; i < 3; ++i)
             form->paintNow();
         QCOMPARE(titleChanged.count(), 0);
@@ -211,7 +211,7 @@ private slots:
         int notches = 0;
         for (; notches < 600; ++notches) {
             wheel(-120);
-            const TDrawState& s = DrawState;
+            const TDrawState& s = test::WindowState();
             QVERIFY(std::isfinite(s.WorldLeft) && std::isfinite(s.WorldRight) &&
                     std::isfinite(s.WorldTop) && std::isfinite(s.WorldBottom));
             QVERIFY2(s.WorldLeft < s.WorldRight && s.WorldBottom < s.WorldTop,
@@ -221,9 +221,9 @@ private slots:
                      qPrintable(QStringLiteral("at notch %1").arg(notches + 1)));
         }
         // Out again until the whole curve is in view.
-        for (int out = 0; out < 1000 && DrawState.WorldRight - DrawState.WorldLeft < 4.0f; ++out)
+        for (int out = 0; out < 1000 && test::WindowState().WorldRight - test::WindowState().WorldLeft < 4.0f; ++out)
             wheel(120);
-        QVERIFY(DrawState.WorldRight - DrawState.WorldLeft >= 4.0f);
+        QVERIFY(test::WindowState().WorldRight - test::WindowState().WorldLeft >= 4.0f);
         QVERIFY(form->renderContext()->makeCurrent(form->surface()));
         QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
         QCoreApplication::processEvents();

@@ -239,7 +239,7 @@ TEST_F(TurtleTest, OffsetChangedInTheMiddleBendsTheRest)
 {
     const LSystem hilbert = Load(Hilbert);
     DrawState.AngleOffset = 0.0;
-    test::OnPump = [](int n) {
+    test::OnPump = [this](int n) {
         if (n == 3)
             DrawState.AngleOffset = 10.0;
     };
@@ -346,7 +346,7 @@ TEST_F(TurtleTest, EscapeCutsTheDrawingShort)
 {
     const LSystem koch = Load(Koch);
     test::PumpCount = 0;
-    test::OnPump = [](int n) {
+    test::OnPump = [this](int n) {
         if (n == 5)
             DrawState.Depth = 1; // what Escape does
     };
@@ -361,7 +361,7 @@ TEST_F(TurtleTest, EscapeCutsTheDrawingShort)
 TEST_F(TurtleTest, EnterInTheMiddleGoesDeeper)
 {
     const LSystem koch = Load(Koch);
-    test::OnPump = [](int n) {
+    test::OnPump = [this](int n) {
         if (n == 1)
             DrawState.Depth = 4;
     };

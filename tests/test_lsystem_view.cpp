@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using test::RenderTest;
@@ -44,13 +45,13 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        SetClientSize(300, 281); // the start view: a panel of 280 × 231, y from -1.3 to 2
+        SetClientSize(DrawState, 300, 281); // the start view: a panel of 280 × 231, y from -1.3 to 2
         DrawState.FractalKind = LSystemKind;
     }
 
     void TearDown() override
     {
-        SelectLSystem(nullptr);
+        SelectLSystem(drawing, nullptr);
         RenderTest::TearDown();
     }
 
@@ -60,7 +61,7 @@ protected:
         DrawState.AngleOffset = offset;
         recorder.ClearRecording();
         test::PumpCount = 0;
-        DrawFractal();
+        DrawFractal(drawing);
         return recorder.Primitives();
     }
 };
@@ -81,7 +82,7 @@ TEST_F(LSystemViewTest, FillsThePanelOfTheStartViewWithAMargin)
     const Case cases[] = {{"Koch curve", Koch, 4, true}, {"plant", Plant, 4, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SelectLSystem(Load(c.text));
+        SelectLSystem(drawing, Load(c.text));
         const Box b = BoxOf(Paint(c.depth));
         // x -2..2 and y -1.3..2 less a twentieth on each side: 3.6 × 2.97 about (0, 0.35).
         EXPECT_NEAR((b.minX + b.maxX) / 2, 0.0f, 1e-5f);
@@ -97,7 +98,7 @@ TEST_F(LSystemViewTest, FillsThePanelOfTheStartViewWithAMargin)
 
 TEST_F(LSystemViewTest, DrawsInWorldCoordinatesWithoutTheBaseTransform)
 {
-    SelectLSystem(Load(Koch));
+    SelectLSystem(drawing, Load(Koch));
     const auto& prims = Paint(1);
     ASSERT_EQ(prims.size(), 1u);
     // Koch at depth 1, 3 units wide, made 3.6 wide: it starts at x -1.8.
@@ -113,14 +114,14 @@ TEST_F(LSystemViewTest, DrawsInWorldCoordinatesWithoutTheBaseTransform)
 // of a size of one's own) keeps the system where that panel had it.
 TEST_F(LSystemViewTest, FittedToThePanelSetWhateverThePicturesShape)
 {
-    SelectLSystem(Load(Plant));
+    SelectLSystem(drawing, Load(Plant));
     const Box shown = BoxOf(Paint(4));
-    SetClientSize(1020, 550); // a panel of 1000 × 500, y from 0 to 2
+    SetClientSize(DrawState, 1020, 550); // a panel of 1000 × 500, y from 0 to 2
     const Box own = BoxOf(Paint(4));
     EXPECT_NEAR((own.minY + own.maxY) / 2, 1.0f, 1e-5f); // fitted to the wide panel
-    SetLSystemPanel(280, 231);
+    SetLSystemPanel(drawing, 280, 231);
     const Box kept = BoxOf(Paint(4));
-    SetLSystemPanel(0, 0);
+    SetLSystemPanel(drawing, 0, 0);
     EXPECT_NEAR(kept.minX, shown.minX, 1e-5f);
     EXPECT_NEAR(kept.maxX, shown.maxX, 1e-5f);
     EXPECT_NEAR(kept.minY, shown.minY, 1e-5f);
@@ -134,25 +135,26 @@ TEST_F(LSystemViewTest, FittedToThePanelSetWhateverThePicturesShape)
 TEST_F(LSystemViewTest, ProgressCountsTheCommandsRead)
 {
     const std::shared_ptr<const LSystem> koch = Load(Koch);
-    SelectLSystem(koch);
+    SelectLSystem(drawing, koch);
     static std::vector<double> seen;
     seen.clear();
-    const PumpHook previous = SetPumpHook([] { seen.push_back(DrawingProgress()); });
+    const PumpHook previous =
+        std::exchange(drawing.Pump, [] { seen.push_back(DrawingProgress(Drawing())); });
     Paint(7); // pumped every 256 of its 43,689 commands, measured and drawn
-    SetPumpHook(previous);
+    drawing.Pump = previous;
     ASSERT_GT(seen.size(), 100u);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.front(), 0.0);
     EXPECT_GT(seen.back(), 0.99);
-    EXPECT_EQ(DrawingProgress(), 1.0); // no drawing runs
-    EXPECT_EQ(EstimatedCalls(LSystemKind, 7), static_cast<double>(CountCommands(*koch, 7)));
-    EXPECT_EQ(EstimatedPrimitives(LSystemKind, 7), static_cast<double>(CountSegments(*koch, 7)));
+    EXPECT_EQ(DrawingProgress(drawing), 1.0); // no drawing runs
+    EXPECT_EQ(EstimatedCalls(drawing, LSystemKind, 7), static_cast<double>(CountCommands(*koch, 7)));
+    EXPECT_EQ(EstimatedPrimitives(drawing, LSystemKind, 7), static_cast<double>(CountSegments(*koch, 7)));
 }
 
 TEST_F(LSystemViewTest, MeasuresOncePerDepthAndOffset)
 {
     const auto koch = Load(Koch);
-    SelectLSystem(koch);
+    SelectLSystem(drawing, koch);
     const int walk = 1 + static_cast<int>(CountCommands(*koch, 6) / TurtlePumpInterval);
     Paint(6);
     EXPECT_EQ(test::PumpCount, 2 * walk) << "measure and draw";
@@ -160,15 +162,15 @@ TEST_F(LSystemViewTest, MeasuresOncePerDepthAndOffset)
     EXPECT_EQ(test::PumpCount, walk) << "a pan or zoom draws only";
     Paint(6, 10.0);
     EXPECT_EQ(test::PumpCount, 2 * walk) << "a new offset is measured again";
-    SelectLSystem(Load(Koch));
+    SelectLSystem(drawing, Load(Koch));
     Paint(6, 10.0);
     EXPECT_EQ(test::PumpCount, 2 * walk) << "so is another system";
 }
 
 TEST_F(LSystemViewTest, EscapeWhileMeasuringDrawsDepthOneFitted)
 {
-    SelectLSystem(Load(Koch));
-    test::OnPump = [](int n) {
+    SelectLSystem(drawing, Load(Koch));
+    test::OnPump = [this](int n) {
         if (n == 3)
             DrawState.Depth = 1; // Escape
     };
@@ -185,26 +187,26 @@ TEST_F(LSystemViewTest, TheRunningSystemStaysAliveWhenAnotherIsChosen)
     {
         auto koch = Load(Koch);
         first = koch;
-        SelectLSystem(std::move(koch));
+        SelectLSystem(drawing, std::move(koch));
     }
     const LSystem* runningSeen = nullptr;
     test::OnPump = [&](int n) {
-        runningSeen = RunningLSystem();
+        runningSeen = RunningLSystem(drawing);
         if (n == 5) {
-            SelectLSystem(Load(Plant)); // a menu choice in the middle of the drawing
+            SelectLSystem(drawing, Load(Plant)); // a menu choice in the middle of the drawing
             EXPECT_FALSE(first.expired());
         }
     };
     Paint(7);
     EXPECT_NE(runningSeen, nullptr);
-    EXPECT_EQ(RunningLSystem(), nullptr);
-    EXPECT_EQ(RunningKind(), 0);
+    EXPECT_EQ(RunningLSystem(drawing), nullptr);
+    EXPECT_EQ(RunningKind(drawing), 0);
     EXPECT_TRUE(first.expired()) << "the drawing let its system go at its end";
     EXPECT_EQ(recorder.VertexCount() - recorder.PrimitiveCount(), CountSegments(*Load(Koch), 7));
 }
 
 TEST_F(LSystemViewTest, NothingSelectedDrawsNothing)
 {
-    SelectLSystem(nullptr);
+    SelectLSystem(drawing, nullptr);
     EXPECT_TRUE(Paint(3).empty());
 }

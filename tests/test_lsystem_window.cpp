@@ -75,7 +75,7 @@ QAction* SystemItem(MainWindow& form, const QString& name)
     return nullptr;
 }
 
-QString Selected() { return SelectedLSystem() ? QString::fromStdString(SelectedLSystem()->Name) : QString(); }
+QString Selected() { return SelectedLSystem(test::WindowDrawing()) ? QString::fromStdString(SelectedLSystem(test::WindowDrawing())->Name) : QString(); }
 
 // The vertices of Koch at depth 1 with the bar's offset: the turns are
 // 60 + a, -2 (60 + a) and 60 + a.
@@ -99,7 +99,7 @@ bool ShowsKoch(const MainWindow& form, const QImage& image, double offset)
         b.MinX = std::min(b.MinX, x), b.MaxX = std::max(b.MaxX, x);
         b.MinY = std::min(b.MinY, y), b.MaxY = std::max(b.MaxY, y);
     }
-    const TurtlePlacement fit = StartViewPlacement(b);
+    const TurtlePlacement fit = StartViewPlacement(test::WindowDrawing(), b);
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
         const double x = (p[i].first + p[i + 1].first) / 2;
         const double y = (p[i].second + p[i + 1].second) / 2;
@@ -114,7 +114,7 @@ bool ShowsKoch(const MainWindow& form, const QImage& image, double offset)
 int BluePixels(const MainWindow& form, const QImage& image)
 {
     int count = 0;
-    const TDrawState& s = DrawState;
+    const TDrawState& s = test::WindowState();
     for (int y = s.MarginTop + 3; y < s.MarginTop + s.ViewHeight - 3; ++y)
         for (int x = s.MarginLeft + 3; x < s.MarginLeft + s.ViewWidth - 3; ++x)
             count += test::IsColor(test::PixelAt(image, form, x, y), 0, 0, 255, 8) ? 1 : 0;
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(dir_.isValid());
         path_ = dir_.filePath(QStringLiteral("mine.l"));
         Write(path_, Systems);
-        SelectLSystem(nullptr);
+        SelectLSystem(test::WindowDrawing(), nullptr);
     }
 
     // The menu: the 21, a separator, the open item with Ctrl+O and the
@@ -174,17 +174,17 @@ private slots:
     // uzorgrad FILE.l NAME: the system is the window's first picture.
     void openFromTheCommandLine()
     {
-        DrawState = TDrawState{};
         auto form = std::make_unique<MainWindow>();
+        test::ShownWindow = form.get();
         form->openLSystemAtStart(path_, QStringLiteral("koch"));
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form->surface()));
-        QTRY_COMPARE(DrawState.FractalKind, LSystemKind);
+        QTRY_COMPARE(test::WindowState().FractalKind, LSystemKind);
         QCOMPARE(Selected(), QStringLiteral("Koch"));
-        QCOMPARE(DrawState.Depth, 1);
+        QCOMPARE(test::WindowState().Depth, 1);
         QCOMPARE(form->angleBar()->maximum(), 180);
         QCOMPARE(form->angleBar()->value(), 90);
-        QCOMPARE(DrawState.AngleOffset, 0.0);
+        QCOMPARE(test::WindowState().AngleOffset, 0.0);
         QCOMPARE(form->lsystems()->SystemActions().size(), 3);
         QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
         QVERIFY(!form->lsystems()->ErrorDialog());
@@ -197,12 +197,12 @@ private slots:
         QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Square")));
         QCOMPARE(Selected(), QStringLiteral("Square"));
         PaintSpy spy;
-        BindGl(spy);
-        DrawState.Depth = 2;
+        test::WindowDrawing().Bind(spy);
+        test::WindowState().Depth = 2;
         SystemItem(*form, QStringLiteral("Koch"))->trigger();
-        QCOMPARE(DrawState.FractalKind, LSystemKind);
+        QCOMPARE(test::WindowState().FractalKind, LSystemKind);
         QCOMPARE(Selected(), QStringLiteral("Koch"));
-        QCOMPARE(DrawState.Depth, 1);
+        QCOMPARE(test::WindowState().Depth, 1);
         // As any divisor row chosen with the bar away from its left end: the
         // reset's change event and repaint at the left end under divisor 2,
         // then the change event at the middle, offset 0.
@@ -211,12 +211,12 @@ private slots:
 
         // Back to one of the 21: the bar as after any divisor row.
         MenuItems(*form)[0]->trigger();
-        QCOMPARE(DrawState.FractalKind, 1);
+        QCOMPARE(test::WindowState().FractalKind, 1);
         QCOMPARE(form->angleBar()->maximum(), 360);
-        QCOMPARE(DrawState.AngleOffset, -180.0);
+        QCOMPARE(test::WindowState().AngleOffset, -180.0);
         SystemItem(*form, QStringLiteral("Square"))->trigger();
         QCOMPARE(Selected(), QStringLiteral("Square"));
-        QCOMPARE(DrawState.AngleOffset, 0.0);
+        QCOMPARE(test::WindowState().AngleOffset, 0.0);
     }
 
     void enterAndBackspace()
@@ -228,22 +228,22 @@ private slots:
         QVERIFY(blue > 0);
         for (int depth = 2; depth <= 4; ++depth) {
             QTest::keyClick(form->angleBar(), Qt::Key_Return);
-            QCOMPARE(DrawState.Depth, depth);
+            QCOMPARE(test::WindowState().Depth, depth);
             const int more = BluePixels(*form, test::GrabClient(*form));
             QVERIFY2(more > blue, qPrintable(QStringLiteral("depth %1").arg(depth)));
             blue = more;
         }
         QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
-        QCOMPARE(DrawState.Depth, 3);
+        QCOMPARE(test::WindowState().Depth, 3);
 
         // Enter stops where the next depth would read more than 10^8 commands.
         SystemItem(*form, QStringLiteral("Huge"))->trigger();
-        QCOMPARE(SelectedLSystem()->DeepestDepth, 3);
+        QCOMPARE(SelectedLSystem(test::WindowDrawing())->DeepestDepth, 3);
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(form->angleBar(), Qt::Key_Return);
-        QCOMPARE(DrawState.Depth, 3);
+        QCOMPARE(test::WindowState().Depth, 3);
         QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
-        QCOMPARE(DrawState.Depth, 2);
+        QCOMPARE(test::WindowState().Depth, 2);
     }
 
     // Escape in the middle of a drawing cuts it short; the window stays.
@@ -253,14 +253,14 @@ private slots:
         QVERIFY(form);
         QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Huge")));
         PaintSpy spy;
-        BindGl(spy);
-        DrawState.Depth = 3; // a million segments
+        test::WindowDrawing().Bind(spy);
+        test::WindowState().Depth = 3; // a million segments
         QTimer::singleShot(0, form.get(), [&] {
             QCoreApplication::postEvent(
                 form->angleBar(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         });
         form->paintNow();
-        QCOMPARE(DrawState.Depth, 1);
+        QCOMPARE(test::WindowState().Depth, 1);
         QVERIFY(form->isVisible());
         // A million segments would take more than a million calls.
         QVERIFY2(spy.calls < 100000, qPrintable(QString::number(spy.calls)));
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Koch")));
         QVERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
         form->angleBar()->setValue(position);
-        QCOMPARE(DrawState.AngleOffset, offset);
+        QCOMPARE(test::WindowState().AngleOffset, offset);
         const QImage image = test::GrabClient(*form);
         QVERIFY(ShowsKoch(*form, image, offset));
         if (offset != 0.0)
@@ -299,11 +299,11 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Koch")));
-        const float left = DrawState.WorldLeft;
+        const float left = test::WindowState().WorldLeft;
         form->handleMousePress(100, 100);
         form->handleMouseMove(130, 100);
         form->handleMouseRelease();
-        QVERIFY(DrawState.WorldLeft < left);
+        QVERIFY(test::WindowState().WorldLeft < left);
         form->paintNow();
         QVERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0)); // where the world says
     }
@@ -314,7 +314,7 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Koch")));
-        const std::shared_ptr<const LSystem> before = SelectedLSystem();
+        const std::shared_ptr<const LSystem> before = SelectedLSystem(test::WindowDrawing());
         QVERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
 
         // The peak made sharper: Angle 12 turns by 30 degrees; the same picture
@@ -322,18 +322,18 @@ private slots:
         QByteArray edited(Systems);
         edited.replace("Angle 6", "Angle 12");
         Write(path_, edited);
-        QTRY_VERIFY(SelectedLSystem() != before);
-        QCOMPARE(SelectedLSystem()->AngleDivisor, 12);
+        QTRY_VERIFY(SelectedLSystem(test::WindowDrawing()) != before);
+        QCOMPARE(SelectedLSystem(test::WindowDrawing())->AngleDivisor, 12);
         QCOMPARE(Selected(), QStringLiteral("Koch"));
         QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), -30.0));
 
         edited.replace("Angle 12", "Angle 4");
         WriteByRename(path_, edited);
-        QTRY_COMPARE(SelectedLSystem()->AngleDivisor, 4);
+        QTRY_COMPARE(SelectedLSystem(test::WindowDrawing())->AngleDivisor, 4);
         QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), 30.0));
         edited.replace("Angle 4", "Angle 6");
         Write(path_, edited); // the file renamed over the old one is watched too
-        QTRY_COMPARE(SelectedLSystem()->AngleDivisor, 6);
+        QTRY_COMPARE(SelectedLSystem(test::WindowDrawing())->AngleDivisor, 6);
         QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), 0.0));
         QVERIFY(!form->lsystems()->ErrorDialog());
     }
@@ -345,7 +345,7 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Koch")));
-        const std::shared_ptr<const LSystem> good = SelectedLSystem();
+        const std::shared_ptr<const LSystem> good = SelectedLSystem(test::WindowDrawing());
         const QImage picture = test::GrabClient(*form);
         const int swaps = form->swapCount();
 
@@ -358,14 +358,14 @@ private slots:
         const QString expected =
             QStringLiteral(":3:9: system 'Koch': Angle 0: the number of turns must be positive");
         QVERIFY2(text.contains(path_ + expected), qPrintable(text));
-        QCOMPARE(SelectedLSystem(), good);
+        QCOMPARE(SelectedLSystem(test::WindowDrawing()), good);
         QCOMPARE(form->swapCount(), swaps); // nothing drawn
         // Closed, the dialog uncovers the last good picture.
         form->lsystems()->ErrorDialog()->accept();
         QTRY_COMPARE(test::GrabClient(*form), picture);
         // Enter still draws the last good system.
         QTest::keyClick(form->angleBar(), Qt::Key_Return);
-        QCOMPARE(DrawState.Depth, 2);
+        QCOMPARE(test::WindowState().Depth, 2);
         QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
 
         QByteArray mended(Systems);
@@ -375,14 +375,14 @@ private slots:
         QTRY_VERIFY(ShowsKoch(*form, test::GrabClient(*form), -30.0));
 
         // Renamed in the file: the picture stays, and the dialog says why.
-        const std::shared_ptr<const LSystem> shown = SelectedLSystem();
+        const std::shared_ptr<const LSystem> shown = SelectedLSystem(test::WindowDrawing());
         mended.replace("Koch {", "Koch2 {");
         Write(path_, mended);
         QTRY_VERIFY(form->lsystems()->ErrorDialog()->isVisible());
         QVERIFY2(form->lsystems()->ErrorDialog()->text().contains(
                      ": no system named 'Koch' in the file; it holds: Koch2 Square Huge"),
                  qPrintable(form->lsystems()->ErrorDialog()->text()));
-        QCOMPARE(SelectedLSystem(), shown);
+        QCOMPARE(SelectedLSystem(test::WindowDrawing()), shown);
     }
 
     // Files that cannot be opened, and a name not in the file: the dialog,
@@ -419,7 +419,7 @@ private slots:
         QMessageBox* dialog = form->lsystems()->ErrorDialog();
         QVERIFY(dialog && dialog->isVisible());
         QVERIFY2(dialog->text().contains(bad + message), qPrintable(dialog->text()));
-        QCOMPARE(DrawState.FractalKind, 1);
+        QCOMPARE(test::WindowState().FractalKind, 1);
         dialog->accept();
         QTRY_COMPARE(test::GrabClient(*form), picture);
     }
@@ -446,7 +446,7 @@ private slots:
             QMetaObject::invokeMethod(dialog, &QDialog::accept); // as the open button does
         });
         QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+O")));
-        QTRY_COMPARE(DrawState.FractalKind, LSystemKind);
+        QTRY_COMPARE(test::WindowState().FractalKind, LSystemKind);
         QCOMPARE(directory, QFileInfo(collection).absolutePath());
         QCOMPARE(selected, QStringList{collection});
         QCOMPARE(Selected(), QStringLiteral("Hilbert"));

@@ -63,8 +63,8 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        SetClientSize(300, 281); // the drawing area of 280 by 231
-        BindGl(log);
+        SetClientSize(DrawState, 300, 281); // the drawing area of 280 by 231
+        drawing.Bind(log);
     }
 
     test::CallLog log{recorder};
@@ -76,7 +76,7 @@ TEST_P(PaintTest, PaintsTheViewInOrder)
 {
     const PaintRow& row = GetParam();
     DrawState.FirstPaintDone = row.firstPaintDone;
-    PaintView({.viewport = DrawingAreaInDevicePixels(1.0),
+    PaintView(drawing, {.viewport = DrawingAreaInDevicePixels(DrawState, 1.0),
                .clear = row.clear,
                .panel = row.panel,
                .project = row.project});
@@ -204,12 +204,12 @@ class EmptyAreaTest : public test::RenderTest, public ::testing::WithParamInterf
 TEST_P(EmptyAreaTest, OnlyClears)
 {
     const EmptyRow& row = GetParam();
-    SetClientSize(row.clientWidth, row.clientHeight);
+    SetClientSize(DrawState, row.clientWidth, row.clientHeight);
     DrawState.WorldBottom = 0.5f; // whatever the last paint left
     DrawState.FirstPaintDone = false;
     test::CallLog log(recorder);
-    BindGl(log);
-    PaintView({.viewport = DrawingAreaInDevicePixels(1.0)});
+    drawing.Bind(log);
+    PaintView(drawing, {.viewport = DrawingAreaInDevicePixels(DrawState, 1.0)});
 
     EXPECT_EQ(log.calls, (std::vector<std::string>{"ClearColor", "Clear"}));
     EXPECT_EQ(recorder.LastClearColor(), (std::array<float, 4>{0.9f, 0.9f, 0.9f, 1.0f}));
@@ -232,8 +232,9 @@ TEST(DrawingArea, InDevicePixels)
 {
     // The margins and the view size of a 300 by 281 client area, in logical
     // pixels times the device pixel ratio.
-    InitDrawState();
-    SetClientSize(300, 281);
+    TDrawState DrawState{};
+    InitDrawState(DrawState);
+    SetClientSize(DrawState, 300, 281);
     struct Row {
         double ratio;
         std::array<int, 4> area;
@@ -241,7 +242,7 @@ TEST(DrawingArea, InDevicePixels)
     for (const Row row : {Row{1.0, {10, 10, 280, 231}}, Row{2.0, {20, 20, 560, 462}},
                           Row{3.0, {30, 30, 840, 693}}}) {
         SCOPED_TRACE(row.ratio);
-        const PixelRect r = DrawingAreaInDevicePixels(row.ratio);
+        const PixelRect r = DrawingAreaInDevicePixels(DrawState, row.ratio);
         EXPECT_EQ((std::array<int, 4>{r.x, r.y, r.width, r.height}), row.area);
     }
 }

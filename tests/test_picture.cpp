@@ -198,13 +198,13 @@ bool ClipboardHasImage()
 void Show(MainWindow& form, int kind, int depth, double angle, float left = -2.0f,
           float right = 2.0f, float top = 2.0f)
 {
-    DrawState.FractalKind = kind;
-    DrawState.Depth = depth;
-    DrawState.AngleOffset = angle;
-    DrawState.WorldLeft = left;
-    DrawState.WorldRight = right;
-    DrawState.WorldTop = top;
-    UpdateViewScale();
+    test::WindowState().FractalKind = kind;
+    test::WindowState().Depth = depth;
+    test::WindowState().AngleOffset = angle;
+    test::WindowState().WorldLeft = left;
+    test::WindowState().WorldRight = right;
+    test::WindowState().WorldTop = top;
+    UpdateViewScale(test::WindowState());
     form.paintNow();
 }
 
@@ -220,8 +220,8 @@ std::shared_ptr<const LSystem> Bush()
 void ShowBush(MainWindow& form, int depth, double angle, float left = -2.0f, float right = 2.0f,
               float top = 2.0f)
 {
-    SelectLSystem(Bush());
-    DrawState.AngleDivisor = LSystemFractal.AngleDivisor;
+    SelectLSystem(test::WindowDrawing(), Bush());
+    test::WindowState().AngleDivisor = LSystemFractal.AngleDivisor;
     Show(form, LSystemKind, depth, angle, left, right, top);
 }
 
@@ -242,7 +242,7 @@ qreal Ratio(const MainWindow& form) { return form.surface()->devicePixelRatio();
 QImage Panel(const MainWindow& form)
 {
     const QImage client = GrabClient(form);
-    const PixelRect area = DrawingAreaInDevicePixels(Ratio(form));
+    const PixelRect area = DrawingAreaInDevicePixels(form.drawing().State, Ratio(form));
     // The viewport counts from the bottom, which the client area shares with the surface.
     QImage panel =
         client.copy(area.x, client.height() - area.y - area.height, area.width, area.height);
@@ -252,7 +252,7 @@ QImage Panel(const MainWindow& form)
 
 QSize PanelSize(const MainWindow& form)
 {
-    const PixelRect area = DrawingAreaInDevicePixels(Ratio(form));
+    const PixelRect area = DrawingAreaInDevicePixels(form.drawing().State, Ratio(form));
     return {area.width, area.height};
 }
 
@@ -266,10 +266,10 @@ int FrameBand(const MainWindow& form)
 // the panel's logical size.
 Picture PictureOfState()
 {
-    const TDrawState& s = DrawState;
+    const TDrawState& s = test::WindowState();
     return {s.FractalKind, s.Depth, s.AngleOffset,
             View{s.WorldLeft, s.WorldRight, s.WorldTop, s.ViewWidth, s.ViewHeight},
-            s.FractalKind == LSystemKind ? SelectedLSystem() : nullptr};
+            s.FractalKind == LSystemKind ? SelectedLSystem(test::WindowDrawing()) : nullptr};
 }
 
 bool SameState(const TDrawState& a, const TDrawState& b)
@@ -519,7 +519,7 @@ private slots:
             120000));
         QCOMPARE(proposed, 34); // 60° of the bar's 360 take 8 s / 6, at 25 a second, both ends
         QCOMPARE(FilesIn(dir.path()), QStringList{"a.gif"});
-        QCOMPARE(DrawState.AngleOffset, -60.0);
+        QCOMPARE(test::WindowState().AngleOffset, -60.0);
 
         QImageReader reader(dir.filePath("a.gif"));
         QCOMPARE(reader.imageCount(), 3);
@@ -567,8 +567,8 @@ private slots:
         QVERIFY(form);
         ShowRow(*form, kind, depth, angle, view);
         const QImage panel = Panel(*form);
-        const TDrawState before = DrawState;
-        const std::shared_ptr<const LSystem> system = SelectedLSystem();
+        const TDrawState before = test::WindowState();
+        const std::shared_ptr<const LSystem> system = SelectedLSystem(test::WindowDrawing());
 
         QTemporaryDir dir;
         const ExporterGl gl(backend);
@@ -576,8 +576,8 @@ private slots:
         QVERIFY(run.dialog);
         QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
         QCOMPARE(FilesIn(dir.path()), QStringList{"x.png"});
-        QVERIFY(SameState(DrawState, before));
-        QCOMPARE(SelectedLSystem(), system);
+        QVERIFY(SameState(test::WindowState(), before));
+        QCOMPARE(SelectedLSystem(test::WindowDrawing()), system);
 
         QImage png(dir.filePath("x.png"));
         QCOMPARE(png.size(), PanelSize(*form));
@@ -607,10 +607,10 @@ private slots:
         QVERIFY(run.milliseconds >= 500 || !run.progress);
         // The window paints as before, its pump let through to its events.
         bool pumped = false;
-        QTimer::singleShot(0, [&] { pumped = DrawState.Busy; });
+        QTimer::singleShot(0, [&] { pumped = test::WindowState().Busy; });
         form->paintNow();
         QCOMPARE(Panel(*form), panel);
-        QVERIFY(pumped || !FindDrawable(kind)->Pumps);
+        QVERIFY(pumped);
     }
 
     void largerPicturesAreThePanelScaled_data()
@@ -647,14 +647,14 @@ private slots:
         QVERIFY(Save(*form, {.folder = dir.path(), .name = QStringLiteral("small.png")}).dialog);
         const QImage small = QImage(dir.filePath("small.png")).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(small.size(), PanelSize(*form));
-        const TDrawState before = DrawState;
+        const TDrawState before = test::WindowState();
 
         const SaveRun run = Save(*form, {.folder = dir.path(),
                                          .name = QStringLiteral("large.png"),
                                          .sizeRow = sizeRow,
                                          .ownSize = ownSize});
         QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
-        QVERIFY(SameState(DrawState, before));
+        QVERIFY(SameState(test::WindowState(), before));
         const QImage large = QImage(dir.filePath("large.png")).convertToFormat(QImage::Format_RGB32);
         const QSize expected = ownSize.isValid() ? ownSize : small.size() * factor;
         QCOMPARE(large.size(), expected);
@@ -700,20 +700,20 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         ShowRow(*form, kind, depth, angle, view);
-        const TDrawState before = DrawState;
+        const TDrawState before = test::WindowState();
         QTemporaryDir dir;
         // The SVG filter, a name without extension: the filter's is added.
         const SaveRun run =
             Save(*form, {.folder = dir.path(), .name = QStringLiteral("drawing"), .svgFilter = true});
         QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
         QCOMPARE(FilesIn(dir.path()), QStringList{"drawing.svg"});
-        QVERIFY(SameState(DrawState, before));
+        QVERIFY(SameState(test::WindowState(), before));
 
         SvgDocument doc;
         QString why;
         QVERIFY2(ReadSvg(dir.filePath("drawing.svg"), doc, why), qPrintable(why));
-        QCOMPARE(doc.width, DrawState.ViewWidth);
-        QCOMPARE(doc.height, DrawState.ViewHeight);
+        QCOMPARE(doc.width, test::WindowState().ViewWidth);
+        QCOMPARE(doc.height, test::WindowState().ViewHeight);
         QVERIFY(doc.title.contains(QString::fromUtf8(FindDrawable(kind)->Caption)));
         const std::optional<QString> mismatch = SvgDrawingMismatch(doc, PictureOfState());
         QVERIFY2(!mismatch, qPrintable(mismatch.value_or(QString())));
@@ -813,11 +813,11 @@ private slots:
         else
             Show(*form, 2, 4, 25.0);
         const QImage panel = Panel(*form);
-        const TDrawState before = DrawState;
+        const TDrawState before = test::WindowState();
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(form->angleBar(), Qt::Key_C, Qt::ControlModifier);
         QTRY_VERIFY(form->waitingPictureAction() == PictureAction::None);
-        QVERIFY(SameState(DrawState, before));
+        QVERIFY(SameState(test::WindowState(), before));
 
         QVERIFY(Clipboard(QStringLiteral("TARGETS")).contains("image/png"));
         const QImage copied =
@@ -850,7 +850,7 @@ private slots:
         SvgDocument doc;
         QString why;
         QVERIFY2(ParseSvg(Clipboard(QStringLiteral("image/svg+xml")), doc, why), qPrintable(why));
-        QCOMPARE(doc.width, DrawState.ViewWidth);
+        QCOMPARE(doc.width, test::WindowState().ViewWidth);
         const std::optional<QString> mismatch = SvgDrawingMismatch(doc, PictureOfState());
         QVERIFY2(!mismatch, qPrintable(mismatch.value_or(QString())));
 
@@ -884,7 +884,7 @@ private slots:
         QVERIFY(form);
         Show(*form, 9, 12, 0.0); // a dragon, a good few kilobytes in either format
         const QImage panel = Panel(*form);
-        const TDrawState before = DrawState;
+        const TDrawState before = test::WindowState();
         QTemporaryDir dir;
         const QString name = svg ? QStringLiteral("x.svg") : QStringLiteral("x.png");
         const Answer answer{.folder = dir.path(),
@@ -906,7 +906,7 @@ private slots:
         QVERIFY(run.failure.startsWith(QStringLiteral("Рисунок не сохранён.")));
         QVERIFY2(run.failure.contains(reason), qPrintable(run.failure));
         QCOMPARE(FilesIn(dir.path()), QStringList());
-        QVERIFY(SameState(DrawState, before));
+        QVERIFY(SameState(test::WindowState(), before));
         form->paintNow();
         QCOMPARE(Panel(*form), panel);
     }
@@ -919,7 +919,7 @@ private slots:
         QVERIFY(form);
         Show(*form, 1, 10, 0.0); // 1048576 segments: well over half a second
         const QImage panel = Panel(*form);
-        const TDrawState before = DrawState;
+        const TDrawState before = test::WindowState();
         QTemporaryDir dir;
         int cancelledAt = -1;
         int maximum = 0;
@@ -945,7 +945,7 @@ private slots:
                  qPrintable(QStringLiteral("%1 of %2").arg(cancelledAt).arg(maximum)));
         QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
         QCOMPARE(FilesIn(dir.path()), QStringList());
-        QVERIFY(SameState(DrawState, before));
+        QVERIFY(SameState(test::WindowState(), before));
         QVERIFY(!QApplication::activeModalWidget());
         form->paintNow();
         QCOMPARE(Panel(*form), panel);
@@ -979,12 +979,12 @@ private slots:
         QTRY_VERIFY(ClipboardHasImage());
         QGuiApplication::clipboard()->clear();
 
-        DrawState.Depth = 6;
+        test::WindowState().Depth = 6;
         bool busy = false;
         PictureAction waiting = PictureAction::None;
         bool early = true;
         QTimer::singleShot(0, [&] {
-            busy = DrawState.Busy;
+            busy = test::WindowState().Busy;
             QTest::keyClick(form->angleBar(), Qt::Key_C, Qt::ControlModifier);
             waiting = form->waitingPictureAction();
             early = ClipboardHasImage();
@@ -995,7 +995,7 @@ private slots:
         QVERIFY(busy);
         QCOMPARE(waiting, PictureAction::Copy);
         QVERIFY(!early);
-        QCOMPARE(DrawState.Depth, depthAfter);
+        QCOMPARE(test::WindowState().Depth, depthAfter);
 
         if (!copied) {
             QCOMPARE(form->waitingPictureAction(), PictureAction::None);

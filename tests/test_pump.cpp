@@ -89,12 +89,12 @@ private slots:
         auto form = StartWithTheRowsSlice();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
-        DrawState.Depth = LongDepth;
+        test::WindowDrawing().Bind(spy);
+        test::WindowState().Depth = LongDepth;
         bool firedInTheDrawing = false;
         QTimer::singleShot(20, [&] {
-            firedInTheDrawing = DrawState.Busy;
-            DrawState.Depth = 1; // the rest of the drawing is coarse and quick
+            firedInTheDrawing = test::WindowState().Busy;
+            test::WindowState().Depth = 1; // the rest of the drawing is coarse and quick
         });
         form->paintNow();
         QVERIFY(firedInTheDrawing);
@@ -107,14 +107,14 @@ private slots:
         auto form = StartWithTheRowsSlice();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
-        DrawState.Depth = LongDepth;
+        test::WindowDrawing().Bind(spy);
+        test::WindowState().Depth = LongDepth;
         const auto window = static_cast<unsigned long>(form->winId());
         std::thread sender =
             ActDuringTheDrawing([window] { SendEscapeThroughTheWindowSystem(window); });
         form->paintNow();
         sender.join();
-        QCOMPARE(DrawState.Depth, 1);                // Escape cut the drawing short
+        QCOMPARE(test::WindowState().Depth, 1);                // Escape cut the drawing short
         QVERIFY(spy.primitives < LongDrawingSegments);
         QVERIFY(form->isVisible());                  // and did not close the window
     }
@@ -134,12 +134,12 @@ private slots:
             char byte = 0;
             if (read(fds[0], &byte, 1) != 1)
                 return;
-            readInTheDrawing = DrawState.Busy;
-            DrawState.Depth = 1;
+            readInTheDrawing = test::WindowState().Busy;
+            test::WindowState().Depth = 1;
         });
         PaintSpy spy;
-        BindGl(spy);
-        DrawState.Depth = LongDepth;
+        test::WindowDrawing().Bind(spy);
+        test::WindowState().Depth = LongDepth;
         bool written = false;
         std::thread writer = ActDuringTheDrawing([fd = fds[1], &written] {
             const char byte = 1;
@@ -163,14 +163,14 @@ private slots:
         QVERIFY(form);
         SetPumpSlice(DefaultPumpSlice);
         PaintSpy spy;
-        BindGl(spy);
-        DrawState.Depth = 8; // 65 536 segments, 21 845 pumps
+        test::WindowDrawing().Bind(spy);
+        test::WindowState().Depth = 8; // 65 536 segments, 21 845 pumps
         for (int drawing = 0; drawing < 3; ++drawing) {
             int primitivesBefore = -1;
             bool busy = false;
             QTimer::singleShot(0, [&] {
                 primitivesBefore = spy.primitives;
-                busy = DrawState.Busy;
+                busy = test::WindowState().Busy;
             });
             spy.primitives = 0;
             const PumpStatistics before = PumpCounts();

@@ -79,17 +79,17 @@ private slots:
         if (form->modelViewStackDepth() != 32)
             QSKIP("this OpenGL has a model-view stack of another size");
         PaintSpy spy;
-        BindGl(spy);
+        test::WindowDrawing().Bind(spy);
         Choose(*form, kind);
-        QCOMPARE(DrawState.FractalKind, kind);
+        QCOMPARE(test::WindowState().FractalKind, kind);
         QCOMPARE(form->depthLimit(), limit);
         if (kind != 17 && kind != 18)
             return; // the others would take far too long to draw that deep
-        DrawState.Depth = limit - 1;
+        test::WindowState().Depth = limit - 1;
         spy.paints.clear();
         QTest::keyClick(form->angleBar(), Qt::Key_Return);
         QTest::keyClick(form->angleBar(), Qt::Key_Return);
-        QCOMPARE(DrawState.Depth, limit);
+        QCOMPARE(test::WindowState().Depth, limit);
         QCOMPARE(int(spy.paints.size()), 2); // Enter at the limit still paints
         QCOMPARE(spy.paints[1].depth, limit);
     }
@@ -102,10 +102,10 @@ private slots:
         glGetError();
         for (const int kind : {17, 18}) {
             Choose(*form, kind);
-            DrawState.Depth = form->depthLimit();
+            test::WindowState().Depth = form->depthLimit();
             QCOMPARE(PaintAndReadError(*form), GLenum(GL_NO_ERROR));
         }
-        DrawState.Depth = form->depthLimit() + 1; // past the limit: what Enter never allows
+        test::WindowState().Depth = form->depthLimit() + 1; // past the limit: what Enter never allows
         QCOMPARE(PaintAndReadError(*form), GLenum(GL_STACK_OVERFLOW));
         glGetError();
     }
@@ -118,9 +118,9 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         PaintSpy spy;
-        BindGl(spy);
+        test::WindowDrawing().Bind(spy);
         Choose(*form, 8); // Sierpinski's napkin: 14 levels
-        DrawState.Depth = 13;
+        test::WindowState().Depth = 13;
         QAction* koch = MenuItems(*form).first(); // 29 levels
         QMetaObject::invokeMethod(koch, "trigger", Qt::QueuedConnection);
         for (int i = 0; i < 20; ++i)
@@ -129,12 +129,12 @@ private slots:
                                                                          Qt::NoModifier));
         int depthInside = 0;
         QTimer::singleShot(0, form.get(), [&] {
-            depthInside = DrawState.Depth;
-            DrawState.Depth = 1; // and let the napkin finish quickly
+            depthInside = test::WindowState().Depth;
+            test::WindowState().Depth = 1; // and let the napkin finish quickly
         });
         form->paintNow();
         QCOMPARE(depthInside, 14);
-        QCOMPARE(DrawState.FractalKind, 1);
+        QCOMPARE(test::WindowState().FractalKind, 1);
     }
 
     // ---- OpenGL errors ------------------------------------------------------------
@@ -147,8 +147,8 @@ private slots:
         for (const FractalInfo& f : Fractals) {
             Choose(*form, f.Kind);
             for (int depth = 1; depth <= 4; ++depth) {
-                DrawState.Depth = depth;
-                DrawState.AngleOffset = depth * 17.0;
+                test::WindowState().Depth = depth;
+                test::WindowState().AngleOffset = depth * 17.0;
                 QVERIFY2(PaintAndReadError(*form) == GL_NO_ERROR,
                          qPrintable(QStringLiteral("%1 at depth %2").arg(f.Slug).arg(depth)));
                 QCOMPARE(ModelViewStackInUse(), 1);
@@ -214,7 +214,7 @@ private slots:
             switch (uniform(0, 19)) {
             case 0:
             case 1:
-            case 2: key(DrawState.Depth < 4 ? Qt::Key_Return : Qt::Key_Backspace); break;
+            case 2: key(test::WindowState().Depth < 4 ? Qt::Key_Return : Qt::Key_Backspace); break;
             case 3:
             case 4: key(Qt::Key_Backspace); break;
             case 5: key(uniform(0, 9) == 0 ? Qt::Key_Escape : Qt::Key_Return); break;
@@ -289,7 +289,7 @@ private slots:
                 continue;
             }
 
-            const TDrawState& s = DrawState;
+            const TDrawState& s = test::WindowState();
             const QString at = QStringLiteral("after event %1").arg(i);
             QVERIFY2(!s.Busy, qPrintable(at));
             QVERIFY2(s.Depth >= 1 && s.Depth <= form->depthLimit(), qPrintable(at));
@@ -297,7 +297,7 @@ private slots:
             QVERIFY2(std::isfinite(s.WorldLeft) && std::isfinite(s.WorldRight) &&
                          std::isfinite(s.WorldTop) && s.WorldLeft < s.WorldRight,
                      qPrintable(at));
-            if (!ViewIsEmpty())
+            if (!ViewIsEmpty(test::WindowState()))
                 QVERIFY2(std::isfinite(s.PixelSize) && std::isfinite(s.AspectRatio) &&
                              std::isfinite(s.WorldBottom),
                          qPrintable(at));

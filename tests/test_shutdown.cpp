@@ -5,8 +5,8 @@
 // or OpenGL. A long drawing shows its progress in the title that the window
 // manager reads.
 
+#include "app/mainwindow.h"
 #include "render/fractals.h"
-#include "render/paint.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -299,7 +299,7 @@ TEST_F(SnowflakeTest, AngleChangedInTheMiddleActsOnTheRemainingTurns)
 {
     // The first arm's stem was turned before the second pump; its fork and all
     // later turns use the new angle.
-    test::OnPump = [](int n) {
+    test::OnPump = [this](int n) {
         if (n == 2)
             DrawState.AngleOffset = -30.0;
     };

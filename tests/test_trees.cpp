@@ -274,7 +274,7 @@ TEST_F(RenderTest, TreesCountPrimitivesCallsPumpsAndNesting)
             EXPECT_EQ(prims, c.primitives(depth));
             const std::size_t calls = pushes - c.innerPushes(prims);
             EXPECT_EQ(calls, c.calls(depth));
-            EXPECT_EQ(static_cast<std::size_t>(test::PumpCount), info->Pumps ? calls : 0u);
+            EXPECT_EQ(static_cast<std::size_t>(test::PumpCount), calls);
             EXPECT_EQ(recorder.MaxStackDepth(), 1 + c.nesting(depth));
             // The depth limit of the fractal table counts on this nesting.
             EXPECT_EQ(c.nesting(depth), info->StackPerLevel * depth + info->StackExtra);
@@ -318,7 +318,7 @@ TEST_F(RenderTest, TreeAngleChangedByAPumpUnpairsTheTurns)
     // From there on every turn is 0: the rest of the tree goes straight up
     // from (1/3, 0) instead of turning back onto the trunk.
     test::PumpCount = 0;
-    test::OnPump = [](int n) {
+    test::OnPump = [this](int n) {
         if (n == 3)
             DrawState.AngleOffset = 90.0;
     };
@@ -352,7 +352,7 @@ TEST_F(RenderTest, TreesLeaveTheirColourAndModeAndTheNextDrawingResetsThem)
         DrawState.FractalKind = c.kind;
         DrawState.Depth = 3;
         recorder.ClearRecording();
-        DrawFractal();
+        DrawFractal(drawing);
         ASSERT_FALSE(recorder.Primitives().empty());
         for (const RecordedPrimitive& p : recorder.Primitives()) {
             EXPECT_EQ(p.color, c.color);
@@ -365,7 +365,7 @@ TEST_F(RenderTest, TreesLeaveTheirColourAndModeAndTheNextDrawingResetsThem)
 
         DrawState.FractalKind = 1;
         recorder.ClearRecording();
-        DrawFractal();
+        DrawFractal(drawing);
         for (const RecordedPrimitive& p : recorder.Primitives()) {
             EXPECT_EQ(p.color, (Rgb{0, 0, 1}));
             EXPECT_EQ(p.frontMode, PolygonFill::Fill);

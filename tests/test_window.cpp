@@ -36,7 +36,7 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        const TDrawState& s = DrawState;
+        const TDrawState& s = test::WindowState();
         QCOMPARE(s.Depth, 1);
         QCOMPARE(s.FractalKind, 1);
         QCOMPARE(s.AngleOffset, 0.0);
@@ -128,7 +128,7 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        QVERIFY(DrawState.FirstPaintDone);
+        QVERIFY(test::WindowState().FirstPaintDone);
         // The window has painted twice by now; paint the first picture again
         // as it was. A Wayland compositor slow to answer a swap makes Qt count
         // the surface as hidden for a moment (the swap would be left out), and
@@ -137,7 +137,7 @@ private slots:
         QImage first;
         for (int attempt = 0; attempt < 5; ++attempt) {
             QVERIFY(QTest::qWaitForWindowExposed(form->surface()));
-            DrawState.FirstPaintDone = false;
+            test::WindowState().FirstPaintDone = false;
             form->paintNow();
             const int swaps = form->swapCount();
             first = GrabClient(*form);
@@ -191,15 +191,15 @@ private slots:
         QVERIFY(form);
         for (int d = 1; d < depth; ++d)
             QTest::keyClick(form->angleBar(), Qt::Key_Return);
-        QCOMPARE(DrawState.Depth, depth);
+        QCOMPARE(test::WindowState().Depth, depth);
         const QImage shown = GrabClient(*form);
         QVERIFY(!shown.isNull());
 
         // The same paint on the recorder: the curve's segments, in client positions.
         Recorder recorder;
-        BindGl(recorder);
+        test::WindowDrawing().Bind(recorder);
         form->paintNow();
-        const TDrawState& s = DrawState;
+        const TDrawState& s = test::WindowState();
         const auto client = [&s](Vec2 v) {
             return QPointF(s.MarginLeft + (v.x + 1.0) / 2.0 * s.ViewWidth,
                            s.MarginTop + (1.0 - v.y) / 2.0 * s.ViewHeight);
@@ -245,7 +245,7 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         Recorder recorder;
-        BindGl(recorder);
+        test::WindowDrawing().Bind(recorder);
         QVERIFY(QTest::qWaitForWindowExposed(form->surface())); // so that the paint swaps
         const int swaps = form->swapCount();
         form->paintNow();
@@ -256,7 +256,7 @@ private slots:
                  (std::array<int, 4>{10 * ratio, 10 * ratio, 280 * ratio, 231 * ratio}));
         QCOMPARE(recorder.LastClearColor(), (std::array<float, 4>{0.9f, 0.9f, 0.9f, 1.0f}));
         QCOMPARE(recorder.ClearCount(), 1);
-        QCOMPARE(DrawState.WorldBottom, -1.3f);
+        QCOMPARE(test::WindowState().WorldBottom, -1.3f);
         QCOMPARE(recorder.LastOrtho(), (std::array<double, 6>{-2, 2, -1.3f, 2, -1, 1}));
         QCOMPARE(recorder.StackDepth(), 1);
         QCOMPARE(recorder.Top(), (Matrix4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
@@ -277,9 +277,9 @@ private slots:
 
         // With a drawing in progress a paint makes no OpenGL call and no swap.
         recorder.ClearRecording();
-        DrawState.Busy = true;
+        test::WindowState().Busy = true;
         form->paintNow();
-        DrawState.Busy = false;
+        test::WindowState().Busy = false;
         QCOMPARE(recorder.CallCount(), std::size_t{0});
         QCOMPARE(form->swapCount(), swaps + 1);
     }
@@ -291,17 +291,17 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         ResizeClient(*form, 580, 281);
-        QCOMPARE(DrawState.ViewWidth, 560);
-        QCOMPARE(DrawState.PixelSize, 4.0f / 560);
+        QCOMPARE(test::WindowState().ViewWidth, 560);
+        QCOMPARE(test::WindowState().PixelSize, 4.0f / 560);
         form->paintNow();
         QImage image = GrabClient(*form);
         QVERIFY(ColorNear(image, *form, 10 + 2 * 140, 40 + (2 - 0.5774) * 140, 0, 0, 255));
 
         ResizeClient(*form, 300, 481);
-        QCOMPARE(DrawState.PixelSize, 0.014285714f);
+        QCOMPARE(test::WindowState().PixelSize, 0.014285714f);
         form->paintNow();
-        QCOMPARE(DrawState.WorldTop, 2.0f);
-        QCOMPARE(DrawState.WorldBottom, static_cast<float>(2.0 - 4.0 * 431 / 280));
+        QCOMPARE(test::WindowState().WorldTop, 2.0f);
+        QCOMPARE(test::WindowState().WorldBottom, static_cast<float>(2.0 - 4.0 * 431 / 280));
         image = GrabClient(*form);
         const QPointF peak = ClientPoint(0, 0.5774);
         QVERIFY(ColorNear(image, *form, peak.x(), peak.y(), 0, 0, 255));
@@ -315,7 +315,7 @@ private slots:
         QVERIFY(form);
         for (const QSize size : {QSize(20, 50), QSize(15, 30), QSize(300, 45)}) {
             ResizeClient(*form, size.width(), size.height());
-            QVERIFY(ViewIsEmpty());
+            QVERIFY(ViewIsEmpty(test::WindowState()));
             form->paintNow();
             form->handleMousePress(5, 5);
             form->handleMouseMove(50, 50);
@@ -323,14 +323,14 @@ private slots:
             form->handleWheel(120);
             form->handleWheel(-120);
         }
-        QCOMPARE(DrawState.WorldLeft, -2.0f);
-        QCOMPARE(DrawState.WorldRight, 2.0f);
-        QCOMPARE(DrawState.WorldTop, 2.0f);
+        QCOMPARE(test::WindowState().WorldLeft, -2.0f);
+        QCOMPARE(test::WindowState().WorldRight, 2.0f);
+        QCOMPARE(test::WindowState().WorldTop, 2.0f);
 
         ResizeClient(*form, 300, 281);
         form->paintNow();
-        QVERIFY(std::isfinite(DrawState.PixelSize) && std::isfinite(DrawState.AspectRatio));
-        QCOMPARE(DrawState.WorldBottom, -1.3f);
+        QVERIFY(std::isfinite(test::WindowState().PixelSize) && std::isfinite(test::WindowState().AspectRatio));
+        QCOMPARE(test::WindowState().WorldBottom, -1.3f);
         const QPointF peak = ClientPoint(0, 0.5774);
         QVERIFY(ColorNear(GrabClient(*form), *form, peak.x(), peak.y(), 0, 0, 255));
     }

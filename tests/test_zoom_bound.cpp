@@ -14,21 +14,23 @@ namespace {
 
 class ZoomBoundTest : public ::testing::Test {
 protected:
+    static inline TDrawState DrawState{}; // the drawing state under test
+
     void SetUp() override
     {
-        InitDrawState();
-        SetClientSize(300, 281); // the drawing area at start-up: 280 by 231
+        InitDrawState(DrawState);
+        SetClientSize(DrawState, 300, 281); // the drawing area at start-up: 280 by 231
     }
 
     static void ExpectSoundWindow()
     {
         const TDrawState& s = DrawState;
-        UpdateWorldBottom();
+        UpdateWorldBottom(DrawState);
         EXPECT_TRUE(std::isfinite(s.WorldLeft) && std::isfinite(s.WorldRight) &&
                     std::isfinite(s.WorldTop) && std::isfinite(s.WorldBottom));
         EXPECT_LT(s.WorldLeft, s.WorldRight);
         EXPECT_LT(s.WorldBottom, s.WorldTop);
-        EXPECT_GE(PixelInPrecisionSteps(s.WorldLeft, s.WorldRight, s.WorldTop), 1.0);
+        EXPECT_GE(PixelInPrecisionSteps(DrawState, s.WorldLeft, s.WorldRight, s.WorldTop), 1.0);
         EXPECT_TRUE(std::isfinite(s.PixelSize) && s.PixelSize > 0);
     }
 
@@ -43,7 +45,7 @@ TEST_F(ZoomBoundTest, SixHundredNotchesInStopWhereSinglePrecisionEnds)
     int accepted = 0;
     int refusedFrom = 0;
     for (int notch = 1; notch <= 600; ++notch) {
-        const bool zoomed = ZoomBy(ZoomInFactor);
+        const bool zoomed = ZoomBy(DrawState, ZoomInFactor);
         if (zoomed) {
             ASSERT_EQ(refusedFrom, 0) << "zoomed again at notch " << notch << " after a refusal";
             ++accepted;
@@ -57,13 +59,13 @@ TEST_F(ZoomBoundTest, SixHundredNotchesInStopWhereSinglePrecisionEnds)
     // notches before that, where the view stops and changes no more.
     EXPECT_GT(accepted, 300);
     EXPECT_LT(accepted, 480);
-    EXPECT_LT(PixelInPrecisionSteps(DrawState.WorldLeft, DrawState.WorldRight, DrawState.WorldTop),
+    EXPECT_LT(PixelInPrecisionSteps(DrawState, DrawState.WorldLeft, DrawState.WorldRight, DrawState.WorldTop),
               1.0 / (2 * ZoomInFactor - 1));
 
     // Back out as far as it went in: the whole curve in view again.
     for (int notch = 0; notch < accepted && DrawState.WorldRight - DrawState.WorldLeft < 4.0f;
          ++notch)
-        ASSERT_TRUE(ZoomBy(ZoomOutFactor));
+        ASSERT_TRUE(ZoomBy(DrawState, ZoomOutFactor));
     ExpectSoundWindow();
     EXPECT_LT(DrawState.WorldLeft, -1.0f);
     EXPECT_GT(DrawState.WorldRight, 1.0f);
@@ -78,8 +80,8 @@ TEST_F(ZoomBoundTest, PanRefusedWhereSinglePrecisionIsCoarser)
     s.WorldLeft = 1.0f;
     s.WorldRight = 1.0f + pixel * static_cast<float>(s.ViewWidth);
     s.WorldTop = 1.0f + pixel * static_cast<float>(s.ViewHeight);
-    UpdateViewScale();
-    ASSERT_GE(PixelInPrecisionSteps(s.WorldLeft, s.WorldRight, s.WorldTop), 1.0);
+    UpdateViewScale(DrawState);
+    ASSERT_GE(PixelInPrecisionSteps(DrawState, s.WorldLeft, s.WorldRight, s.WorldTop), 1.0);
 
     // Dragged to the left by a world unit: to x = 2, where a step is twice as
     // large and a pixel would be less than one.
@@ -87,10 +89,10 @@ TEST_F(ZoomBoundTest, PanRefusedWhereSinglePrecisionIsCoarser)
     s.DragX = 0;
     s.DragY = 0;
     const float left = s.WorldLeft;
-    EXPECT_FALSE(PanTo(-units, 0));
+    EXPECT_FALSE(PanTo(DrawState, -units, 0));
     EXPECT_EQ(s.WorldLeft, left);
     // Dragged the other way, towards 0, where single precision is finer: moves.
-    EXPECT_TRUE(PanTo(units / 2, 0));
+    EXPECT_TRUE(PanTo(DrawState, units / 2, 0));
     EXPECT_LT(s.WorldLeft, left);
     ExpectSoundWindow();
 }
@@ -98,13 +100,14 @@ TEST_F(ZoomBoundTest, PanRefusedWhereSinglePrecisionIsCoarser)
 TEST_F(ZoomBoundTest, ZoomOutStillWorksFromAWindowTooFineForALargerView)
 {
     for (int notch = 0; notch < 600; ++notch)
-        ZoomBy(ZoomInFactor);
+        ZoomBy(DrawState, ZoomInFactor);
     // The window made larger: more pixels over the same world, each too small.
-    SetClientSize(1300, 1281);
-    ASSERT_LT(PixelInPrecisionSteps(DrawState.WorldLeft, DrawState.WorldRight, DrawState.WorldTop),
+    SetClientSize(DrawState, 1300, 1281);
+    ASSERT_LT(PixelInPrecisionSteps(DrawState, DrawState.WorldLeft, DrawState.WorldRight,
+                                    DrawState.WorldTop),
               1.0);
-    EXPECT_FALSE(ZoomBy(ZoomInFactor));
-    EXPECT_TRUE(ZoomBy(ZoomOutFactor));
+    EXPECT_FALSE(ZoomBy(DrawState, ZoomInFactor));
+    EXPECT_TRUE(ZoomBy(DrawState, ZoomOutFactor));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/pump.h"
 #include "compositor_screen.h"
 #include "core/draw_state.h"
+#include "render/drawing_context.h"
 #include "render/gl_api.h"
 
 #include <QImage>
@@ -23,16 +24,21 @@
 
 namespace test {
 
-// The main window of a program that has just started: the drawing state as at
-// program load, then the window built (setUpRendering), shown, given the keyboard
+// The main window of a program that has just started, with a drawing context
+// of its own: the window built (setUpRendering), shown, given the keyboard
 // and painted: the panel, then the curve. Its pump asks the event loop at
 // every pump, so that what a handler posts is handled at the very next pump;
 // the pump's tests set the slice they test.
+// The window a test drives: the one StartMainWindow built last.
+inline MainWindow* ShownWindow = nullptr;
+inline DrawingContext& WindowDrawing() { return ShownWindow->drawing(); }
+inline TDrawState& WindowState() { return WindowDrawing().State; }
+
 inline std::unique_ptr<MainWindow> StartMainWindow()
 {
-    DrawState = TDrawState{};
     SetPumpSlice(std::chrono::nanoseconds(0));
     auto form = std::make_unique<MainWindow>();
+    ShownWindow = form.get();
     form->show();
     form->activateWindow(); // on Wayland the compositor decides, and weston does give it
     if (!QTest::qWaitFor([&form] { return form->isActiveWindow(); }) ||
@@ -105,7 +111,7 @@ inline bool ColorNear(const QImage& image, const MainWindow& form, double x, dou
 // Client position of a world point under the current world window.
 inline QPointF ClientPoint(double worldX, double worldY)
 {
-    const TDrawState& s = DrawState;
+    const TDrawState& s = WindowState();
     return {s.MarginLeft + (worldX - s.WorldLeft) / s.PixelSize,
             s.MarginTop + (s.WorldTop - worldY) / s.PixelSize};
 }
@@ -136,7 +142,8 @@ public:
     void Ortho(double, double, double, double, double, double) override
     {
         ++calls;
-        paints.push_back({DrawState.AngleOffset, DrawState.Depth, DrawState.FractalKind});
+        const TDrawState& s = Drawing().State; // of the drawing this spy is bound to
+        paints.push_back({s.AngleOffset, s.Depth, s.FractalKind});
         projected = true;
     }
     void PushMatrix() override { ++calls; }

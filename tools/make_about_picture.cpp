@@ -10,6 +10,7 @@
 // The output is a 300 by 213 baseline colour JPEG.
 
 #include "core/draw_state.h"
+#include "render/drawing_context.h"
 #include "render/recorder.h"
 #include "render/renderer.h"
 
@@ -68,13 +69,15 @@ void AddRounded(QPainterPath& path, const std::vector<QPointF>& chain)
 QPainterPath RecordFilaments()
 {
     Recorder recorder(64);
-    BindGl(recorder);
-    InitDrawState();
-    DrawState.FirstPaintDone = true;
-    DrawState.FractalKind = Kind;
-    DrawState.Depth = Depth;
-    DrawState.AngleOffset = 0.0;
-    DrawFractal();
+    DrawingContext drawing;
+    drawing.Bind(recorder);
+    TDrawState& s = drawing.State;
+    InitDrawState(s);
+    s.FirstPaintDone = true;
+    s.FractalKind = Kind;
+    s.Depth = Depth;
+    s.AngleOffset = 0.0;
+    DrawFractal(drawing);
     if (recorder.StackOverflowed() || recorder.StackUnderflowed())
         return {}; // the recording is not the figure
 

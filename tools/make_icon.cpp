@@ -14,6 +14,7 @@
 //   WriteSvg     the scene as SVG text
 
 #include "core/draw_state.h"
+#include "render/drawing_context.h"
 #include "render/recorder.h"
 #include "render/renderer.h"
 
@@ -83,13 +84,15 @@ struct Scene {
 std::vector<QPolygonF> RecordNapkin(int depth)
 {
     Recorder recorder(64);
-    BindGl(recorder);
-    InitDrawState();
-    DrawState.FirstPaintDone = true;
-    DrawState.FractalKind = NapkinKind;
-    DrawState.Depth = depth;
-    DrawState.AngleOffset = 0.0;
-    DrawFractal();
+    DrawingContext drawing;
+    drawing.Bind(recorder);
+    TDrawState& s = drawing.State;
+    InitDrawState(s);
+    s.FirstPaintDone = true;
+    s.FractalKind = NapkinKind;
+    s.Depth = depth;
+    s.AngleOffset = 0.0;
+    DrawFractal(drawing);
     if (recorder.StackOverflowed() || recorder.StackUnderflowed() || recorder.BeginEndMismatch())
         return {};
 

@@ -30,13 +30,14 @@ constexpr QRect OkButtonRect(199, 108, 75, 25);
 constexpr int FontPixels = 11;
 constexpr int TitlePixels = 16;
 
-const QStringList NoteLines{
-    QStringLiteral("Управление:"),
-    QStringLiteral("1. Мышка с колёсиком."),
-    QStringLiteral("2. Клавиша Enter и BackSpace."),
-    QStringLiteral("3. Ctrl+S, Ctrl+C, Пробел."),
-    QStringLiteral("https://uzorgrad.example.org"),
-};
+// The note, in the window's language.
+QStringList NoteLines()
+{
+    return {AboutBox::tr("Управление:"), AboutBox::tr("1. Мышка с колёсиком."),
+            AboutBox::tr("2. Клавиша Enter и BackSpace."),
+            AboutBox::tr("3. Ctrl+S, Ctrl+C, Пробел."),
+            QStringLiteral("https://uzorgrad.example.org")};
+}
 
 // Each line of the memo should stand on one line of the box. Where the font
 // is too wide for that, as common desktop sans fonts are at this size, a
@@ -62,7 +63,7 @@ AboutBox::AboutBox(QWidget* parent)
 {
     InitAboutResources();
     setObjectName(QStringLiteral("aboutBox"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setModal(true);
     setFixedSize(ClientSize);
     setSizeGripEnabled(false);
@@ -95,7 +96,7 @@ AboutBox::AboutBox(QWidget* parent)
     picture_->setScaledContents(true); // stretched, proportions not kept
     picture_->setPixmap(QPixmap(QStringLiteral(":/about.jpg")));
 
-    title_ = new QLabel(QStringLiteral("Узорград"), panel_);
+    title_ = new QLabel(tr("Узорград"), panel_);
     title_->setObjectName(QStringLiteral("title"));
     title_->setGeometry(TitleRect);
     title_->setAlignment(Qt::AlignCenter);
@@ -109,7 +110,8 @@ AboutBox::AboutBox(QWidget* parent)
     hot.setColor(QPalette::WindowText, hot.color(QPalette::Link));
     title_->setPalette(hot);
 
-    note_ = new QPlainTextEdit(NoteLines.join(QLatin1Char('\n')), panel_);
+    const QStringList noteLines = NoteLines();
+    note_ = new QPlainTextEdit(noteLines.join(QLatin1Char('\n')), panel_);
     note_->setObjectName(QStringLiteral("note"));
     note_->setGeometry(NoteRect);
     // Read only, with no caret: the mouse selects (for copying), the keys do
@@ -122,11 +124,11 @@ AboutBox::AboutBox(QWidget* parent)
     note_->document()->setDocumentMargin(NoteMargin);
     const int textWidth =
         NoteRect.width() - 2 * note_->frameWidth() - 2 * NoteMargin - note_->cursorWidth();
-    note_->setFont(FittingFont(font, NoteLines, textWidth));
+    note_->setFont(FittingFont(font, noteLines, textWidth));
     note_->setFocus();
 
     // The button sits on the dialog, over the lower right of the panel.
-    okButton_ = new QPushButton(QStringLiteral("Ясно"), this);
+    okButton_ = new QPushButton(tr("Ясно"), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
     okButton_->setGeometry(OkButtonRect);
     okButton_->setDefault(true);

@@ -11,6 +11,8 @@ class QPushButton;
 class QShowEvent;
 
 class AboutBox final : public QDialog {
+    Q_OBJECT
+
 public:
     explicit AboutBox(QWidget* parent = nullptr);
 

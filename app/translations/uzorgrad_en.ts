@@ -1,0 +1,247 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>AboutBox</name>
+    <message>
+        <source>Управление:</source>
+        <translation>Controls:</translation>
+    </message>
+    <message>
+        <source>1. Мышка с колёсиком.</source>
+        <translation>1. The mouse and its wheel.</translation>
+    </message>
+    <message>
+        <source>2. Клавиша Enter и BackSpace.</source>
+        <translation>2. Enter and BackSpace keys.</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Узорград</source>
+        <translation>Uzorgrad</translation>
+    </message>
+    <message>
+        <source>Ясно</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Fractal</name>
+    <message>
+        <source>Кривая Коха 1</source>
+        <translation>Koch curve 1</translation>
+    </message>
+    <message>
+        <source>Кривая Коха 2</source>
+        <translation>Koch curve 2</translation>
+    </message>
+    <message>
+        <source>Кривая Коха 3</source>
+        <translation>Koch curve 3</translation>
+    </message>
+    <message>
+        <source>Кривая Коха 4</source>
+        <translation>Koch curve 4</translation>
+    </message>
+    <message>
+        <source>Н-фрактал</source>
+        <translation>H-fractal</translation>
+    </message>
+    <message>
+        <source>Дерево</source>
+        <translation>Tree</translation>
+    </message>
+    <message>
+        <source>Двоичное дерево</source>
+        <translation>Binary tree</translation>
+    </message>
+    <message>
+        <source>Снежинка</source>
+        <translation>Snowflake</translation>
+    </message>
+    <message>
+        <source>Снежинка-2</source>
+        <translation>Snowflake 2</translation>
+    </message>
+    <message>
+        <source>Канторова пыль</source>
+        <translation>Cantor dust</translation>
+    </message>
+    <message>
+        <source>Кремль</source>
+        <translation>Kremlin</translation>
+    </message>
+    <message>
+        <source>Салфетка Серпинского</source>
+        <translation>Sierpinski napkin</translation>
+    </message>
+    <message>
+        <source>Дракон Хартера-Хейтуэя</source>
+        <translation>Harter-Heighway dragon</translation>
+    </message>
+    <message>
+        <source>Дракон наружу</source>
+        <translation>Dragon outward</translation>
+    </message>
+    <message>
+        <source>Дракон внутрь</source>
+        <translation>Dragon inward</translation>
+    </message>
+    <message>
+        <source>Звезда Давида</source>
+        <translation>Star of David</translation>
+    </message>
+    <message>
+        <source>Папоротник</source>
+        <translation>Fern</translation>
+    </message>
+    <message>
+        <source>Спираль Архимеда</source>
+        <translation>Archimedean spiral</translation>
+    </message>
+    <message>
+        <source>Солярный знак-1</source>
+        <translation>Solar sign 1</translation>
+    </message>
+    <message>
+        <source>Солярный знак-2</source>
+        <translation>Solar sign 2</translation>
+    </message>
+    <message>
+        <source>Солярный знак-3</source>
+        <translation>Solar sign 3</translation>
+    </message>
+</context>
+<context>
+    <name>LSystemControls</name>
+    <message>
+        <source>Открыть L-систему…</source>
+        <translation>Open L-system…</translation>
+    </message>
+    <message>
+        <source>Файл не открыт: в нём нет ни одной годной L-системы.</source>
+        <translation>The file was not opened: it holds no good L-system.</translation>
+    </message>
+    <message>
+        <source>L-система не выбрана: её нет в файле. Файл открыт, его системы — в меню «Фрактал».</source>
+        <translation>The L-system was not chosen: the file has none of that name. The file is open, and its systems are in the menu “Fractal”.</translation>
+    </message>
+    <message>
+        <source>Эти L-системы пропущены:</source>
+        <translation>These L-systems were skipped:</translation>
+    </message>
+    <message>
+        <source>Открыть L-систему</source>
+        <translation>Open L-system</translation>
+    </message>
+    <message>
+        <source>L-системы (*.l)</source>
+        <translation>L-systems (*.l)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>…и ещё %1: по имени, из командной строки</source>
+        <translation>…and %1 more: by name, from the command line</translation>
+    </message>
+    <message>
+        <source>Изменённый файл не загружен: на экране последняя удачная версия.</source>
+        <translation>The changed file was not loaded: the screen shows its last good version.</translation>
+    </message>
+    <message>
+        <source>Узорград</source>
+        <translation>Uzorgrad</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Узорград</source>
+        <translation>Uzorgrad</translation>
+    </message>
+    <message>
+        <source>Фрактал</source>
+        <translation>Fractal</translation>
+    </message>
+    <message>
+        <source>Сохранить рисунок…</source>
+        <translation>Save picture…</translation>
+    </message>
+    <message>
+        <source>Копировать рисунок</source>
+        <translation>Copy picture</translation>
+    </message>
+    <message>
+        <source>Копировать как SVG</source>
+        <translation>Copy as SVG</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>%1 — %2 %</source>
+        <extracomment>The title during a long drawing: the program&apos;s name, how far the drawing has come</extracomment>
+        <translation>%1 — %2%</translation>
+    </message>
+    <message>
+        <source>Сохранение рисунка…</source>
+        <translation>Saving the picture…</translation>
+    </message>
+    <message>
+        <source>Рисунок не сохранён.</source>
+        <translation>The picture was not saved.</translation>
+    </message>
+    <message>
+        <source>Копирование рисунка…</source>
+        <translation>Copying the picture…</translation>
+    </message>
+    <message>
+        <source>Рисунок не скопирован.</source>
+        <translation>The picture was not copied.</translation>
+    </message>
+</context>
+<context>
+    <name>PictureJob</name>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Узорград</source>
+        <translation>Uzorgrad</translation>
+    </message>
+</context>
+<context>
+    <name>SaveDialog</name>
+    <message>
+        <source>Размер PNG:</source>
+        <translation>PNG size:</translation>
+    </message>
+    <message>
+        <source>как на экране</source>
+        <translation>as on screen</translation>
+    </message>
+    <message>
+        <source>вдвое больше</source>
+        <translation>twice as large</translation>
+    </message>
+    <message>
+        <source>вчетверо больше</source>
+        <translation>four times as large</translation>
+    </message>
+    <message>
+        <source>другой:</source>
+        <translation>other:</translation>
+    </message>
+    <message>
+        <source>Сохранить рисунок</source>
+        <translation>Save picture</translation>
+    </message>
+</context>
+</TS>
