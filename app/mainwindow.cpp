@@ -605,7 +605,7 @@ void MainWindow::savePicture(const ShownPicture& shown)
     try {
         PictureJob job(this, renderContext_.get(), tr("Сохранение рисунка…"));
         if (choice.format == OutputFormat::Png)
-            job.WritePng(PngOptions(shown, choice.size), choice.path);
+            job.WritePng(withTuning(PngOptions(shown, choice.size)), choice.path);
         else
             job.WriteSvg(SvgOptions(shown, SavedSvgLimit), choice.path);
         RememberSaveFolder(QFileInfo(choice.path).absolutePath());
@@ -629,7 +629,7 @@ void MainWindow::saveAnimation(const ShownPicture& shown)
     AnimationChoice choice;
     if (!AskWhereToSaveAnimation(this, shown, sweep_.frames, choice))
         return;
-    ExportOptions o = PngOptions(shown, choice.size);
+    ExportOptions o = withTuning(PngOptions(shown, choice.size));
     o.format = choice.format;
     o.angle = sweep_.from;
     o.angleTo = sweep_.to;
@@ -661,9 +661,9 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
             // as PNG, the panel's device pixels without the frame.
             mime->setData(QStringLiteral("image/svg+xml"),
                           job.Svg(SvgOptions(shown, CopiedSvgLimit)));
-            mime->setImageData(job.Image(PngOptions(shown, shown.deviceSize)));
+            mime->setImageData(job.Image(withTuning(PngOptions(shown, shown.deviceSize))));
         } else {
-            mime->setImageData(job.Image(PanelOptions(shown)));
+            mime->setImageData(job.Image(withTuning(PanelOptions(shown))));
         }
     } catch (const ExportFailure& f) {
         if (f.status == ExitInterrupted)
@@ -677,6 +677,12 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
         return;
     }
     QGuiApplication::clipboard()->setMimeData(mime.release()); // the clipboard owns it
+}
+
+ExportOptions MainWindow::withTuning(ExportOptions options) const
+{
+    options.tuning = exportTuning_;
+    return options;
 }
 
 void MainWindow::showPictureFailure(const QString& what, const std::string& detail)

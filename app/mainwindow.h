@@ -33,12 +33,6 @@ inline constexpr std::uint16_t VkReturn = 13;
 inline constexpr std::uint16_t VkEscape = 27;
 inline constexpr std::uint16_t VkSpace = 32;
 
-// The window's surface covers its client area but for a strip along the top,
-// down to the angle bar's lower edge, that holds the bar: this many logical
-// pixels. The drawing area lies on the surface, its frame included. The
-// viewport counts from the bottom, where surface and client area meet.
-inline constexpr int BarStripHeight = 12 + 16;
-
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -119,6 +113,9 @@ public:
     // when it runs the window under a slower clock, as under valgrind).
     static constexpr int LongDrawingMs = 500;
     void setLongDrawingMs(int ms) { longDrawingMs_ = ms; }
+    // How the exporter draws the saved and copied PNGs: its own choices,
+    // unless a test asks for another way.
+    void setExportTuning(const ExportTuning& tuning) { exportTuning_ = tuning; }
 
 signals:
     // A paint has drawn its picture (and any it had to draw again) and
@@ -146,6 +143,7 @@ private:
     void copyPicture(const ShownPicture& shown, bool svg);
     void saveAnimation(const ShownPicture& shown);
     void updateAnimationItem(); // enabled where the bar bends the fractal
+    ExportOptions withTuning(ExportOptions options) const;
     void showPictureFailure(const QString& what, const std::string& detail);
     void showProgress();    // the title and the cursor of a long drawing
     void endLongDrawing();  // the title and the cursor as they were
@@ -166,6 +164,7 @@ private:
     QTimer* progressTimer_ = nullptr; // runs while a drawing does
     int shownPercent_ = -1;           // in the title; -1 while the title is plain
     int longDrawingMs_ = LongDrawingMs;
+    ExportTuning exportTuning_;
 
     AngleAnimation* animation_ = nullptr; // a child of the window
     QAction* animateItem_ = nullptr;

@@ -39,7 +39,7 @@ build() { # source-dir build-dir targets...
     cmake --build "$dir" --parallel "$(nproc)" --target "$@" >&2
 }
 build "$ROOT" "$BENCH_BUILD_DIR" uzorgrad-render uzorgrad_png_compare
-now=$BENCH_BUILD_DIR/export/uzorgrad-render
+now=$BENCH_BUILD_DIR/export/cli/uzorgrad-render
 compare=$BENCH_BUILD_DIR/bench/uzorgrad_png_compare
 
 before_source=$(dirname "$BENCH_BUILD_DIR")/build-bench-$before-source
@@ -49,7 +49,9 @@ if [ ! -d "$before_source" ]; then
     git -C "$ROOT" archive "$before" | tar -x -C "$before_source"
 fi
 build "$before_source" "$before_dir" uzorgrad-render
-then_=$before_dir/export/uzorgrad-render
+# Earlier builds put the program in export/, before its command line had a folder of its own.
+then_=$before_dir/export/cli/uzorgrad-render
+[ -x "$then_" ] || then_=$before_dir/export/uzorgrad-render
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -9,7 +9,7 @@ struct TDrawState {
     // Gaps between the client area's edges and the drawing area, in pixels.
     std::int32_t MarginLeft;
     std::int32_t MarginRight;
-    std::int32_t MarginTop; // the angle scroll bar sits here
+    std::int32_t MarginTop; // the angle scroll bar sits here (BarStripHeight of it)
     std::int32_t MarginBottom;
 
     // Size of the drawing area in pixels; 0 or negative in a very small window.
@@ -58,6 +58,12 @@ void UpdateWorldBottom(TDrawState& s);
 
 // Takes the drawing area from a client area of the given size, then rescales.
 void SetClientSize(TDrawState& s, int clientWidth, int clientHeight);
+
+// The viewer's OpenGL surface covers its client area but for a strip along
+// the top, down to the angle bar's lower edge, that holds the bar: this many
+// logical pixels of MarginTop. The exporter draws on a surface of the same
+// shape, as the rasteriser's pixels depend on it.
+inline constexpr int BarStripHeight = 12 + 16;
 
 // True unless the drawing area has a positive width and height.
 inline bool ViewIsEmpty(const TDrawState& s) { return s.ViewWidth <= 0 || s.ViewHeight <= 0; }

@@ -124,8 +124,8 @@ std::uint64_t EstimateDrawing(const DrawingContext& c, const ExportOptions& opti
         std::ostringstream message;
         message << options.name << " at depth " << options.depth << " would draw about "
                 << std::setprecision(3) << estimate << " primitives, more than "
-                << options.maxPrimitives << "; --max-primitives raises the limit";
-        throw ExportFailure{ExitRefused, message.str()};
+                << options.maxPrimitives;
+        throw ExportFailure{ExitRefused, message.str(), ExportLimit::MaxPrimitives};
     }
     return static_cast<std::uint64_t>(estimate);
 }

@@ -67,5 +67,5 @@ private:
 
 // The primitives the drawing the options ask for will draw in the context,
 // estimated without drawing it (render/progress.h): at once, at any depth.
-// Refuses, with the estimate, a drawing of more than --max-primitives.
+// Refuses, with the estimate, a drawing of more than `maxPrimitives`.
 std::uint64_t EstimateDrawing(const DrawingContext& context, const ExportOptions& options);

@@ -10,15 +10,22 @@ enum ExitStatus : int {
     ExitInterrupted = 130,
 };
 
-// How every failure of an export is reported: thrown, and caught in main,
-// which says the message (one line) and exits with the status.
+// The setting of the options a refusal is about, for the caller to name in
+// its own terms (the command line names its option).
+enum class ExportLimit {
+    None,
+    Depth,         // deeper than OpenGL's matrix stack holds; the message begins "depth N"
+    MaxPrimitives, // more primitives than `maxPrimitives`
+    MaxSvgBytes,   // a larger SVG than `maxSvgBytes`
+};
+
+// How every failure of an export is reported: thrown, and caught by the
+// caller, which says the message (one line, naming no option of the command
+// line) and, on the command line, exits with the status.
 struct ExportFailure {
     ExitStatus status;
     std::string message;
+    ExportLimit limit = ExportLimit::None;
 };
 
 inline ExportFailure Interrupted() { return {ExitInterrupted, "interrupted; nothing written"}; }
-
-// Primitives from which a drawing counts as long: its count is announced
-// before it is drawn, and a progress bar follows it on a terminal.
-inline constexpr unsigned long long LongDrawing = 100000;

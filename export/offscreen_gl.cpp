@@ -225,30 +225,26 @@ private:
 
 } // namespace
 
-std::unique_ptr<OffscreenGl> OffscreenGl::Create()
+std::unique_ptr<OffscreenGl> OffscreenGl::Create(OpenGlChoice choice)
 {
-    const char* choice = std::getenv("UZORGRAD_RENDER_GL");
-    const std::string_view only = choice ? choice : "";
     std::string reasons;
 #ifdef UZORGRAD_HAVE_EGL
-    if (only.empty() || only == "egl") {
+    if (choice != OpenGlChoice::Qt) {
         std::string why;
         if (auto gl = EglGl::Create(why))
             return gl;
         reasons = why;
     }
 #else
-    if (only == "egl")
+    if (choice == OpenGlChoice::Egl)
         reasons = "this build has no EGL";
 #endif
-    if (only.empty() || only == "qt") {
+    if (choice != OpenGlChoice::Egl) {
         std::string why;
         if (auto gl = QtGl::Create(why))
             return gl;
         reasons += (reasons.empty() ? "" : "; ") + why;
     }
-    if (reasons.empty())
-        reasons = "UZORGRAD_RENDER_GL must be egl or qt";
     throw ExportFailure{ExitFailed, "no OpenGL to draw the PNG with: " + reasons};
 }
 

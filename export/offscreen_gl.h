@@ -4,15 +4,16 @@
 // framebuffer object of its own.
 #pragma once
 
+#include "export_tuning.h"
+
 #include <memory>
 #include <string>
 
 class OffscreenGl {
 public:
-    // The first context that can be had, in the order EGL, Qt; the variable
-    // UZORGRAD_RENDER_GL=egl or =qt allows only the one. Throws ExportFailure
-    // with the reasons if there is none.
-    static std::unique_ptr<OffscreenGl> Create();
+    // The first context that can be had, in the order EGL, Qt, or only the
+    // one chosen. Throws ExportFailure with the reasons if there is none.
+    static std::unique_ptr<OffscreenGl> Create(OpenGlChoice choice = OpenGlChoice::Any);
 
     virtual ~OffscreenGl() = default;
     virtual void* ProcAddress(const char* name) = 0;

@@ -1,15 +1,14 @@
-// The command line of uzorgrad-render: what to draw, how large, and where to.
+// What the exporter draws: which fractal, how large, and where to.
 #pragma once
 
 #include "core/lsystem.h"
+#include "export_tuning.h"
 
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct FractalInfo;
 
@@ -27,13 +26,10 @@ std::optional<OutputFormat> FormatOfFile(std::string_view path);
 
 // The largest picture, in pixels on each side.
 inline constexpr int MaxImageSide = 65536;
-// The largest --angle either way, in degrees: far beyond any turn meant, and
-// still turned by the single-precision rotation to within a tenth of a degree.
-inline constexpr int MaxAngleDegrees = 1000000;
-// The SVG writer stops at this size unless --max-svg-bytes says otherwise.
+// The SVG writer stops at this size unless the options say otherwise.
 inline constexpr std::uint64_t DefaultMaxSvgBytes = std::uint64_t{64} << 20;
-// A drawing estimated at more primitives is refused unless --max-primitives
-// allows more: about three hours of drawing at the viewer's pace.
+// A drawing estimated at more primitives is refused unless the options allow
+// more: about three hours of drawing at the viewer's pace.
 inline constexpr std::uint64_t DefaultMaxPrimitives = 10'000'000'000;
 // An animation: 2 to MaxAnimationFrames frames, each side at most
 // MaxAnimationSide pixels, DefaultFps frames a second unless --fps says
@@ -82,42 +78,12 @@ struct ExportOptions {
     std::uint64_t maxPrimitives = DefaultMaxPrimitives;
     std::string out;
     OutputFormat format = OutputFormat::Png;
+    ExportTuning tuning; // the exporter's own choices, but in tests
 };
 
 // Fills `name` and `title` from the L-system, or else from the fractal.
 void NamePicture(ExportOptions& o);
 
-// What the command line asks for: a drawing, the list, the help, or nothing
-// but a complaint (one line, without the program's name).
-struct ParsedCommandLine {
-    enum class Action { Render, List, Help, Error } action = Action::Error;
-    ExportOptions options;
-    std::string error;
-    // With --lsystem: the file read, whose systems --list lists.
-    std::optional<LSystemFile> lsystems;
-    // Faults that do not stop the drawing: other systems of the file that did not load.
-    std::vector<std::string> warnings;
-};
-
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-// The deepest depth the exporter draws the fractal at: the viewer's limit for
-// OpenGL's guaranteed 32 model-view stack entries.
-int ExportDepthLimit(const FractalInfo& fractal);
-
-// The range the viewer's angle bar covers right after the fractal is chosen
-// from the menu at start-up, in degrees.
-struct AngleRange {
-    int low;
-    int high;
-};
-AngleRange DefaultAngleRange(const FractalInfo& fractal);
-
 // The angle of frame `k` (0 to frames - 1) of an animation: the first at
 // `angle`, the last at `angleTo`.
 double FrameAngle(const ExportOptions& options, int k);
-
-void PrintUsage(std::ostream& out);
-void PrintFractalList(std::ostream& out);
-// The good systems of an L-system file: name, depth range, angle.
-void PrintLSystemList(std::ostream& out, const LSystemFile& file);

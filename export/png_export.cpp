@@ -13,12 +13,7 @@
 // and projects a tile; band_writer.h is the writing thread; png_writer.h
 // drives libpng; png_format.h chooses the type and packs the pixels.
 //
-// Variables of the environment that try the other ways on small pictures:
-//   UZORGRAD_RENDER_TILE=N        framebuffer tiles of at most N pixels a side
-//   UZORGRAD_RENDER_PROJECT=1     those tiles projected, as beyond the viewport
-//   UZORGRAD_RENDER_BAND=N        bands of N rows (more than the height: one band)
-//   UZORGRAD_RENDER_PALETTE=seen  room for the first band's colours alone
-//   UZORGRAD_RENDER_PALETTE=N     a palette of at most N colours
+// The options' tuning (export_tuning.h) tries the other ways on small pictures.
 
 #include "png_export.h"
 
@@ -59,13 +54,6 @@ namespace {
 constexpr std::size_t BandBytes = std::size_t{24} << 20;
 // Rows read back from OpenGL at once.
 constexpr int RowsReadAtOnce = 64;
-
-// A variable of the environment as a whole number, 0 where it is not set.
-int EnvironmentNumber(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::max(0, std::atoi(value)) : 0;
-}
 
 // The kernel may give memory in huge pages (2 MiB) only where asked. A band
 // is drawn into memory never touched before, and every first touch of a
@@ -138,7 +126,7 @@ struct Layout {
 // most 4 bytes a pixel) stay within BandBytes.
 int BandRowsFor(const ExportOptions& o, int surfaceWidth)
 {
-    const int asked = EnvironmentNumber("UZORGRAD_RENDER_BAND");
+    const int asked = std::max(0, o.tuning.bandRows);
     const auto widest = static_cast<std::size_t>(std::max(surfaceWidth, o.width));
     const int rows =
         asked > 0 ? asked : static_cast<int>(std::max<std::size_t>(1, BandBytes / (4 * widest)));
@@ -150,35 +138,35 @@ void CheckLimits(const DrawingContext& c, const ExportOptions& o, const GlLimits
 {
     const int stackLimit = MaxDrawableDepth(c, o.fractal->Kind, limits.modelViewStack);
     if (o.depth > stackLimit)
-        throw ExportFailure{ExitRefused, "--depth " + std::to_string(o.depth) +
-                                             " is more than this OpenGL's matrix stack holds for " +
-                                             o.name + ": 1 to " +
-                                             std::to_string(stackLimit)};
+        throw ExportFailure{ExitRefused,
+                            "depth " + std::to_string(o.depth) +
+                                " is more than this OpenGL's matrix stack holds for " + o.name +
+                                ": 1 to " + std::to_string(stackLimit),
+                            ExportLimit::Depth};
 }
 
-// A surface like the viewer's around a picture of this size, in its pixels:
-// the client area with its margins (the viewer's own surface leaves out a
-// strip along the top, which holds the angle bar: what lies above the drawing
-// area changes none of its pixels). Made the current surface; false if OpenGL
-// has none.
+// The viewer's OpenGL surface around a picture of this size, in its pixels:
+// the client area with its margins, but for the strip above the surface that
+// holds the angle bar. Made the current surface; false if OpenGL has none.
 bool UseViewersSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& o)
 {
     // s: the margins in the picture's pixels
+    const int strip = ToDevicePixels(BarStripHeight, o.devicePixelRatio);
     return context.UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
-                                        o.height + s.MarginTop + s.MarginBottom);
+                                        o.height + s.MarginTop + s.MarginBottom - strip);
 }
 
-// Best, the window-like surface (UZORGRAD_RENDER_TILE asks for tiles instead,
-// at most of that side); else framebuffer tiles. UZORGRAD_RENDER_BAND sets
-// the rows of a band.
+// Best, the window-like surface (the tuning's tile side asks for tiles
+// instead, at most of that side); else framebuffer tiles. The tuning's band
+// rows set the rows of a band.
 Layout ChooseLayout(const TDrawState& s, const ExportOptions& o, OffscreenGl& context,
                     const GlLimits& limits)
 {
     Layout layout{.width = o.width, .height = o.height};
-    const int askedTile = EnvironmentNumber("UZORGRAD_RENDER_TILE");
+    const int askedTile = std::max(0, o.tuning.tileSide);
     const bool fitsViewport = o.width <= limits.viewportWidth &&
                               o.height <= limits.viewportHeight &&
-                              EnvironmentNumber("UZORGRAD_RENDER_PROJECT") == 0;
+                              !o.tuning.projected;
     const int surfaceWidth = o.width + s.MarginLeft + s.MarginRight;
     if (askedTile == 0 && fitsViewport && UseViewersSurface(context, s, o)) {
         layout.surface = Surface::Window;
@@ -224,16 +212,6 @@ Rgba8 Approximately(float r, float g, float b, float a)
         return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
     };
     return {channel(r), channel(g), channel(b), channel(a)};
-}
-
-// How many colours the palette has room for: those of the drawing and what
-// the first band shows (the default), or, where UZORGRAD_RENDER_PALETTE=seen,
-// just those the first band shows, which lets tests see a later band outgrow
-// it.
-bool PaletteFromFirstBandOnly()
-{
-    const char* how = std::getenv("UZORGRAD_RENDER_PALETTE");
-    return how && std::string_view(how) == "seen";
 }
 
 // Colours beyond the palette chosen: the picture is written again in truecolour.
@@ -372,8 +350,11 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
 {
     if (!format_) {
         std::vector<Rgba8> colours = seen;
-        int paletteSlots = EnvironmentNumber("UZORGRAD_RENDER_PALETTE");
-        if (PaletteFromFirstBandOnly()) {
+        // How many colours the palette has room for: those of the drawing and
+        // what the first band shows, or, tuned so, just those the first band
+        // shows, which lets tests see a later band outgrow it.
+        int paletteSlots = std::max(0, o_.tuning.paletteSlots);
+        if (o_.tuning.paletteFromFirstBand) {
             paletteSlots = static_cast<int>(seen.size());
         } else {
             const Rgba& clear = o_.transparent ? Transparent : PanelGrey;
@@ -455,7 +436,7 @@ void ExportPng(DrawingContext& drawingContext, const ExportOptions& o, OutputFil
                ExportProgress& progress)
 {
     SetUpDrawState(drawingContext, o);
-    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create();
+    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create(o.tuning.openGl);
     const GlLimits limits = QueryGlLimits();
     CheckLimits(drawingContext, o, limits);
     const Layout layout = ChooseLayout(drawingContext.State, o, *context, limits);

@@ -326,7 +326,8 @@ ExportFailure TooLarge(const ExportOptions& o)
 {
     return {ExitRefused, "the SVG of " + o.name + " at depth " +
                              std::to_string(o.depth) + " would exceed " +
-                             SizeText(o.maxSvgBytes) + "; --max-svg-bytes raises the limit"};
+                             SizeText(o.maxSvgBytes),
+            ExportLimit::MaxSvgBytes};
 }
 
 } // namespace

@@ -27,7 +27,7 @@ struct FractalInfo {
     const char* Caption;     // the menu caption, UTF-8, in the program's own language
     const char* EnglishName; // the caption as the window's English translation has it
     const char* Slug;     // a short ASCII name, for the command line
-    int Kind;             // DrawState.FractalKind
+    int Kind;             // the drawing state's FractalKind
     void (*Generator)(int level); // draws the whole fractal when called with level 1
     BasePlacement Base = BasePlacement::Lying;
 

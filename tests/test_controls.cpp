@@ -284,9 +284,12 @@ private slots:
         PostKey(form->angleBar(), Qt::Key_Return); // arrives at the drawing's first pump
         QTest::keyClick(form->angleBar(), Qt::Key_Return);
         QCOMPARE(test::WindowState().Depth, 6);
-        QCOMPARE(int(spy.paints.size()), 1); // the second paint was lost to Busy
+        // The second paint is not made during the drawing: the drawing paints
+        // once more, whole, after it.
+        QCOMPARE(int(spy.paints.size()), 2);
         QCOMPARE(spy.paints[0].depth, 5);
-        QCOMPARE(spy.primitives, 4096); // every child step saw depth 6
+        QCOMPARE(spy.paints[1].depth, 6);
+        QCOMPARE(spy.primitives, 2 * 4096); // every child step of the first saw depth 6 too
     }
 
     void menuAndBarDuringADrawingActOnTheRest()
@@ -299,9 +302,12 @@ private slots:
         QMetaObject::invokeMethod(MenuItem(*form, QStringLiteral("Дерево")), "trigger",
                                   Qt::QueuedConnection);
         form->paintNow();
-        // Koch 1 finished at depth 1; the tree is only drawn at the next paint.
-        QCOMPARE(int(spy.paints.size()), 1);
+        // Koch 1 finished at depth 1; the tree is drawn by the paint that
+        // follows it.
+        QCOMPARE(int(spy.paints.size()), 2);
         QCOMPARE(spy.paints[0].kind, 1);
+        QCOMPARE(spy.paints[1].kind, 4);
+        QCOMPARE(spy.paints[1].depth, 1);
         QCOMPARE(test::WindowState().FractalKind, 4);
         QCOMPARE(test::WindowState().Depth, 1);
         QVERIFY(spy.primitives < 32);
@@ -311,8 +317,9 @@ private slots:
         QMetaObject::invokeMethod(form->angleBar(), "setValue", Qt::QueuedConnection,
                                   Q_ARG(int, 200));
         form->paintNow();
-        QCOMPARE(int(spy.paints.size()), 1);
+        QCOMPARE(int(spy.paints.size()), 2);
         QCOMPARE(spy.paints[0].angle, 0.0);
+        QCOMPARE(spy.paints[1].angle, 20.0);
         QCOMPARE(test::WindowState().AngleOffset, 20.0);
     }
 

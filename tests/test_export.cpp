@@ -1,6 +1,9 @@
-// uzorgrad-render, the real program, run as a user would:
+// uzorgrad-render, the real program, run as a user would (where a test asks
+// for another OpenGL, tiles, bands or palette than the program would choose,
+// the same command line built with that tuning, uzorgrad-render-tuned):
 //   bad input        a table of refusals: one line naming the problem, exit 2,
-//                    no file created or changed
+//                    no file created or changed; the library's own refusals,
+//                    as the viewer shows them, name no option
 //   output path      a table of links (planted, own, dangling, looping), long
 //                    names and failing writes (a full disk, a size limit, no
 //                    permission): the exit status, one line, and no file
@@ -22,6 +25,11 @@
 #include "export_check.h"
 #include "core/lsystem.h"
 #include "core/message_text.h"
+#include "export/drawing.h"
+#include "export/export_progress.h"
+#include "export/export_status.h"
+#include "export/output_file.h"
+#include "export/svg_export.h"
 #include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
@@ -54,6 +62,8 @@ using namespace test;
 namespace {
 
 const QString Program = QStringLiteral(UZORGRAD_RENDER_EXE);
+// The same command line with the exporter's tuning set (tests/render_tuned.cpp).
+const QString TunedProgram = QStringLiteral(UZORGRAD_RENDER_TUNED_EXE);
 const QString Collection = QStringLiteral(UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l");
 const QString ClassicStyle = QStringLiteral(UZORGRAD_SOURCE_DIR "/tests/data/classic_style.l");
 // A path as the messages show it: cut in the middle where it is long.
@@ -66,29 +76,37 @@ struct Run {
     QString err;
 };
 
-// The environment of a run: OpenGL through `backend` ("" for the program's
-// own choice); "egl" runs with no display at all.
+// The environment of a run with OpenGL through `backend` ("" for the
+// program's own choice); "egl" runs with no display at all.
 QProcessEnvironment Environment(const QString& backend)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* setting : {"UZORGRAD_RENDER_TILE", "UZORGRAD_RENDER_PROJECT",
-                                "UZORGRAD_RENDER_BAND", "UZORGRAD_RENDER_PALETTE"})
-        env.remove(QString::fromLatin1(setting));
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks its own
-    if (backend.isEmpty()) {
-        env.remove(QStringLiteral("UZORGRAD_RENDER_GL"));
-    } else {
-        env.insert(QStringLiteral("UZORGRAD_RENDER_GL"), backend);
-        if (backend == QLatin1String("egl")) {
-            env.remove(QStringLiteral("DISPLAY"));
-            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        }
+    if (backend == QLatin1String("egl")) {
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     }
     return env;
 }
 
+// The tuning that has the exporter draw through `backend` alone ("egl" or
+// "qt"); none for the program's own choice.
+QStringList OpenGlTuning(const QString& backend)
+{
+    return backend.isEmpty() ? QStringList() : QStringList{"gl=" + backend};
+}
+
+// The program and its arguments: uzorgrad-render itself, or, with tuning
+// (render_tuned.cpp lists it), the same command line with the tuning set.
+QStringList Command(const QStringList& args, const QStringList& tuning, QString& program)
+{
+    program = tuning.isEmpty() ? Program : TunedProgram;
+    return tuning.isEmpty() ? args : tuning + QStringList{QStringLiteral("--")} + args;
+}
+
 Run RunProgram(const QStringList& args, const QString& dir,
                const QProcessEnvironment& env = Environment({}),
+               const QStringList& tuning = {},
                const std::function<void()>& inChild = {})
 {
     QProcess process;
@@ -96,7 +114,9 @@ Run RunProgram(const QStringList& args, const QString& dir,
     process.setProcessEnvironment(env);
     if (inChild)
         process.setChildProcessModifier(inChild);
-    process.start(Program, args);
+    QString program;
+    const QStringList arguments = Command(args, tuning, program);
+    process.start(program, arguments);
     Run run;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -107,6 +127,25 @@ Run RunProgram(const QStringList& args, const QString& dir,
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// An export's progress, unseen.
+class NoProgress final : public ExportProgress {
+public:
+    void Begin(std::uint64_t, const std::string&, std::function<std::string()>) override {}
+    void Advance(std::uint64_t) override {}
+    void Finish() override {}
+};
+
+// The failure `run` throws, if any.
+std::optional<ExportFailure> Refusal(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const ExportFailure& failure) {
+        return failure;
+    }
+    return std::nullopt;
 }
 
 QByteArray ReadFile(const QString& path)
@@ -201,7 +240,7 @@ QStringList Arguments(const Picture& p, const QString& out)
 std::optional<QString> BackendMissing(const QString& backend, const QString& dir, bool& none)
 {
     const Run run = RunProgram({"--kind", "1", "--depth", "1", "--out", "probe.png"}, dir,
-                               Environment(backend));
+                               Environment(backend), OpenGlTuning(backend));
     QFile::remove(dir + "/probe.png");
     none = run.exitCode == 1 && run.err.startsWith("uzorgrad-render: no OpenGL to draw the PNG with");
     if (run.exitCode == 0)
@@ -549,6 +588,45 @@ private slots:
         QCOMPARE(Snapshot(dir.path()), before);
     }
 
+    // The library's refusals beyond a limit, as the viewer shows them: what
+    // is beyond which limit, with no option of the command line named (the
+    // program adds its option: badInput).
+    void libraryRefusalsNameNoOption()
+    {
+        ExportOptions o;
+        o.fractal = FindFractal("koch1");
+        o.depth = 12;
+        o.maxPrimitives = 1000;
+        NamePicture(o);
+        DrawingContext drawing;
+        const std::optional<ExportFailure> many = Refusal([&] { EstimateDrawing(drawing, o); });
+        QVERIFY(many);
+        QCOMPARE(many->status, ExitRefused);
+        QVERIFY(many->limit == ExportLimit::MaxPrimitives);
+        const QString manyText = QString::fromStdString(many->message);
+        QVERIFY2(manyText.startsWith("koch1 at depth 12 would draw about ") &&
+                     manyText.endsWith(" primitives, more than 1000"),
+                 qPrintable(manyText));
+
+        QTemporaryDir dir;
+        o.fractal = FindFractal("dragon-out");
+        o.maxPrimitives = DefaultMaxPrimitives;
+        o.maxSvgBytes = 4096;
+        o.out = dir.filePath("x.svg").toStdString();
+        NamePicture(o);
+        NoProgress progress;
+        const std::optional<ExportFailure> large = Refusal([&] {
+            OutputFile out = OutputFile::Create(o.out);
+            ExportSvg(drawing, o, out, progress);
+        });
+        QVERIFY(large);
+        QCOMPARE(large->status, ExitRefused);
+        QVERIFY(large->limit == ExportLimit::MaxSvgBytes);
+        QCOMPARE(QString::fromStdString(large->message),
+                 QStringLiteral("the SVG of dragon-out at depth 12 would exceed 4 KiB"));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
     // ---- The output path ---------------------------------------------------------------
 
     // Links, long names and failing writes. Each row: the scene it is played
@@ -661,7 +739,7 @@ private slots:
             QSKIP(qPrintable(*cannot));
         const auto before = Snapshot(dir.path());
 
-        const Run run = RunProgram(args, dir.path(), Environment({}), ChildSetup(scene));
+        const Run run = RunProgram(args, dir.path(), Environment({}), {}, ChildSetup(scene));
         ::chmod(QFile::encodeName(dir.filePath("ro")).constData(), 0755); // for the clean-up
 
         QCOMPARE(run.exitCode, exitCode);
@@ -963,10 +1041,11 @@ private slots:
         const Picture picture{kind, depth, angle,
                               View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), 280, 231},
                               system};
-        QProcessEnvironment env = Environment(backend);
+        QStringList tuning = OpenGlTuning(backend);
         if (bandRows > 0)
-            env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QString::number(bandRows));
-        const Run run = RunProgram(Arguments(picture, "out.png"), dir.path(), env);
+            tuning << QStringLiteral("band=%1").arg(bandRows);
+        const Run run =
+            RunProgram(Arguments(picture, "out.png"), dir.path(), Environment(backend), tuning);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
         QImage png(dir.filePath("out.png"));
@@ -1008,11 +1087,11 @@ private slots:
         // Tiles on the picture's shifted viewport, and tiles each with its own
         // part of the world window, as beyond OpenGL's largest viewport.
         for (const bool projected : {false, true}) {
-            QProcessEnvironment tiled = Environment({});
-            tiled.insert(QStringLiteral("UZORGRAD_RENDER_TILE"), QStringLiteral("64"));
+            QStringList tiled{QStringLiteral("tile=64")};
             if (projected)
-                tiled.insert(QStringLiteral("UZORGRAD_RENDER_PROJECT"), QStringLiteral("1"));
-            const Run run = RunProgram(Arguments(picture, "tiled.png"), dir.path(), tiled);
+                tiled << QStringLiteral("project");
+            const Run run =
+                RunProgram(Arguments(picture, "tiled.png"), dir.path(), Environment({}), tiled);
             QCOMPARE(run.exitCode, 0);
             const QImage tiles =
                 QImage(dir.filePath("tiled.png")).convertToFormat(QImage::Format_ARGB32);
@@ -1053,7 +1132,7 @@ private slots:
     void pngBandsMatchWholePicture_data()
     {
         QTest::addColumn<QString>("args");
-        QTest::addColumn<QString>("settings"); // NAME=VALUE ... for the run in bands
+        QTest::addColumn<QString>("settings"); // the tuning of the run in bands
         QTest::addColumn<int>("colourType");   // of the PNG: 2 RGB, 3 palette, 6 RGBA
         QTest::addColumn<int>("bitDepth");
         const auto row = [](const char* name, const char* args, const char* settings, int type,
@@ -1062,31 +1141,31 @@ private slots:
                                 << type << depth;
         };
         row("koch1, bands of 37 rows", "--kind koch1 --depth 7 --size 1000x700",
-            "UZORGRAD_RENDER_BAND=37", 3, 1);
+            "band=37", 3, 1);
         row("tree bent, bands of 64 rows", "--kind tree --depth 9 --angle 15 --size 640x999",
-            "UZORGRAD_RENDER_BAND=64", 3, 1);
+            "band=64", 3, 1);
         row("sierpinski filled, 50", "--kind sierpinski --depth 6 --size 777x555",
-            "UZORGRAD_RENDER_BAND=50", 3, 1);
+            "band=50", 3, 1);
         row("binary tree outlined, 33", "--kind binary-tree --depth 10 --size 500x900",
-            "UZORGRAD_RENDER_BAND=33", 3, 1);
+            "band=33", 3, 1);
         row("spiral in two colours, 17", "--kind spiral --depth 8 --view -1,1.5,1 --size 600x400",
-            "UZORGRAD_RENDER_BAND=17", 3, 2);
+            "band=17", 3, 2);
         row("fern, zoomed, 100", "--kind fern --depth 9 --view -0.3,0.5,0.6 --size 900x900",
-            "UZORGRAD_RENDER_BAND=100", 3, 1);
+            "band=100", 3, 1);
         row("dragon transparent, 41", "--kind dragon-out --depth 12 --size 800x600 --transparent",
-            "UZORGRAD_RENDER_BAND=41", 3, 1);
+            "band=41", 3, 1);
         row("one row a band", "--kind koch2 --depth 5 --angle 10 --view -2,2,0.6 --size 300x80",
-            "UZORGRAD_RENDER_BAND=1", 3, 1);
+            "band=1", 3, 1);
         // The line first shows in a later band than the first: from the first
         // band's pixels alone the palette lacks it.
         row("palette outgrown: RGB", "--kind koch1 --depth 5 --size 300x250",
-            "UZORGRAD_RENDER_BAND=20 UZORGRAD_RENDER_PALETTE=seen", 2, 8);
+            "band=20 palette=seen", 2, 8);
         row("palette outgrown, transparent: RGBA", "--kind koch1 --depth 5 --size 300x250 --transparent",
-            "UZORGRAD_RENDER_BAND=20 UZORGRAD_RENDER_PALETTE=seen", 6, 8);
+            "band=20 palette=seen", 6, 8);
         row("more colours than a palette of one: RGB", "--kind tree --depth 6 --size 300x250",
-            "UZORGRAD_RENDER_BAND=30 UZORGRAD_RENDER_PALETTE=1", 2, 8);
+            "band=30 palette=1", 2, 8);
         row("three colours, room for four", "--kind spiral --depth 9 --view -1,1.5,1 --size 400x300",
-            "UZORGRAD_RENDER_BAND=9 UZORGRAD_RENDER_PALETTE=3", 3, 2);
+            "band=9 palette=3", 3, 2);
     }
 
     void pngBandsMatchWholePicture()
@@ -1098,16 +1177,11 @@ private slots:
         QTemporaryDir dir;
         const QStringList common = args.split(' ');
 
-        QProcessEnvironment whole = Environment({});
-        whole.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QStringLiteral("1000000"));
-        const Run once = RunProgram(common + QStringList{"--out", "whole.png"}, dir.path(), whole);
+        const Run once = RunProgram(common + QStringList{"--out", "whole.png"}, dir.path(),
+                                    Environment({}), {QStringLiteral("band=1000000")});
         QCOMPARE(once.exitCode, 0);
-        QProcessEnvironment banded = Environment({});
-        for (const QString& setting : settings.split(' ')) {
-            const QStringList nameValue = setting.split('=');
-            banded.insert(nameValue[0], nameValue[1]);
-        }
-        const Run run = RunProgram(common + QStringList{"--out", "bands.png"}, dir.path(), banded);
+        const Run run = RunProgram(common + QStringList{"--out", "bands.png"}, dir.path(),
+                                   Environment({}), settings.split(' '));
         QCOMPARE(run.exitCode, 0);
         for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts)) // the count, at most
             QVERIFY2(line.startsWith("uzorgrad-render: drawing "), qPrintable(run.err));
@@ -1146,15 +1220,13 @@ private slots:
         const auto before = Snapshot(dir.path());
         QProcess process;
         process.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = Environment({});
-        env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QStringLiteral("64"));
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(Environment({}));
         process.setChildProcessModifier([] {
             const rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
-        process.start(Program, {"--kind", "koch1", "--depth", "8", "--size", "4096x4096", "--out",
-                                "existing.png"});
+        process.start(TunedProgram, {"band=64", "--", "--kind", "koch1", "--depth", "8", "--size",
+                                     "4096x4096", "--out", "existing.png"});
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
@@ -1176,11 +1248,9 @@ private slots:
         const auto before = Snapshot(dir.path());
         QProcess process;
         process.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = Environment({});
-        env.insert(QStringLiteral("UZORGRAD_RENDER_BAND"), QStringLiteral("8"));
-        process.setProcessEnvironment(env);
-        process.start(Program, {"--kind", "koch1", "--depth", "8", "--size", "8192x8192", "--out",
-                                "existing.png"});
+        process.setProcessEnvironment(Environment({}));
+        process.start(TunedProgram, {"band=8", "--", "--kind", "koch1", "--depth", "8", "--size",
+                                     "8192x8192", "--out", "existing.png"});
         QVERIFY(process.waitForStarted());
         // The unfinished file (the one file that was not there) holds the
         // PNG's first bands.

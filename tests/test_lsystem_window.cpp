@@ -131,8 +131,7 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         path_ = dir_.filePath(QStringLiteral("mine.l"));
-        Write(path_, Systems);
-        SelectLSystem(test::WindowDrawing(), nullptr);
+        Write(path_, Systems); // each window starts with no system selected
     }
 
     // The menu: the 21, a separator, the open item with Ctrl+O and the

@@ -421,17 +421,25 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
-// Draws through the one OpenGL of the exporter's named, for its lifetime.
+// The window's saves drawn through the one OpenGL of the exporter's named
+// ("egl" or "qt"; empty: its own choice), for its lifetime.
 class ExporterGl {
 public:
-    explicit ExporterGl(const QString& backend)
+    ExporterGl(MainWindow& form, const QString& backend) : form_(form)
     {
-        if (!backend.isEmpty())
-            qputenv("UZORGRAD_RENDER_GL", backend.toLatin1());
+        ExportTuning tuning;
+        if (backend == QLatin1String("egl"))
+            tuning.openGl = OpenGlChoice::Egl;
+        else if (backend == QLatin1String("qt"))
+            tuning.openGl = OpenGlChoice::Qt;
+        form_.setExportTuning(tuning);
     }
-    ~ExporterGl() { qunsetenv("UZORGRAD_RENDER_GL"); }
+    ~ExporterGl() { form_.setExportTuning({}); }
     ExporterGl(const ExporterGl&) = delete;
     ExporterGl& operator=(const ExporterGl&) = delete;
+
+private:
+    MainWindow& form_;
 };
 
 } // namespace
@@ -571,7 +579,7 @@ private slots:
         const std::shared_ptr<const LSystem> system = SelectedLSystem(test::WindowDrawing());
 
         QTemporaryDir dir;
-        const ExporterGl gl(backend);
+        const ExporterGl gl(*form, backend);
         const SaveRun run = Save(*form, {.folder = dir.path(), .name = QStringLiteral("x.png")});
         QVERIFY(run.dialog);
         QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));

@@ -5,7 +5,7 @@
 // or OpenGL. A long drawing shows its progress in the title that the window
 // manager reads.
 
-#include "app/mainwindow.h"
+#include "core/draw_state.h"
 #include "render/fractals.h"
 
 #include <QElapsedTimer>

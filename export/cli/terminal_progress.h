@@ -1,13 +1,17 @@
 // A progress bar on standard error, shown only when that is a terminal.
 #pragma once
 
-#include "export_progress.h"
+#include "export/export_progress.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <optional>
+
+// Primitives from which a drawing counts as long: its count is announced
+// before it is drawn, and a progress bar follows it on a terminal.
+inline constexpr unsigned long long LongDrawing = 100000;
 
 class ProgressBar {
 public:

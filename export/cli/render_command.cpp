@@ -1,16 +1,14 @@
-// uzorgrad-render: any of Uzorgrad's fractals, or an L-system of a file, into
-// a PNG picture or an SVG drawing, or the bend of its angle into an animated
-// GIF or WebP, with the viewer's renderer. See --help.
+#include "render_command.h"
 
-#include "animation_export.h"
-#include "drawing.h"
-#include "export_status.h"
-#include "interrupt.h"
-#include "options.h"
-#include "output_file.h"
-#include "png_export.h"
-#include "progress.h"
-#include "svg_export.h"
+#include "command_line.h"
+#include "terminal_progress.h"
+#include "export/animation_export.h"
+#include "export/drawing.h"
+#include "export/export_status.h"
+#include "export/interrupt.h"
+#include "export/output_file.h"
+#include "export/png_export.h"
+#include "export/svg_export.h"
 #include "render/drawing_context.h"
 
 #include <cerrno>
@@ -21,6 +19,18 @@
 #include <vector>
 
 namespace {
+
+// The library's message with the option that sets the limit it is about.
+std::string CommandLineMessage(const ExportFailure& failure)
+{
+    switch (failure.limit) {
+    case ExportLimit::None: break;
+    case ExportLimit::Depth: return "--" + failure.message;
+    case ExportLimit::MaxPrimitives: return failure.message + "; --max-primitives raises the limit";
+    case ExportLimit::MaxSvgBytes: return failure.message + "; --max-svg-bytes raises the limit";
+    }
+    return failure.message;
+}
 
 int Complain(ExitStatus status, const std::string& message)
 {
@@ -42,10 +52,10 @@ int FinishStandardOutput()
 
 } // namespace
 
-int main(int argc, char* argv[])
+int RunRenderCommand(const std::vector<std::string>& args, const ExportTuning& tuning)
 {
     InstallInterruptHandlers();
-    const ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    ParsedCommandLine command = ParseCommandLine(args);
     for (const std::string& warning : command.warnings)
         std::cerr << "uzorgrad-render: " << warning << '\n';
     switch (command.action) {
@@ -59,6 +69,7 @@ int main(int argc, char* argv[])
     case ParsedCommandLine::Action::Error: return Complain(ExitRefused, command.error);
     case ParsedCommandLine::Action::Render: break;
     }
+    command.options.tuning = tuning;
     const ExportOptions& options = command.options;
 
     // Every failure ends here; the unfinished file goes with `out`.
@@ -75,7 +86,7 @@ int main(int argc, char* argv[])
         else
             ExportSvg(drawing, options, out, progress);
     } catch (const ExportFailure& failure) {
-        return Complain(failure.status, failure.message);
+        return Complain(failure.status, CommandLineMessage(failure));
     } catch (const std::bad_alloc&) {
         return Complain(ExitFailed, "out of memory");
     }

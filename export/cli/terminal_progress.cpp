@@ -1,6 +1,4 @@
-#include "progress.h"
-
-#include "export_status.h"
+#include "terminal_progress.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "command_line.h"
 
 #include "core/message_text.h"
 #include "render/drawing_context.h"
@@ -355,27 +355,6 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
 
 } // namespace
 
-void NamePicture(ExportOptions& o)
-{
-    if (o.lsystem) {
-        o.name = o.lsystem->Name;
-        o.title = "L-система " + o.lsystem->Name;
-    } else {
-        o.name = o.fractal->Slug;
-        o.title = o.fractal->Caption;
-    }
-}
-
-std::optional<OutputFormat> FormatOfFile(std::string_view path)
-{
-    const std::string lower = AsciiLower(path);
-    if (lower.ends_with(".png"))
-        return OutputFormat::Png;
-    if (lower.ends_with(".svg"))
-        return OutputFormat::Svg;
-    return std::nullopt;
-}
-
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     try {
@@ -399,13 +378,6 @@ AngleRange DefaultAngleRange(const FractalInfo& fractal)
     const int divisor = fractal.IsDivisorRow() ? fractal.AngleDivisor : 1;
     const int zero = AngleZeroPosition(fractal.BarMax, divisor);
     return {-zero, fractal.BarMax - zero};
-}
-
-double FrameAngle(const ExportOptions& options, int k)
-{
-    if (k >= options.frames - 1)
-        return options.angleTo;
-    return options.angle + k * (options.angleTo - options.angle) / (options.frames - 1);
 }
 
 void PrintUsage(std::ostream& out)
