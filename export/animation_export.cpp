@@ -34,8 +34,9 @@ std::unique_ptr<FrameEncoder> MakeFrameEncoder(const ExportOptions& options, Out
 namespace {
 
 // Progress counts each frame as this many units, whatever its primitives, so
-// that even a quick animation shows its frames on a terminal.
-constexpr std::uint64_t FrameUnits = LongDrawing;
+// that even a quick animation counts as long and shows its frames on a
+// terminal (uzorgrad-render shows a bar from 100000 on).
+constexpr std::uint64_t FrameUnits = 100000;
 
 // Where the frames are drawn: the surface a PNG of the size is drawn on when
 // it is one band (the viewer's, the picture where its drawing area is), else
@@ -107,7 +108,7 @@ void ExportAnimation(DrawingContext& drawing, const ExportOptions& o, OutputFile
     DrawingTap tap(opengl, 4096, [&](std::uint64_t drawn) {
         const double inFrame =
             std::min(1.0, static_cast<double>(drawn - drawnBefore) / static_cast<double>(primitives));
-        progress.Advance(static_cast<std::uint64_t>((frame + inFrame) * FrameUnits));
+        progress.Advance(static_cast<std::uint64_t>((frame + inFrame) * static_cast<double>(FrameUnits)));
     });
 
     progress.Begin(FrameUnits * static_cast<std::uint64_t>(o.frames),
