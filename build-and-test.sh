@@ -2,12 +2,18 @@
 # Builds Uzorgrad with its tests and runs every one of them; then builds the
 # renderer, the window and the viewer's command line again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs their tests that
-# way. The window tests start their own virtual X display, and for Wayland
-# their own weston compositor on one.
+# way. First it checks that the C++ files are formatted as .clang-format says.
+# The window tests start their own virtual X display, and for Wayland
+# their own weston compositor on one. Last, the fuzz targets are built with
+# clang and libFuzzer and run for a minute each from their committed corpus.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
-require_packages "${BUILD_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+require_packages "${BUILD_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+    "${FUZZ_PACKAGES[@]}" "${FORMAT_PACKAGES[@]}"
+
+echo "== The C++ files formatted as .clang-format says"
+"$ROOT/scripts/check-format.sh"
 
 echo "== Building and running every test"
 configure_and_build -DUZORGRAD_BUILD_TESTS=ON
@@ -16,3 +22,6 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 echo "== The renderer, window and command-line tests again, with the sanitizers"
 BUILD_DIR=$BUILD_DIR-sanitize configure_and_build -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_SANITIZE=ON
 ctest --test-dir "$BUILD_DIR-sanitize" --output-on-failure --parallel "$(nproc)" -L 'renderer|window|command-line'
+
+echo "== The fuzz targets, a minute each from their corpus; any crash fails"
+"$ROOT/scripts/fuzz.sh" --check 60

@@ -73,8 +73,7 @@ void AngleAnimation::tick()
 {
     if (drawing_ && drawing_())
         return; // a tick inside a drawing's pump: the next one after it
-    const int position =
-        PositionAt(clock_.elapsed(), bar_.minimum(), bar_.maximum(), from_, up_);
+    const int position = PositionAt(clock_.elapsed(), bar_.minimum(), bar_.maximum(), from_, up_);
     moving_ = true;
     bar_.setValue(position); // paints at once, through the bar's change
     moving_ = false;

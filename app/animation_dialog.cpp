@@ -45,12 +45,13 @@ bool AskWhereToSaveAnimation(QWidget* parent, const ShownPicture& shown, int fra
     dialog.setNameFilters({GifFilter, WebpFilter});
     dialog.selectNameFilter(GifFilter);
     dialog.setDefaultSuffix(QStringLiteral("gif"));
-    const QString what = shown.lsystem ? QString::fromStdString(shown.lsystem->Name)
+    const QString what = shown.lsystem   ? QString::fromStdString(shown.lsystem->Name)
                          : shown.fractal ? QString::fromLatin1(shown.fractal->Slug)
                                          : QStringLiteral("animation");
     dialog.selectFile(QStringLiteral("%1-%2.gif").arg(what).arg(shown.depth));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
-        dialog.setDefaultSuffix(filter == WebpFilter ? QStringLiteral("webp") : QStringLiteral("gif"));
+        dialog.setDefaultSuffix(filter == WebpFilter ? QStringLiteral("webp")
+                                                     : QStringLiteral("gif"));
     });
 
     // The frames' size, the panel's device pixels to begin with, and their number.
@@ -58,8 +59,8 @@ bool AskWhereToSaveAnimation(QWidget* parent, const ShownPicture& shown, int fra
                                 shown.deviceSize.width());
     QSpinBox* height = NumberBox(dialog, QStringLiteral("AnimationHeight"), 1, MaxAnimationSide,
                                  shown.deviceSize.height());
-    QSpinBox* count = NumberBox(dialog, QStringLiteral("AnimationFrames"), 2, MaxAnimationFrames,
-                                frames);
+    QSpinBox* count =
+        NumberBox(dialog, QStringLiteral("AnimationFrames"), 2, MaxAnimationFrames, frames);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         auto* row = new QHBoxLayout;
         row->addWidget(width);
@@ -83,8 +84,8 @@ bool AskWhereToSaveAnimation(QWidget* parent, const ShownPicture& shown, int fra
     else if (suffix == QLatin1String("gif"))
         choice.format = OutputFormat::Gif;
     else
-        choice.format = dialog.selectedNameFilter() == WebpFilter ? OutputFormat::Webp
-                                                                  : OutputFormat::Gif;
+        choice.format =
+            dialog.selectedNameFilter() == WebpFilter ? OutputFormat::Webp : OutputFormat::Gif;
     choice.size = QSize(width->value(), height->value());
     choice.frames = count->value();
     return true;

@@ -11,14 +11,26 @@ namespace {
 // Qt's own options, which QApplication takes out of the command line: those
 // followed by a value, those that stand alone, and those whose value follows
 // an '='. Qt reads each with one dash or two.
-constexpr std::array<std::string_view, 16> QtValueOptions{
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
-    "qwindowicon", "icon", "qwindowtitle", "title", "session", "display", "name", "visual",
-    "style", "stylesheet"};
+constexpr std::array<std::string_view, 16> QtValueOptions{"platform",
+                                                          "platformpluginpath",
+                                                          "platformtheme",
+                                                          "plugin",
+                                                          "qwindowgeometry",
+                                                          "geometry",
+                                                          "qwindowicon",
+                                                          "icon",
+                                                          "qwindowtitle",
+                                                          "title",
+                                                          "session",
+                                                          "display",
+                                                          "name",
+                                                          "visual",
+                                                          "style",
+                                                          "stylesheet"};
 constexpr std::array<std::string_view, 5> QtFlagOptions{"reverse", "widgetcount", "nograb",
                                                         "dograb", "testability"};
-constexpr std::array<std::string_view, 3> QtJoinedOptions{"style=", "stylesheet=",
-                                                          "qmljsdebugger="};
+constexpr std::array<std::string_view, 3> QtJoinedOptions{
+    "style=", "stylesheet=", "qmljsdebugger="};
 
 bool Contains(const auto& names, std::string_view name)
 {
@@ -105,7 +117,8 @@ std::string ViewerUsage()
            "-reverse, are passed on to Qt.\n"
            "\n"
            "In the window, its menu as it reads in Russian (in English \"Fractal\",\n"
-           "\"Open L-system…\", \"Save picture…\", \"Copy picture\", \"Copy as SVG\", \"About\"):\n"
+           "\"Open L-system…\", \"Save picture…\", \"Copy picture\", \"Copy as SVG\",\n"
+           "\"Smoothing\", \"About\"):\n"
            "  menu \"Фрактал\"        one of the 21 fractals, from depth 1; below them,\n"
            "                       \"Открыть L-систему…\" (Ctrl+O) and the file's systems\n"
            "  Enter                one level deeper\n"
@@ -117,9 +130,12 @@ std::string ViewerUsage()
            "  drag (any button)    move the picture\n"
            "  mouse wheel          zoom about the centre of the view\n"
            "  Ctrl+S               save the picture as PNG or SVG (\"Сохранить рисунок…\")\n"
+           "  \"Сохранить анимацию…\" save the bend's sweep as an animated GIF or WebP\n"
            "  Ctrl+C               copy the picture as shown (\"Копировать рисунок\")\n"
            "  Ctrl+Shift+C         copy it as SVG, and as PNG (\"Копировать как SVG\")\n"
-           "  \"Сохранить анимацию…\" save the bend's sweep as an animated GIF or WebP\n"
+           "  A                    smooth lines on and off (\"Сглаживание\"), in the panel\n"
+           "                       and in the PNGs saved and copied; kept, as the window's\n"
+           "                       size and place are, for the next start\n"
            "  Space                play the bend: the bar sweeps its range by itself, 8 s\n"
            "                       from end to end (\"Анимировать угол\"); Space, Escape\n"
            "                       or any use of the bar stops it\n"

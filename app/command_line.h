@@ -16,10 +16,10 @@
 struct ViewerCommandLine {
     enum class Action { Run, Help, Version, Refuse };
     Action action = Action::Run;
-    std::string error;                   // for Refuse: one line, without the program's name
-    std::vector<std::string> arguments;  // the arguments that are no options, in order:
-                                         // FILE.l and NAME, at most
-    std::optional<UiLanguage> language;  // --lang; without it, the locale's (language.h)
+    std::string error;                  // for Refuse: one line, without the program's name
+    std::vector<std::string> arguments; // the arguments that are no options, in order:
+                                        // FILE.l and NAME, at most
+    std::optional<UiLanguage> language; // --lang; without it, the locale's (language.h)
 };
 
 // argv[0] is the program; the rest are read in order, "--" ending the options.

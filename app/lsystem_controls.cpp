@@ -88,8 +88,7 @@ bool LSystemControls::Open(const QString& path, const QString& name)
     const QByteArray contents = Contents(path);
     const LSystemFile file = Read(path);
     if (file.Systems.empty()) {
-        ShowErrors(tr("Файл не открыт: в нём нет ни одной годной L-системы."),
-                   file.Errors, true);
+        ShowErrors(tr("Файл не открыт: в нём нет ни одной годной L-системы."), file.Errors, true);
         return false;
     }
     Adopt(path, file);
@@ -97,9 +96,8 @@ bool LSystemControls::Open(const QString& path, const QString& name)
     std::shared_ptr<const LSystem> chosen = systems_.front();
     if (!name.isEmpty()) {
         const std::string wanted = name.toStdString();
-        const auto it = std::ranges::find_if(systems_, [&](const auto& s) {
-            return SameName(s->Name, wanted);
-        });
+        const auto it = std::ranges::find_if(
+            systems_, [&](const auto& s) { return SameName(s->Name, wanted); });
         if (it == systems_.end()) {
             std::vector<LSystemError> errors{NameNotInFile(file, wanted)};
             errors.insert(errors.end(), file.Errors.begin(), file.Errors.end());
@@ -220,16 +218,15 @@ void LSystemControls::Reread()
                 return SameName(e.System, selected->Name);
             }))
             errors.insert(errors.begin(), NameNotInFile(file, selected->Name));
-        ShowErrors(tr("Изменённый файл не загружен: на экране последняя удачная версия."),
-                   errors, false);
+        ShowErrors(tr("Изменённый файл не загружен: на экране последняя удачная версия."), errors,
+                   false);
         return;
     }
     const std::string name = showing ? selected->Name : std::string();
     Adopt(path_, file);
     if (showing) {
-        const auto it = std::ranges::find_if(systems_, [&](const auto& s) {
-            return SameName(s->Name, name);
-        });
+        const auto it =
+            std::ranges::find_if(systems_, [&](const auto& s) { return SameName(s->Name, name); });
         SelectLSystem(drawing_, *it);
         drawing_.State.Depth = std::min(drawing_.State.Depth, (*it)->DeepestDepth);
         RedrawWhenIdle();
@@ -262,8 +259,8 @@ void LSystemControls::ShowErrors(const QString& heading, const std::vector<LSyst
         return; // the same as last time: the user has seen it
     shownErrors_ = text;
     if (!errors_) {
-        errors_ = new QMessageBox(QMessageBox::Warning, tr("Узорград"), QString(),
-                                  QMessageBox::Ok, &window_);
+        errors_ = new QMessageBox(QMessageBox::Warning, tr("Узорград"), QString(), QMessageBox::Ok,
+                                  &window_);
         errors_->setObjectName(QStringLiteral("LSystemErrors"));
         errors_->setTextFormat(Qt::PlainText);
         errors_->setModal(false);

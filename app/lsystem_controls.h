@@ -80,7 +80,7 @@ private:
     QByteArray contents_; // of the file as last read
     std::vector<std::shared_ptr<const LSystem>> systems_;
     QFileSystemWatcher watcher_;
-    QTimer settle_;  // a change on disk is read once the editor has finished writing
+    QTimer settle_;              // a change on disk is read once the editor has finished writing
     bool redrawWaiting_ = false; // a repaint waits for the running drawing to end
     QPointer<QMessageBox> errors_;
     QString shownErrors_;

@@ -21,6 +21,7 @@
 #include "picture.h"
 #include "pump.h"
 #include "savedialog.h"
+#include "window_place.h"
 #include "export/export_status.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
@@ -59,6 +60,9 @@ constexpr int StartClientHeight = 281;
 // The largest SVG saved to a file, and put on the clipboard.
 constexpr std::uint64_t SavedSvgLimit = std::uint64_t{1} << 30;
 constexpr std::uint64_t CopiedSvgLimit = DefaultMaxSvgBytes;
+
+// How long the title says that smoothing is not to be had.
+constexpr int NoSmoothingNoteMs = 5000;
 
 // How often a long drawing's progress in the title is brought up to date.
 constexpr int ProgressUpdateMs = 200;
@@ -132,6 +136,7 @@ MainWindow::MainWindow()
     resize(StartClientWidth, StartClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
+    RestoreWindowPlace(*this);
 
     // Its time-outs are handled by the pumps of the drawing it watches.
     progressTimer_ = new QTimer(this);
@@ -186,8 +191,8 @@ void MainWindow::buildMenu()
          &MainWindow::askToSaveAnimation},
         {"CopyPicture", QT_TR_NOOP("Копировать рисунок"), QKeySequence(Qt::CTRL | Qt::Key_C),
          &MainWindow::askToCopyPicture},
-        {"CopySvg", QT_TR_NOOP("Копировать как SVG"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-         &MainWindow::askToCopySvg},
+        {"CopySvg", QT_TR_NOOP("Копировать как SVG"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &MainWindow::askToCopySvg},
     };
     for (const auto& item : pictureItems) {
         QAction* action = fractalMenu->addAction(tr(item.caption));
@@ -195,7 +200,15 @@ void MainWindow::buildMenu()
         action->setShortcut(item.keys);
         connect(action, &QAction::triggered, this, item.click);
     }
-    // The bend played by itself. Space is the key filter's, in this window
+    // Smoothing: a choice kept between runs.
+    smoothingItem_ = fractalMenu->addAction(tr("Сглаживание"));
+    smoothingItem_->setObjectName(QStringLiteral("Smoothing"));
+    smoothingItem_->setCheckable(true);
+    smoothingItem_->setShortcut(QKeySequence(Qt::Key_A));
+    smoothing_ = SmoothingChosen();
+    smoothingItem_->setChecked(smoothing_);
+    connect(smoothingItem_, &QAction::toggled, this, &MainWindow::setSmoothing);
+    // The bend played by itself, last. Space is the key filter's, in this window
     // only; the shortcut here just shows it in the menu.
     animateItem_ = fractalMenu->addAction(tr("Анимировать угол"));
     animateItem_->setObjectName(QStringLiteral("AnimateAngle"));
@@ -261,6 +274,8 @@ void MainWindow::tearDownRendering()
     drawing_.DrawingStarts = nullptr;
     drawing_.Unbind();
     if (renderContext_) {
+        if (renderContext_->makeCurrent(surface_))
+            smooth_.Release(*renderContext_);
         renderContext_->doneCurrent();
         renderContext_.reset();
     }
@@ -333,12 +348,19 @@ void MainWindow::paintNow()
         const qreal ratio = surface_->devicePixelRatio();
         drawnPicture_ = PictureOnScreen(drawing_, ratio);
         gl_.SetLineScale(static_cast<float>(ratio));
+        const bool smoothAsked = smoothing_;
+        const bool smooth = smoothAsked && smooth_.Begin(*renderContext_, surface_->size() * ratio);
         PaintView(drawing_, {.viewport = DrawingAreaInDevicePixels(drawing_.State, ratio)});
+        if (smooth)
+            smooth_.End(*renderContext_);
+        else if (smoothAsked && smooth_.Unavailable())
+            sayNoSmoothing();
         if (surface_->isExposed()) {
             renderContext_->swapBuffers(surface_);
             ++swapCount_;
         }
-        matches = PictureOnScreen(drawing_, surface_->devicePixelRatio()) == drawnPicture_;
+        matches = PictureOnScreen(drawing_, surface_->devicePixelRatio()) == drawnPicture_ &&
+                  smoothing_ == smoothAsked; // turned on or off during the drawing
         if (matches || drawingCutShort_ || !renderContext_->makeCurrent(surface_))
             break;
     }
@@ -381,6 +403,31 @@ void MainWindow::endLongDrawing()
     shownPercent_ = -1;
     setWindowTitle(title());
     surface_->unsetCursor();
+}
+
+void MainWindow::setSmoothing(bool on)
+{
+    if (smoothingItem_->isChecked() != on)
+        smoothingItem_->setChecked(on); // comes back here through toggled
+    if (smoothing_ == on)
+        return;
+    smoothing_ = on;
+    RememberSmoothing(on);
+    paintNow(); // during a drawing, the drawing's end asks for the paint
+}
+
+// Where OpenGL offers no multisampling the picture stays as it was; the title
+// says so for a few seconds, once in a run.
+void MainWindow::sayNoSmoothing()
+{
+    if (saidNoSmoothing_)
+        return;
+    saidNoSmoothing_ = true;
+    setWindowTitle(tr("%1 — сглаживание недоступно").arg(title()));
+    QTimer::singleShot(NoSmoothingNoteMs, this, [this] {
+        if (shownPercent_ < 0)
+            setWindowTitle(title());
+    });
 }
 
 // ---- Pan and zoom ----------------------------------------------------------------
@@ -468,7 +515,8 @@ int MainWindow::depthLimit() const
     const TDrawState& s = drawing_.State;
     int limit = MaxDrawableDepth(drawing_, s.FractalKind, modelViewStackDepth_);
     if (s.Busy)
-        limit = std::min(limit, MaxDrawableDepth(drawing_, RunningKind(drawing_), modelViewStackDepth_));
+        limit = std::min(limit,
+                         MaxDrawableDepth(drawing_, RunningKind(drawing_), modelViewStackDepth_));
     return limit;
 }
 
@@ -490,8 +538,8 @@ void MainWindow::handleKey(std::uint16_t key)
         if (animation_->isPlaying()) {
             animation_->stop(); // and nothing else: the drawing under way goes on
         } else if (s.Busy) {
-            s.Depth = 1; // the running drawing finishes coarsely
-            drawingCutShort_ = true; // and is not drawn again
+            s.Depth = 1;                           // the running drawing finishes coarsely
+            drawingCutShort_ = true;               // and is not drawn again
             pendingPicture_ = PictureAction::None; // nor does anything wait for it
         } else {
             close();
@@ -549,9 +597,8 @@ void MainWindow::askToSaveAnimation()
     const double share = high > low ? std::abs(to - from) / static_cast<double>(high - low) : 0.0;
     const double seconds = share * AngleAnimation::SweepMs / 1000.0;
     const int frames = static_cast<int>(std::lround(seconds * DefaultFps)) + 1;
-    sweep_ = {.from = angle(from),
-              .to = angle(to),
-              .frames = std::clamp(frames, 2, MaxAnimationFrames)};
+    sweep_ = {
+        .from = angle(from), .to = angle(to), .frames = std::clamp(frames, 2, MaxAnimationFrames)};
     askForPicture(PictureAction::SaveAnimation);
 }
 
@@ -605,7 +652,8 @@ void MainWindow::savePicture(const ShownPicture& shown)
     try {
         PictureJob job(this, renderContext_.get(), tr("Сохранение рисунка…"));
         if (choice.format == OutputFormat::Png)
-            job.WritePng(withTuning(PngOptions(shown, choice.size)), choice.path);
+            job.WritePng(withTuning(Smoothed(PngOptions(shown, choice.size), smoothing_)),
+                         choice.path);
         else
             job.WriteSvg(SvgOptions(shown, SavedSvgLimit), choice.path);
         RememberSaveFolder(QFileInfo(choice.path).absolutePath());
@@ -661,9 +709,10 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
             // as PNG, the panel's device pixels without the frame.
             mime->setData(QStringLiteral("image/svg+xml"),
                           job.Svg(SvgOptions(shown, CopiedSvgLimit)));
-            mime->setImageData(job.Image(withTuning(PngOptions(shown, shown.deviceSize))));
+            mime->setImageData(
+                job.Image(withTuning(Smoothed(PngOptions(shown, shown.deviceSize), smoothing_))));
         } else {
-            mime->setImageData(job.Image(withTuning(PanelOptions(shown))));
+            mime->setImageData(job.Image(withTuning(Smoothed(PanelOptions(shown), smoothing_))));
         }
     } catch (const ExportFailure& f) {
         if (f.status == ExitInterrupted)
@@ -722,6 +771,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         drawing_.State.Depth = 1; // the running drawing finishes coarsely, at once
         drawingCutShort_ = true;
     }
+    RememberWindowPlace(*this);
     QMainWindow::closeEvent(event);
 }
 

@@ -12,6 +12,7 @@
 #include "gl/opengl_api.h"
 #include "render/drawing_context.h"
 #include "picture.h"
+#include "smoothing.h"
 
 class AngleAnimation;
 class GlSurface;
@@ -75,10 +76,18 @@ public:
     // ---- The picture: save and copy ----
     // Each acts on the picture when it is complete: asked for during a
     // drawing, it waits for the drawing's end.
-    void askToSavePicture(); // "Сохранить рисунок…"
-    void askToCopyPicture(); // "Копировать рисунок"
-    void askToCopySvg();     // "Копировать как SVG"
+    void askToSavePicture();   // "Сохранить рисунок…"
+    void askToCopyPicture();   // "Копировать рисунок"
+    void askToCopySvg();       // "Копировать как SVG"
     void askToSaveAnimation(); // "Сохранить анимацию…": the sweep as a GIF or WebP
+
+    // ---- Smoothing ("Сглаживание", key A) ----
+    // On: the panel is drawn multisampled where OpenGL offers it, and saved
+    // and copied PNGs are smooth as well. The choice is remembered.
+    void setSmoothing(bool on);
+    bool smoothing() const { return smoothing_; }
+    // Samples a pixel of the smooth panel; 0 while it is not drawn smooth.
+    int smoothSamples() const { return smoothing_ ? smooth_.Samples() : 0; }
     PictureAction waitingPictureAction() const { return pendingPicture_; }
 
     // ---- The bend played by itself ----
@@ -145,11 +154,12 @@ private:
     void updateAnimationItem(); // enabled where the bar bends the fractal
     ExportOptions withTuning(ExportOptions options) const;
     void showPictureFailure(const QString& what, const std::string& detail);
-    void showProgress();    // the title and the cursor of a long drawing
-    void endLongDrawing();  // the title and the cursor as they were
+    void showProgress();   // the title and the cursor of a long drawing
+    void endLongDrawing(); // the title and the cursor as they were
+    void sayNoSmoothing(); // once, in the title
 
     QScrollBar* angleBar_ = nullptr; // a child of the client area
-    GlSurface* surface_ = nullptr; // owned by its window container
+    GlSurface* surface_ = nullptr;   // owned by its window container
     QWidget* surfaceContainer_ = nullptr;
     LSystemControls* lsystems_ = nullptr; // a child of the window
     std::unique_ptr<QOpenGLContext> renderContext_;
@@ -183,4 +193,9 @@ private:
     ShownPicture drawnPicture_;
     bool shownWhole_ = true;
     bool drawingCutShort_ = false; // by Escape or a close: not drawn again
+
+    bool smoothing_ = false;
+    QAction* smoothingItem_ = nullptr;
+    SmoothPaint smooth_;
+    bool saidNoSmoothing_ = false;
 };

@@ -214,7 +214,7 @@ QByteArray PictureJob::Svg(const ExportOptions& options)
     WriteSvg(options, path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ExportFailure{ExitFailed, "cannot read the SVG back: " +
-                                            file.errorString().toStdString()};
+        throw ExportFailure{ExitFailed,
+                            "cannot read the SVG back: " + file.errorString().toStdString()};
     return file.readAll();
 }

@@ -52,6 +52,12 @@ ExportOptions PngOptions(const ShownPicture& shown, QSize size);
 ExportOptions SvgOptions(const ShownPicture& shown, std::uint64_t maxBytes);
 // The panel as the window shows it, framed, in device pixels.
 ExportOptions PanelOptions(const ShownPicture& shown);
+// The options of a PNG, smooth or not as the panel is drawn.
+inline ExportOptions Smoothed(ExportOptions o, bool smooth)
+{
+    o.smooth = smooth;
+    return o;
+}
 
 // One save or copy. The window's OpenGL context is released for the time of the
 // job; the window draws again into it at its next paint. Every call draws

@@ -102,7 +102,7 @@ constexpr int PumpsPerClockReading = 16;
 
 std::int64_t SliceNs = std::chrono::nanoseconds(DefaultPumpSlice).count();
 int PumpsBetweenReadings = PumpsPerClockReading;
-int PumpsToReading = 0;  // 0: read the clock at the next pump
+int PumpsToReading = 0;     // 0: read the clock at the next pump
 std::int64_t NextAskNs = 0; // the clock reading from which the pump asks again
 PumpStatistics Counts;
 

@@ -149,7 +149,7 @@ bool AskWhereToSave(QWidget* parent, const ShownPicture& shown, SaveChoice& choi
     dialog.setNameFilters({PngFilter, SvgFilter});
     dialog.selectNameFilter(PngFilter);
     dialog.setDefaultSuffix(Extension(OutputFormat::Png));
-    const QString what = shown.lsystem ? QString::fromStdString(shown.lsystem->Name)
+    const QString what = shown.lsystem   ? QString::fromStdString(shown.lsystem->Name)
                          : shown.fractal ? QString::fromLatin1(shown.fractal->Slug)
                                          : QStringLiteral("picture");
     dialog.selectFile(QStringLiteral("%1-%2.png").arg(what).arg(shown.depth));
@@ -169,8 +169,8 @@ bool AskWhereToSave(QWidget* parent, const ShownPicture& shown, SaveChoice& choi
     if (const auto format = FormatOfFile(QFile::encodeName(choice.path).toStdString()))
         choice.format = *format;
     else
-        choice.format = dialog.selectedNameFilter() == SvgFilter ? OutputFormat::Svg
-                                                                 : OutputFormat::Png;
+        choice.format =
+            dialog.selectedNameFilter() == SvgFilter ? OutputFormat::Svg : OutputFormat::Png;
     choice.size = size.Size();
     return true;
 }

@@ -89,7 +89,8 @@ int main(int argc, char* argv[])
     form.show();
     Wait(500);
 
-    const LSystemFile collection = ReadLSystemFile(UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l");
+    const LSystemFile collection =
+        ReadLSystemFile(UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l");
     const LSystem* hilbert = collection.Find("Hilbert");
     struct Case {
         const char* name;
@@ -97,16 +98,15 @@ int main(int argc, char* argv[])
         std::function<void()> choose;
     } cases[] = {
         {"koch1", "--kind koch1", [&] { form.chooseFractal(*FindFractal(1)); }},
-        {"heighway-dragon", "--kind heighway-dragon",
-         [&] { form.chooseFractal(*FindFractal(9)); }},
+        {"heighway-dragon", "--kind heighway-dragon", [&] { form.chooseFractal(*FindFractal(9)); }},
         {"Hilbert (L-system)",
          "--lsystem " UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l --name Hilbert",
          [&] { form.chooseLSystem(std::make_shared<const LSystem>(*hilbert)); }},
     };
 
     std::printf("Window: frames a second while the bend plays (%d s of play each)\n", 4);
-    std::printf("%-20s %6s %9s %10s %10s %10s\n", "drawing", "depth", "paint ms", "fps", "1000/paint",
-                "bar steps/s");
+    std::printf("%-20s %6s %9s %10s %10s %10s\n", "drawing", "depth", "paint ms", "fps",
+                "1000/paint", "bar steps/s");
     struct Measured {
         const Case* c;
         int depth;
@@ -119,7 +119,8 @@ int main(int argc, char* argv[])
             double ms = 0;
             const int depth = DepthFor(form, target, form.depthLimit(), ms);
             QScrollBar* bar = form.angleBar();
-            const double barSteps = (bar->maximum() - bar->minimum()) * 1000.0 / AngleAnimation::SweepMs;
+            const double barSteps =
+                (bar->maximum() - bar->minimum()) * 1000.0 / AngleAnimation::SweepMs;
             const int swaps = form.swapCount();
             form.toggleAnimation();
             QElapsedTimer clock;
@@ -128,8 +129,8 @@ int main(int argc, char* argv[])
             const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
             const int frames = form.swapCount() - swaps;
             form.toggleAnimation();
-            std::printf("%-20s %6d %9.1f %10.1f %10.1f %10.1f\n", c.name, depth, ms, frames / seconds,
-                        1000.0 / ms, barSteps);
+            std::printf("%-20s %6d %9.1f %10.1f %10.1f %10.1f\n", c.name, depth, ms,
+                        frames / seconds, 1000.0 / ms, barSteps);
             std::fflush(stdout);
             if (target == 50.0)
                 measured.push_back({&c, depth});
@@ -142,13 +143,14 @@ int main(int argc, char* argv[])
                 "webp s/fr.", "gif/png", "webp/png");
     for (const Measured& m : measured) {
         QStringList base = QString::fromUtf8(m.c->exportArgs).split(' ');
-        base << "--depth" << QString::number(m.depth) << "--angle" << "0";
+        base << "--depth" << QString::number(m.depth) << "--angle"
+             << "0";
         const double png = ExportSeconds(base + QStringList{"--out", "a.png"});
         const QStringList anim{"--angle-to", "60", "--frames", "50"};
         const double gif = ExportSeconds(base + anim + QStringList{"--out", "a.gif"}) / 50;
         const double webp = ExportSeconds(base + anim + QStringList{"--out", "a.webp"}) / 50;
-        std::printf("%-20s %6d %9.3f %11.3f %11.3f %8.2f %8.2f\n", m.c->name, m.depth, png, gif, webp,
-                    gif / png, webp / png);
+        std::printf("%-20s %6d %9.3f %11.3f %11.3f %8.2f %8.2f\n", m.c->name, m.depth, png, gif,
+                    webp, gif / png, webp / png);
         std::fflush(stdout);
     }
     return 0;

@@ -18,12 +18,15 @@
 //   7. Instructions (where valgrind is installed): the paint of every
 //      fractal that pumps, with the pump and without, counted by callgrind in
 //      a child process; a ratio that other work on the machine cannot move.
+//   8. Smoothing: the paint of every fractal with smooth lines against the
+//      plain paint (smoothing_bench.cpp).
 //
 // Usage: uzorgrad_bench [--runs N (7)] [--quick] [--kinds 1,3,...]
-//                       [--parts drawing,input,startup,instructions]
+//                       [--parts drawing,input,startup,instructions,smoothing]
 
 #include "bench_util.h"
 #include "gl_stream.h"
+#include "smoothing_bench.h"
 #include "x_link.h"
 
 #include "app/glsurface.h"
@@ -89,7 +92,7 @@ struct Options {
     int runs = 7;
     bool quick = false;
     std::vector<int> kinds; // empty: all 21
-    std::string parts = "drawing,input,startup,instructions";
+    std::string parts = "drawing,input,startup,instructions,smoothing";
     // Set in the child that callgrind runs: the paints to count, each with the
     // no-pump paint's time outside valgrind, in ms.
     std::map<int, double> callgrindChild;
@@ -131,7 +134,8 @@ void PrintMachine(const MainWindow& form)
     std::printf("  OpenGL       %s; %s\n", GlString(GL_RENDERER), GlString(GL_VERSION));
     std::printf("  Qt           %s, platform %s, device pixel ratio %.2f\n", qVersion(),
                 qPrintable(QGuiApplication::platformName()), form.surface()->devicePixelRatio());
-    std::printf("  Drawing area %d x %d pixels\n\n", Context().State.ViewWidth, Context().State.ViewHeight);
+    std::printf("  Drawing area %d x %d pixels\n\n", Context().State.ViewWidth,
+                Context().State.ViewHeight);
 }
 
 // ---- Drawing ---------------------------------------------------------------------
@@ -149,11 +153,11 @@ struct KindFigures {
     double paintNoPumpMs = 0; // paintNow without it
     double paintCpuMs = 0;    // the same two in the process's CPU time
     double paintNoPumpCpuMs = 0;
-    double asks = 0;          // times the pump asked the event loop in one paint
-    double drawMs = 0;        // DrawFractal alone, no pump, + glFinish
-    double floorMs = 0;       // the replayed stream, + glFinish
-    double recorderMs = 0;    // DrawFractal on the counting Recorder, no pump
-    int repeats = 1;          // drawings per timing
+    double asks = 0;       // times the pump asked the event loop in one paint
+    double drawMs = 0;     // DrawFractal alone, no pump, + glFinish
+    double floorMs = 0;    // the replayed stream, + glFinish
+    double recorderMs = 0; // DrawFractal on the counting Recorder, no pump
+    int repeats = 1;       // drawings per timing
 };
 
 // Primitives and pumps of a drawing, counted on the Recorder.
@@ -183,9 +187,8 @@ int DepthNearTarget(int kind, std::size_t target = TargetPrimitives)
     double bestDistance = 1e300;
     for (int d = 1; d <= maxDepth; ++d) {
         const std::size_t n = CountDrawing(kind, d).first;
-        const double distance =
-            std::abs(std::log(static_cast<double>(std::max<std::size_t>(n, 1)) /
-                              static_cast<double>(target)));
+        const double distance = std::abs(std::log(static_cast<double>(std::max<std::size_t>(n, 1)) /
+                                                  static_cast<double>(target)));
         if (distance < bestDistance) {
             best = d;
             bestDistance = distance;
@@ -358,6 +361,7 @@ struct PumpCosts {
 PumpCosts MeasurePumpCosts()
 {
     InstallProgramPump();
+    const CurrentDrawing current(Context()); // the pump as it runs inside a drawing
     PumpCosts c;
     c.pumpNs = NsPerCall([] { PumpMessages(); }, 2'000'000);
     SetPumpSlice(std::chrono::nanoseconds(0));
@@ -381,8 +385,7 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
     for (const KindFigures& f : rows)
         std::printf("   %-4d %-16s %5d %9zu %9zu | %9.2f %8.0f | %9.3f %8.1f%s\n", f.info->Kind,
                     f.info->Slug, f.depth, f.primitives, f.glCalls, f.paintMs,
-                    NsPer(f.paintMs, f.primitives), f.recorderMs,
-                    NsPer(f.recorderMs, f.primitives),
+                    NsPer(f.paintMs, f.primitives), f.recorderMs, NsPer(f.recorderMs, f.primitives),
                     f.repeats > 1 ? "  (a drawing too short to time alone: repeated)" : "");
 
     std::printf("\n2. Our drawing against the floor (real OpenGL, no pump, glFinish inside the "
@@ -417,8 +420,8 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
         std::printf("   %-4d %-16s %8zu %6.2f %6.0f %9.1f %9.1f %7.3f %7.3f %6.1f%% %s\n",
                     f.info->Kind, f.info->Slug, f.pumps,
                     static_cast<double>(f.pumps) / static_cast<double>(f.primitives), f.asks,
-                    f.paintMs, f.paintNoPumpMs, ratio, cpuRatio,
-                    100.0 * costMs / f.paintNoPumpMs, ratio <= 1.03 ? "met" : "MISSED");
+                    f.paintMs, f.paintNoPumpMs, ratio, cpuRatio, 100.0 * costMs / f.paintNoPumpMs,
+                    ratio <= 1.03 ? "met" : "MISSED");
     }
     std::printf("\n");
 }
@@ -460,10 +463,10 @@ protected:
 enum class KeyPath { XServer, QtQueue };
 
 struct InputRun {
-    double enterMs = -1;      // Enter sent -> its handler
-    double escapeMs = -1;     // Escape sent -> its handler
-    double escapeEndMs = -1;  // Escape sent -> paintNow returned, picture swapped
-    double drawingMs = 0;     // the whole cut-short drawing
+    double enterMs = -1;     // Enter sent -> its handler
+    double escapeMs = -1;    // Escape sent -> its handler
+    double escapeEndMs = -1; // Escape sent -> paintNow returned, picture swapped
+    double drawingMs = 0;    // the whole cut-short drawing
     bool valid = false;
 };
 
@@ -487,8 +490,8 @@ InputRun RunInput(MainWindow& form, KeyWatch& watch, int kind, int depth, KeyPat
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         const auto send = [&](std::int64_t at, Qt::Key qtKey, XLink::Key xKey,
                               std::atomic<std::int64_t>& sent) {
-            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
-                std::chrono::nanoseconds(at)));
+            std::this_thread::sleep_until(
+                std::chrono::steady_clock::time_point(std::chrono::nanoseconds(at)));
             sent = NowNs();
             if (x)
                 x->SendKey(window, xKey);
@@ -598,7 +601,8 @@ void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
     for (const int kind : {15, 16, 19, 20, 21}) {
         if (!o.Kind(kind) && !o.kinds.empty())
             continue;
-        const auto row = std::ranges::find(rows, kind, [](const KindFigures& f) { return f.info->Kind; });
+        const auto row =
+            std::ranges::find(rows, kind, [](const KindFigures& f) { return f.info->Kind; });
         const double nsPerPrimitive =
             row != rows.end() ? NsPer(row->paintMs, row->primitives) : koch1Ns;
         int kindDepth = 1;
@@ -616,7 +620,8 @@ void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
             drawing.push_back(r.drawingMs);
         }
         if (escape.empty()) {
-            std::printf("   %-4d %-16s %5d no valid run\n", kind, FindFractal(kind)->Slug, kindDepth);
+            std::printf("   %-4d %-16s %5d no valid run\n", kind, FindFractal(kind)->Slug,
+                        kindDepth);
             continue;
         }
         std::printf("   %-4d %-16s %5d %5zu %6.3f/%6.3f %6.3f/%6.3f %7.0f ms   %s\n", kind,
@@ -635,8 +640,9 @@ void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
 // collected; returns the output, or nothing if it failed. `onStarted` runs in
 // this process right after the spawn, with the child's pid and the time just
 // before the spawn, which the child also gets in UZORGRAD_BENCH_SPAWNED_NS.
-std::optional<std::string> RunProgram(const std::string& path, const std::vector<std::string>& extra,
-                                      const std::function<void(pid_t, std::int64_t)>& onStarted = {})
+std::optional<std::string>
+RunProgram(const std::string& path, const std::vector<std::string>& extra,
+           const std::function<void(pid_t, std::int64_t)>& onStarted = {})
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -692,8 +698,8 @@ double Field(const std::string& out, const std::string& name)
 // is mapped (-1 if it is not within 10 s); `end` then ends it, or leaves it to
 // finish. Returns the program's output. Without an X server (on Wayland) a
 // program left to finish runs unwatched, and one to be ended does not run.
-std::string RunWatchingMap(const std::string& path, const std::vector<std::string>& env,
-                           bool end, double& mappedMs)
+std::string RunWatchingMap(const std::string& path, const std::vector<std::string>& env, bool end,
+                           double& mappedMs)
 {
     mappedMs = -1;
     XLink x;
@@ -971,8 +977,8 @@ void MeasureInstructions(const std::vector<KindFigures>& rows)
         const double ms = f.paintNoPumpMs *
                           static_cast<double>(CountDrawing(f.info->Kind, depth).first) /
                           static_cast<double>(f.primitives);
-        kinds += (kinds.empty() ? "" : ",") + std::to_string(f.info->Kind) + "=" +
-                 std::to_string(ms);
+        kinds +=
+            (kinds.empty() ? "" : ",") + std::to_string(f.info->Kind) + "=" + std::to_string(ms);
     }
     char folderTemplate[] = "/tmp/uzorgrad-callgrind-XXXXXX";
     if (kinds.empty() || !mkdtemp(folderTemplate))
@@ -1003,10 +1009,9 @@ void MeasureInstructions(const std::vector<KindFigures>& rows)
         if (with == counts.end() || without == counts.end())
             continue;
         const double ratio = with->second / without->second;
-        std::printf("   %-4d %-16s %5d %13.0f %13.0f %7.4f %6.0f %s\n", f.info->Kind,
-                    f.info->Slug, DepthNearTarget(f.info->Kind, CountedPrimitives), with->second,
-                    without->second, ratio,
-                    Field(asksText, "asks-" + std::to_string(f.info->Kind)),
+        std::printf("   %-4d %-16s %5d %13.0f %13.0f %7.4f %6.0f %s\n", f.info->Kind, f.info->Slug,
+                    DepthNearTarget(f.info->Kind, CountedPrimitives), with->second, without->second,
+                    ratio, Field(asksText, "asks-" + std::to_string(f.info->Kind)),
                     ratio <= 1.03 ? "met" : "MISSED");
     }
     std::printf("\n");
@@ -1042,10 +1047,9 @@ int main(int argc, char* argv[])
                 o.callgrindChild[kind] = ms;
                 p = *end ? end + 1 : end;
             }
-        }
-        else {
+        } else {
             std::fprintf(stderr, "usage: uzorgrad_bench [--runs N] [--quick] [--kinds 1,3,...] "
-                                 "[--parts drawing,input,startup,instructions]\n");
+                                 "[--parts drawing,input,startup,instructions,smoothing]\n");
             return 2;
         }
     }
@@ -1095,5 +1099,7 @@ int main(int argc, char* argv[])
                              [&o](const KindFigures& f) { return o.Kind(f.info->Kind); });
         MeasureInstructions(asked);
     }
+    if (o.Part("smoothing"))
+        MeasureSmoothing(form, o.kinds, o.runs, [](int kind) { return DepthNearTarget(kind); });
     return 0;
 }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
-std::size_t GlStream::Primitives() const { return static_cast<std::size_t>(std::ranges::count(ops, GlOp::Begin)); }
+std::size_t GlStream::Primitives() const
+{
+    return static_cast<std::size_t>(std::ranges::count(ops, GlOp::Begin));
+}
 
 std::size_t GlStream::Bytes() const
 {

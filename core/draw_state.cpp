@@ -42,8 +42,9 @@ void UpdateViewScale(TDrawState& s)
 
 void UpdateWorldBottom(TDrawState& s)
 {
-    s.WorldBottom = static_cast<float>(
-        s.WorldTop - (static_cast<double>(s.WorldRight) - s.WorldLeft) * s.ViewHeight / s.ViewWidth);
+    s.WorldBottom =
+        static_cast<float>(s.WorldTop - (static_cast<double>(s.WorldRight) - s.WorldLeft) *
+                                            s.ViewHeight / s.ViewWidth);
 }
 
 void SetClientSize(TDrawState& s, int clientWidth, int clientHeight)

@@ -139,11 +139,19 @@ struct CommandText {
 bool IsCommandCharacter(char c)
 {
     switch (AsciiLower(c)) {
-    case '+': case '-': case '/': case '\\': case '@': case '|': case '!':
-    case 'c': case '<': case '>': case '[': case ']':
-        return true;
-    default:
-        return false;
+    case '+':
+    case '-':
+    case '/':
+    case '\\':
+    case '@':
+    case '|':
+    case '!':
+    case 'c':
+    case '<':
+    case '>':
+    case '[':
+    case ']': return true;
+    default: return false;
     }
 }
 
@@ -163,8 +171,10 @@ std::optional<Fault> Compile(const Word& word, std::size_t from, CommandText& ou
         TurtleCommand command{TurtleOp::Variable, static_cast<unsigned char>(c), 0.0};
         ++i;
         switch (c) {
-        case 'f': case 'd': command.Op = TurtleOp::Draw; break;
-        case 'g': case 'm': command.Op = TurtleOp::Move; break;
+        case 'f':
+        case 'd': command.Op = TurtleOp::Draw; break;
+        case 'g':
+        case 'm': command.Op = TurtleOp::Move; break;
         case '+': command.Op = TurtleOp::TurnLeft; break;
         case '-': command.Op = TurtleOp::TurnRight; break;
         case '|': command.Op = TurtleOp::TurnAround; break;
@@ -230,8 +240,7 @@ std::optional<Fault> Compile(const Word& word, std::size_t from, CommandText& ou
             i += length;
             break;
         }
-        default:
-            break; // a variable: rewritten by its rule if it has one
+        default: break; // a variable: rewritten by its rule if it has one
         }
         out.Commands.push_back(command);
         out.Where.push_back(where);
@@ -246,8 +255,8 @@ std::optional<Fault> CheckBrackets(const CommandText& text)
     for (std::size_t i = 0; i < text.Commands.size(); ++i) {
         if (text.Commands[i].Op == TurtleOp::Push) {
             if (open.size() == static_cast<std::size_t>(MaxBracketNesting))
-                return Fault{text.Where[i], "'[' nested more than " +
-                                                std::to_string(MaxBracketNesting) + " deep"};
+                return Fault{text.Where[i],
+                             "'[' nested more than " + std::to_string(MaxBracketNesting) + " deep"};
             open.push_back(text.Where[i]);
         } else if (text.Commands[i].Op == TurtleOp::Pop) {
             if (open.empty())
@@ -341,8 +350,8 @@ private:
             return;
         }
         if (!Is(i_ + 1, "{")) {
-            result_.Errors.push_back({result_.File, w.Where, std::string(w.Text),
-                                      "expected '{' after the name"});
+            result_.Errors.push_back(
+                {result_.File, w.Where, std::string(w.Text), "expected '{' after the name"});
             // Pass over what is not a system, up to the next block or '}'.
             ++i_;
             while (i_ < words_.size() && !Is(i_, "}") && !Is(i_ + 1, "{") && !Is(i_, "{"))
@@ -370,8 +379,7 @@ private:
         if (!std::ranges::all_of(name, nameCharacter) || Printable(name) != name) {
             SystemError(block, block.System.Where,
                         Printable(name) != name && Printable(name).ends_with("\u2026")
-                            ? "a name of at most " + std::to_string(ShownCharacters) +
-                                  " characters"
+                            ? "a name of at most " + std::to_string(ShownCharacters) + " characters"
                             : "a name may hold only letters, digits and & - _ .");
             SkipBlock();
             return;
@@ -406,8 +414,7 @@ private:
     {
         const int line = words_[i_].Where.Line;
         std::vector<Word> parts;
-        while (i_ < words_.size() && words_[i_].Where.Line == line && !Is(i_, "{") &&
-               !Is(i_, "}"))
+        while (i_ < words_.size() && words_[i_].Where.Line == line && !Is(i_, "{") && !Is(i_, "}"))
             parts.push_back(words_[i_++]);
 
         // The head is what stands before '=', or the first word; the values
@@ -443,13 +450,12 @@ private:
             if (assigned)
                 return Fault{head.Where, "a rule is for one character (of the ASCII set), not " +
                                              Quoted(head.Text)};
-            return Fault{head.Where,
-                         Quoted(head.Text) + " is not Angle, Axiom or a rule C=STRING"};
+            return Fault{head.Where, Quoted(head.Text) + " is not Angle, Axiom or a rule C=STRING"};
         }
         if (values.size() > 1)
-            return Fault{values[1].Where, "more than one value on a line: " +
-                                              Quoted(values[1].Text) + " after " +
-                                              Quoted(values[0].Text)};
+            return Fault{values[1].Where,
+                         "more than one value on a line: " + Quoted(values[1].Text) + " after " +
+                             Quoted(values[0].Text)};
         if (keyword == "angle")
             return ReadAngle(block, head, values);
         if (keyword == "axiom")
@@ -466,11 +472,14 @@ private:
         const std::string_view text = values[0].Text;
         int n = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        // Digits too many for a number are too large only when nothing follows them.
+        if ((ec != std::errc{} && ec != std::errc::result_out_of_range) ||
+            end != text.data() + text.size())
+            return Fault{values[0].Where, "Angle takes a whole number N (turns of 360/N degrees), "
+                                          "not " +
+                                              Quoted(text)};
         if (ec == std::errc::result_out_of_range)
             return Fault{values[0].Where, "Angle " + std::string(text) + " is too large"};
-        if (ec != std::errc{} || end != text.data() + text.size())
-            return Fault{values[0].Where, "Angle takes a whole number N (turns of 360/N degrees), "
-                                          "not " + Quoted(text)};
         if (n <= 0)
             return Fault{values[0].Where,
                          "Angle " + std::string(text) + ": the number of turns must be positive"};
@@ -520,8 +529,8 @@ private:
                 return fail(fault->Where, std::move(fault->Message));
         const std::string key = AsciiLower(system.Name);
         if (const auto first = names_.find(key); first != names_.end())
-            return fail(system.Where, "a second system of this name (the first is at " +
-                                          At(first->second) + ")");
+            return fail(system.Where,
+                        "a second system of this name (the first is at " + At(first->second) + ")");
 
         system.Axiom = std::move(block.Axiom.Commands);
         system.RuleIndex.fill(LSystem::NoRule);
@@ -535,8 +544,7 @@ private:
         if (system.DeepestDepth == 0) {
             std::ostringstream message;
             message << "the system is too large: one rewriting already reads "
-                    << CountCommands(system, 1) << " commands, more than "
-                    << MaxCommandsPerDrawing;
+                    << CountCommands(system, 1) << " commands, more than " << MaxCommandsPerDrawing;
             return fail(system.Where, message.str());
         }
         names_.emplace(key, system.Where);
@@ -565,9 +573,8 @@ private:
             const unsigned char symbol = pending.back();
             pending.pop_back();
             const CommandString& rule = system.Rule(symbol);
-            draws = std::ranges::any_of(rule, [](const TurtleCommand& c) {
-                return c.Op == TurtleOp::Draw;
-            });
+            draws = std::ranges::any_of(
+                rule, [](const TurtleCommand& c) { return c.Op == TurtleOp::Draw; });
             visit(rule);
         }
         return draws;
@@ -620,9 +627,8 @@ std::string LSystemError::Text() const
 
 const LSystem* LSystemFile::Find(std::string_view name) const
 {
-    const auto it = std::ranges::find_if(Systems, [name](const LSystem& s) {
-        return SameName(s.Name, name);
-    });
+    const auto it =
+        std::ranges::find_if(Systems, [name](const LSystem& s) { return SameName(s.Name, name); });
     return it == Systems.end() ? nullptr : &*it;
 }
 

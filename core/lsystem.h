@@ -22,11 +22,11 @@
 // ---- Commands -----------------------------------------------------------------
 
 enum class TurtleOp : std::uint8_t {
-    Variable,  // any other character: draws nothing, rewritten by its rule
-    Draw,      // F D: one step forward, drawing
-    Move,      // G M: one step forward, not drawing
-    TurnLeft,  // +  by the angle (and the bar's offset)
-    TurnRight, // -  by the angle (and the bar's offset)
+    Variable,    // any other character: draws nothing, rewritten by its rule
+    Draw,        // F D: one step forward, drawing
+    Move,        // G M: one step forward, not drawing
+    TurnLeft,    // +  by the angle (and the bar's offset)
+    TurnRight,   // -  by the angle (and the bar's offset)
     TurnLeftBy,  // \x  by x degrees
     TurnRightBy, // /x  by x degrees
     TurnAround,  // |   by N div 2 steps of the angle
@@ -92,7 +92,7 @@ struct LSystemError {
 };
 
 struct LSystemFile {
-    std::string File; // the name used in the messages
+    std::string File;             // the name used in the messages
     std::vector<LSystem> Systems; // the good ones, in the order of the file
     std::vector<LSystemError> Errors;
 

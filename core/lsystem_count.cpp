@@ -156,9 +156,8 @@ int DeepestDepthWithin(const LSystem& system, std::uint64_t limit)
         if (next > limit)
             return depth - 1;
         const std::vector<std::uint64_t> now = counter.Values();
-        const bool exact = std::ranges::none_of(now, [](std::uint64_t v) {
-            return v == SaturatedCount;
-        });
+        const bool exact =
+            std::ranges::none_of(now, [](std::uint64_t v) { return v == SaturatedCount; });
         std::vector<std::uint64_t> step(now.size());
         for (std::size_t i = 0; i < now.size(); ++i)
             step[i] = now[i] - before[i]; // counts never fall from one level to the next
@@ -167,8 +166,9 @@ int DeepestDepthWithin(const LSystem& system, std::uint64_t limit)
             if (increase == 0)
                 return MaxRewritings;
             const std::uint64_t more = (limit - next) / increase;
-            return static_cast<int>(std::min<std::uint64_t>(
-                static_cast<std::uint64_t>(MaxRewritings), static_cast<std::uint64_t>(depth) + more));
+            return static_cast<int>(
+                std::min<std::uint64_t>(static_cast<std::uint64_t>(MaxRewritings),
+                                        static_cast<std::uint64_t>(depth) + more));
         }
         before = now;
         growth = std::move(step);

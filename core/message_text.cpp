@@ -106,8 +106,9 @@ std::string Printable(std::string_view text, Cut cut)
     // A third for the beginning, the rest for the end with the file's name.
     const std::size_t head = ShownCharacters / 3;
     const std::size_t tail = ShownCharacters - head;
-    return Join(pieces, 0, head).append(Ellipsis).append(
-        Join(pieces, pieces.size() - tail, pieces.size()));
+    return Join(pieces, 0, head)
+        .append(Ellipsis)
+        .append(Join(pieces, pieces.size() - tail, pieces.size()));
 }
 
 std::string Quoted(std::string_view text, Cut cut) { return "'" + Printable(text, cut) + "'"; }

@@ -22,7 +22,10 @@ std::string Quoted(std::string_view text, Cut cut = Cut::AtEnd);
 inline std::string QuotedPath(std::string_view path) { return Quoted(path, Cut::InMiddle); }
 
 // ASCII letters in lower case, whatever the locale; every other byte as it is.
-inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 inline std::string AsciiLower(std::string_view text)
 {
     std::string s(text);

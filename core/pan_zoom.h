@@ -39,4 +39,7 @@ double PixelInPrecisionSteps(const TDrawState& s, float left, float right, float
 
 // The zoom of one wheel event with this delta (positive: turned away from the
 // user). Zero counts as away, so it zooms out.
-inline float WheelZoomFactor(int wheelDelta) { return wheelDelta < 0 ? ZoomInFactor : ZoomOutFactor; }
+inline float WheelZoomFactor(int wheelDelta)
+{
+    return wheelDelta < 0 ? ZoomInFactor : ZoomOutFactor;
+}

@@ -81,12 +81,12 @@ std::uint64_t CheckLimits(const DrawingContext& c, const ExportOptions& o)
                                              o.name + ": 1 to " + std::to_string(stackLimit)};
     const std::uint64_t primitives = EstimateDrawing(c, o);
     if (primitives > o.maxPrimitives / static_cast<std::uint64_t>(o.frames))
-        throw ExportFailure{ExitRefused,
-                            std::to_string(o.frames) + " frames of " + o.name + " at depth " +
-                                std::to_string(o.depth) + " would draw about " +
-                                std::to_string(primitives) + " primitives each, more than " +
-                                std::to_string(o.maxPrimitives) +
-                                " in all; --max-primitives raises the limit"};
+        throw ExportFailure{ExitRefused, std::to_string(o.frames) + " frames of " + o.name +
+                                             " at depth " + std::to_string(o.depth) +
+                                             " would draw about " + std::to_string(primitives) +
+                                             " primitives each, more than " +
+                                             std::to_string(o.maxPrimitives) +
+                                             " in all; --max-primitives raises the limit"};
     return primitives;
 }
 
@@ -106,15 +106,17 @@ void ExportAnimation(DrawingContext& drawing, const ExportOptions& o, OutputFile
     OpenGlApi opengl;
     opengl.SetLineScale(o.lineScale);
     DrawingTap tap(opengl, 4096, [&](std::uint64_t drawn) {
-        const double inFrame =
-            std::min(1.0, static_cast<double>(drawn - drawnBefore) / static_cast<double>(primitives));
-        progress.Advance(static_cast<std::uint64_t>((frame + inFrame) * static_cast<double>(FrameUnits)));
+        const double inFrame = std::min(1.0, static_cast<double>(drawn - drawnBefore) /
+                                                 static_cast<double>(primitives));
+        progress.Advance(
+            static_cast<std::uint64_t>((frame + inFrame) * static_cast<double>(FrameUnits)));
     });
 
-    progress.Begin(FrameUnits * static_cast<std::uint64_t>(o.frames),
-                   std::to_string(o.frames) + " frames of " + std::to_string(primitives) +
-                       " primitives each (OpenGL: " + context->Description() + ")",
-                   [&] { return "frame " + std::to_string(frame) + "/" + std::to_string(o.frames); });
+    progress.Begin(
+        FrameUnits * static_cast<std::uint64_t>(o.frames),
+        std::to_string(o.frames) + " frames of " + std::to_string(primitives) +
+            " primitives each (OpenGL: " + context->Description() + ")",
+        [&] { return "frame " + std::to_string(frame) + "/" + std::to_string(o.frames); });
 
     const auto w = static_cast<std::size_t>(o.width);
     const auto h = static_cast<std::size_t>(o.height);
@@ -125,7 +127,8 @@ void ExportAnimation(DrawingContext& drawing, const ExportOptions& o, OutputFile
         at.angle = FrameAngle(o, frame);
         SetUpDrawState(drawing, at);
         drawnBefore = tap.Primitives();
-        PaintPicture(drawing, tap, PictureView(at, {surface.X0(), surface.Y0(), o.width, o.height}, true));
+        PaintPicture(drawing, tap,
+                     PictureView(at, {surface.X0(), surface.Y0(), o.width, o.height}, true));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(surface.X0(), surface.Y0(), o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE,
                      read.data());

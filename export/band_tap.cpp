@@ -25,12 +25,9 @@ void BandTap::Multiply(const Affine& t)
 {
     const auto compose = [](const Affine& m, const Affine& by, bool magnitudes) {
         const auto v = [magnitudes](double x) { return magnitudes ? std::fabs(x) : x; };
-        return Affine{m.a * v(by.a) + m.b * v(by.d),
-                      m.a * v(by.b) + m.b * v(by.e),
-                      m.a * v(by.c) + m.b * v(by.f) + m.c,
-                      m.d * v(by.a) + m.e * v(by.d),
-                      m.d * v(by.b) + m.e * v(by.e),
-                      m.d * v(by.c) + m.e * v(by.f) + m.f};
+        return Affine{m.a * v(by.a) + m.b * v(by.d),       m.a * v(by.b) + m.b * v(by.e),
+                      m.a * v(by.c) + m.b * v(by.f) + m.c, m.d * v(by.a) + m.e * v(by.d),
+                      m.d * v(by.b) + m.e * v(by.e),       m.d * v(by.c) + m.e * v(by.f) + m.f};
     };
     matrix_.map = compose(matrix_.map, t, false);
     matrix_.bound = compose(matrix_.bound, t, true);
@@ -71,8 +68,8 @@ bool BandTap::OutsideBand() const
         magnitude = std::max({magnitude, (bound.a * ax + bound.b * ay + bound.c) * halfWidth,
                               (bound.d * ax + bound.e * ay + bound.f) * halfHeight});
     }
-    const double margin = 2.0 * lineWidth_ + 2.0 +
-                          magnitude * RoundingPerStep * (matrix_.steps + StepsOfAVertex);
+    const double margin =
+        2.0 * lineWidth_ + 2.0 + magnitude * RoundingPerStep * (matrix_.steps + StepsOfAVertex);
     if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom) ||
         !std::isfinite(top) || !std::isfinite(margin))
         return false;

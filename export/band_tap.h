@@ -91,7 +91,8 @@ private:
 
     Matrix matrix_;
     std::vector<Matrix> stack_;
-    bool exact_ = true; // false once a call the map does not follow came (a rotation out of the plane)
+    bool exact_ =
+        true; // false once a call the map does not follow came (a rotation out of the plane)
     PixelRect viewport_{0, 0, 1, 1};
     float lineWidth_ = 1.0f;
 

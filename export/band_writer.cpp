@@ -88,7 +88,8 @@ void BandWriter::Run()
                     break;
                 const int count = std::min(RowsAtOnce, band.rows - row);
                 png_.WriteRows(rows + static_cast<std::size_t>(row) * rowBytes_, count, rowBytes_);
-                rowsWritten_.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
+                rowsWritten_.fetch_add(static_cast<std::uint64_t>(count),
+                                       std::memory_order_relaxed);
             }
         } catch (...) {
             lock.lock();

@@ -71,8 +71,7 @@ void PaintPicture(DrawingContext& c, GlApi& target, const ViewPaint& view)
 
 // ---- DrawingTap ------------------------------------------------------------------
 
-DrawingTap::DrawingTap(GlApi& target, std::uint64_t step,
-                       std::function<void(std::uint64_t)> onStep)
+DrawingTap::DrawingTap(GlApi& target, std::uint64_t step, std::function<void(std::uint64_t)> onStep)
     : target_(target), step_(step == 0 ? 1 : step), next_(step_), onStep_(std::move(onStep))
 {
 }

@@ -5,8 +5,8 @@
 
 enum ExitStatus : int {
     ExitWritten = 0,
-    ExitFailed = 1,      // the system failed: no OpenGL, a write error
-    ExitRefused = 2,     // bad input, or output beyond a limit
+    ExitFailed = 1,  // the system failed: no OpenGL, a write error
+    ExitRefused = 2, // bad input, or output beyond a limit
     ExitInterrupted = 130,
 };
 

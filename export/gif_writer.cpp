@@ -74,7 +74,8 @@ private:
             }
             const std::uint32_t key = Key(p);
             if (key != lastKey) {
-                auto [it, added] = index.try_emplace(key, static_cast<std::uint8_t>(colours_.size()));
+                auto [it, added] =
+                    index.try_emplace(key, static_cast<std::uint8_t>(colours_.size()));
                 if (added) {
                     if (static_cast<int>(colours_.size()) == Room())
                         return false;
@@ -118,8 +119,8 @@ private:
             if (cells[static_cast<std::size_t>(i)].count > 0)
                 used.push_back(i);
         const auto chosen = std::min<std::size_t>(used.size(), static_cast<std::size_t>(Room()));
-        std::partial_sort(used.begin(), used.begin() + static_cast<std::ptrdiff_t>(chosen), used.end(),
-                          [&](int a, int b) {
+        std::partial_sort(used.begin(), used.begin() + static_cast<std::ptrdiff_t>(chosen),
+                          used.end(), [&](int a, int b) {
                               return cells[static_cast<std::size_t>(a)].count >
                                      cells[static_cast<std::size_t>(b)].count;
                           });
@@ -148,9 +149,10 @@ private:
         const auto transparentIndex = static_cast<std::uint8_t>(colours_.size());
         for (std::size_t i = 0; i < pixels; ++i) {
             const std::uint8_t* p = rgba + 4 * i;
-            indices_[i] = Clear(p) ? transparentIndex
-                                   : static_cast<std::uint8_t>(
-                                         cells[static_cast<std::size_t>(cellOf(p))].nearest);
+            indices_[i] =
+                Clear(p)
+                    ? transparentIndex
+                    : static_cast<std::uint8_t>(cells[static_cast<std::size_t>(cellOf(p))].nearest);
         }
     }
 
@@ -187,14 +189,15 @@ public:
 
     void Add(const std::uint8_t* rgba) override
     {
-        const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+        const std::size_t pixels =
+            static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
         palette_.Build(rgba, pixels, transparent_);
 
         GraphicsControlBlock control{};
         control.DisposalMode = transparent_ ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
         control.UserInputFlag = false;
-        control.DelayTime = static_cast<int>(FrameStart(frame_ + 1, fps_, 100) -
-                                             FrameStart(frame_, fps_, 100));
+        control.DelayTime =
+            static_cast<int>(FrameStart(frame_ + 1, fps_, 100) - FrameStart(frame_, fps_, 100));
         control.TransparentColor = palette_.TransparentIndex();
         GifByteType extension[4];
         const auto length = EGifGCBToExtension(&control, extension);

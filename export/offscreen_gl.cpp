@@ -69,11 +69,19 @@ public:
         }
 
         // With alpha, for pictures without the panel behind them.
-        const EGLint configAttributes[] = {
-            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-            EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-            EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
-            EGL_NONE};
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                           EGL_PBUFFER_BIT,
+                                           EGL_RENDERABLE_TYPE,
+                                           EGL_OPENGL_BIT,
+                                           EGL_RED_SIZE,
+                                           8,
+                                           EGL_GREEN_SIZE,
+                                           8,
+                                           EGL_BLUE_SIZE,
+                                           8,
+                                           EGL_ALPHA_SIZE,
+                                           8,
+                                           EGL_NONE};
         EGLConfig config = nullptr;
         EGLint configs = 0;
         if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1) {
@@ -88,8 +96,8 @@ public:
         const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                         EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
         const bool profiles = HasExtension(extensions, "EGL_KHR_create_context");
-        gl->context_ = eglCreateContext(display, config, EGL_NO_CONTEXT,
-                                        profiles ? compatibility : nullptr);
+        gl->context_ =
+            eglCreateContext(display, config, EGL_NO_CONTEXT, profiles ? compatibility : nullptr);
         if (gl->context_ == EGL_NO_CONTEXT ||
             !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, gl->context_)) {
             error = "EGL cannot make an OpenGL context current";
@@ -260,6 +268,9 @@ struct Framebuffer::Procs {
     PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
+    // For multisampling only: null where OpenGL has none.
+    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
 
     // OpenGL 3's names, or else those of the EXT extension, which take the
     // same arguments.
@@ -279,26 +290,36 @@ struct Framebuffer::Procs {
                 load(bindRenderbuffer, "glBindRenderbuffer") &&
                 load(renderbufferStorage, "glRenderbufferStorage") &&
                 load(framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-                load(checkFramebufferStatus, "glCheckFramebufferStatus"))
+                load(checkFramebufferStatus, "glCheckFramebufferStatus")) {
+                if (!load(renderbufferStorageMultisample, "glRenderbufferStorageMultisample") ||
+                    !load(blitFramebuffer, "glBlitFramebuffer"))
+                    renderbufferStorageMultisample = nullptr, blitFramebuffer = nullptr;
                 return true;
+            }
         }
         return false;
     }
 };
 
-std::unique_ptr<Framebuffer> Framebuffer::Create(OffscreenGl& gl, int width, int height)
+std::unique_ptr<Framebuffer> Framebuffer::Create(OffscreenGl& gl, int width, int height,
+                                                 int samples)
 {
     auto procs = std::make_unique<Procs>();
     if (!procs->Load(gl)) {
         throw ExportFailure{ExitFailed, "this OpenGL has no framebuffer objects"};
     }
+    if (samples > 0 && !procs->blitFramebuffer)
+        throw ExportFailure{ExitFailed, "this OpenGL has no multisampled framebuffers"};
     GLuint framebuffer = 0;
     GLuint renderbuffer = 0;
     procs->genFramebuffers(1, &framebuffer);
     procs->bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     procs->genRenderbuffers(1, &renderbuffer);
     procs->bindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    procs->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    if (samples > 0)
+        procs->renderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    else
+        procs->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     procs->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                    renderbuffer);
     const Procs& p = *procs;
@@ -312,11 +333,59 @@ std::unique_ptr<Framebuffer> Framebuffer::Create(OffscreenGl& gl, int width, int
     }
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
+    if (samples > 0) {
+        GLint given = 0;
+        glGetIntegerv(GL_SAMPLES, &given);
+        framebufferObject->samples_ = given;
+        framebufferObject->AttachResolved(width, height);
+    }
     return framebufferObject;
 }
 
-Framebuffer::Framebuffer(std::unique_ptr<Procs> procs, unsigned framebuffer,
-                         unsigned renderbuffer)
+void Framebuffer::AttachResolved(int width, int height)
+{
+    const Procs& p = *procs_;
+    p.genFramebuffers(1, &resolvedFramebuffer_);
+    p.bindFramebuffer(GL_FRAMEBUFFER, resolvedFramebuffer_);
+    p.genRenderbuffers(1, &resolvedRenderbuffer_);
+    p.bindRenderbuffer(GL_RENDERBUFFER, resolvedRenderbuffer_);
+    p.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    p.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              resolvedRenderbuffer_);
+    if (glGetError() != GL_NO_ERROR ||
+        p.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw ExportFailure{ExitFailed, "OpenGL cannot make a framebuffer of " +
+                                            std::to_string(width) + "x" + std::to_string(height) +
+                                            " pixels to resolve samples into"};
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    // Drawn in the samples, read from the resolved pixels.
+    p.bindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    p.bindFramebuffer(GL_READ_FRAMEBUFFER, resolvedFramebuffer_);
+}
+
+void Framebuffer::Resolve(int width, int height)
+{
+    if (samples_ == 0)
+        return;
+    const Procs& p = *procs_;
+    p.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    p.bindFramebuffer(GL_DRAW_FRAMEBUFFER, resolvedFramebuffer_);
+    glDisable(GL_SCISSOR_TEST);
+    p.blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    p.bindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    p.bindFramebuffer(GL_READ_FRAMEBUFFER, resolvedFramebuffer_);
+}
+
+int MaxFramebufferSamples()
+{
+    GLint samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    if (glGetError() != GL_NO_ERROR)
+        return 0;
+    return samples;
+}
+
+Framebuffer::Framebuffer(std::unique_ptr<Procs> procs, unsigned framebuffer, unsigned renderbuffer)
     : procs_(std::move(procs)), framebuffer_(framebuffer), renderbuffer_(renderbuffer)
 {
 }
@@ -326,6 +395,10 @@ Framebuffer::~Framebuffer()
     procs_->bindFramebuffer(GL_FRAMEBUFFER, 0);
     procs_->deleteRenderbuffers(1, &renderbuffer_);
     procs_->deleteFramebuffers(1, &framebuffer_);
+    if (resolvedFramebuffer_ != 0) {
+        procs_->deleteRenderbuffers(1, &resolvedRenderbuffer_);
+        procs_->deleteFramebuffers(1, &resolvedFramebuffer_);
+    }
 }
 
 GlLimits QueryGlLimits()

@@ -30,22 +30,37 @@ protected:
 };
 
 // A framebuffer object with one RGBA colour buffer, bound for drawing and
-// reading while it lives.
+// reading while it lives. A multisampled one (`samples` > 0) is drawn in
+// with that many samples a pixel, and read from a plain one beside it, into
+// which Resolve averages the samples.
 class Framebuffer {
 public:
     // Throws ExportFailure if OpenGL cannot make one.
-    static std::unique_ptr<Framebuffer> Create(OffscreenGl& gl, int width, int height);
+    static std::unique_ptr<Framebuffer> Create(OffscreenGl& gl, int width, int height,
+                                               int samples = 0);
     ~Framebuffer();
+    // The samples of the drawing so far into the pixels read (width × height
+    // from the corner); the next drawing goes to the samples again.
+    void Resolve(int width, int height);
+    int Samples() const { return samples_; }
     Framebuffer(const Framebuffer&) = delete;
     Framebuffer& operator=(const Framebuffer&) = delete;
 
 private:
     struct Procs;
     Framebuffer(std::unique_ptr<Procs> procs, unsigned framebuffer, unsigned renderbuffer);
+    void AttachResolved(int width, int height); // throws as Create does
     std::unique_ptr<Procs> procs_;
     unsigned framebuffer_;
     unsigned renderbuffer_;
+    unsigned resolvedFramebuffer_ = 0;
+    unsigned resolvedRenderbuffer_ = 0;
+    int samples_ = 0;
 };
+
+// The most samples a pixel the current context's framebuffers hold; 0 if it
+// offers no multisampling.
+int MaxFramebufferSamples();
 
 // What the current context can draw into at most.
 struct GlLimits {

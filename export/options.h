@@ -41,8 +41,12 @@ inline constexpr double DefaultFps = 25.0;
 inline constexpr double MinFps = 1.0;
 inline constexpr double MaxFps = 50.0;
 
+// Samples a pixel of a smooth picture, the viewer's panel's and the
+// exporter's alike, so that the smooth panel saved is the panel.
+inline constexpr int SmoothSamples = 4;
+
 struct ExportOptions {
-    const FractalInfo* fractal = nullptr; // LSystemFractal for an L-system
+    const FractalInfo* fractal = nullptr;   // LSystemFractal for an L-system
     std::shared_ptr<const LSystem> lsystem; // the one drawn, for an L-system
     std::string name;  // for the messages: the fractal's slug or the system's name
     std::string title; // for the picture: the fractal's caption or the system's name
@@ -57,6 +61,9 @@ struct ExportOptions {
     int width = 280;
     int height = 231;
     bool transparent = false;
+    // Smooth lines (PNG only): drawn multisampled, the edges in shades
+    // between the line's colour and what lies behind it.
+    bool smooth = false;
     // Not on the command line, for the viewer's pictures (PNG only): line
     // widths are multiplied by `lineScale`; `frame` draws the viewer's framed
     // panel, as the window shows it, instead of the bare panel; the picture

@@ -173,15 +173,16 @@ Destination Follow(const std::string& requested)
             throw refuse(StatusFor(error),
                          "directory " + QuotedPath(path) + beyond() + ": " + Reason(error));
         }
-        struct stat found{};
+        struct stat found {};
         if (fstat(node.Get(), &found) != 0)
             throw refuse(ExitFailed, Reason(errno));
 
         if (S_ISLNK(found.st_mode)) {
             if (++links > MaxLinks)
-                throw refuse(ExitRefused, "its symbolic links go round in a loop (or are more than " +
-                                              std::to_string(MaxLinks) + " deep)");
-            struct stat dir{};
+                throw refuse(ExitRefused,
+                             "its symbolic links go round in a loop (or are more than " +
+                                 std::to_string(MaxLinks) + " deep)");
+            struct stat dir {};
             if (fstat(directory.Get(), &dir) != 0)
                 throw refuse(ExitFailed, Reason(errno));
             if (!MayFollow(found, dir)) {
@@ -196,7 +197,8 @@ Destination Follow(const std::string& requested)
             }
             const std::optional<std::string> text = ReadLink(node.Get());
             if (!text)
-                throw refuse(ExitFailed, "symbolic link " + QuotedPath(path) + ": " + Reason(errno));
+                throw refuse(ExitFailed,
+                             "symbolic link " + QuotedPath(path) + ": " + Reason(errno));
             if (text->empty())
                 throw refuse(ExitRefused, "the symbolic link " + QuotedPath(path) + " is empty");
             // The link's names take its place; a relative link goes on from
@@ -231,7 +233,8 @@ Destination Follow(const std::string& requested)
 // A name no other file has, of the same short length whatever the target's.
 std::string TempName()
 {
-    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr char Letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device device; // one per call: nothing shared between threads
     std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
     std::string name(TempPrefix);
@@ -255,8 +258,8 @@ OutputFile OutputFile::Create(const std::string& requested)
     std::string temp;
     for (int attempt = 0; !file; ++attempt) {
         temp = TempName();
-        file = UniqueFd(openat(dir, temp.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        file = UniqueFd(
+            openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!file && (errno != EEXIST || attempt == 100))
             throw ExportFailure{ExitFailed, "cannot write " + shown + ": " + Reason(errno)};
     }
@@ -274,8 +277,7 @@ OutputFile OutputFile::Create(const std::string& requested)
                       file.Release());
 }
 
-OutputFile::OutputFile(std::string shown, int directory, std::string name, std::string temp,
-                       int fd)
+OutputFile::OutputFile(std::string shown, int directory, std::string name, std::string temp, int fd)
     : shown_(std::move(shown)), directory_(directory), name_(std::move(name)),
       temp_(std::move(temp)), fd_(fd)
 {

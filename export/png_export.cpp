@@ -13,6 +13,11 @@
 // and projects a tile; band_writer.h is the writing thread; png_writer.h
 // drives libpng; png_format.h chooses the type and packs the pixels.
 //
+// A smooth picture is drawn into a multisampled framebuffer object, band by
+// band, each band resolved before it is read: it never takes the window-like
+// surface, and its bands are as many times thinner as a pixel has samples, so
+// that a band's samples take no more memory than a plain band's pixels would.
+//
 // The options' tuning (export_tuning.h) tries the other ways on small pictures.
 
 #include "png_export.h"
@@ -114,7 +119,8 @@ struct Layout {
     }
     std::string Description() const
     {
-        std::string text = surface == Surface::Window ? "window-like surface" : "framebuffer object";
+        std::string text =
+            surface == Surface::Window ? "window-like surface" : "framebuffer object";
         if (Bands() > 1)
             text += ", " + std::to_string(Bands()) + " bands";
         return text;
@@ -123,13 +129,16 @@ struct Layout {
 
 // Rows of a band, at most, whose surface is `surfaceWidth` pixels wide: the
 // surface's rows, the first band's pixels as read and each band buffer (at
-// most 4 bytes a pixel) stay within BandBytes.
-int BandRowsFor(const ExportOptions& o, int surfaceWidth)
+// most 4 bytes a pixel) stay within BandBytes; a smooth picture's surface,
+// `samples` to a pixel, too.
+int BandRowsFor(const ExportOptions& o, int surfaceWidth, int samples = 1)
 {
     const int asked = std::max(0, o.tuning.bandRows);
     const auto widest = static_cast<std::size_t>(std::max(surfaceWidth, o.width));
+    const auto pixelBytes = 4 * static_cast<std::size_t>(samples);
     const int rows =
-        asked > 0 ? asked : static_cast<int>(std::max<std::size_t>(1, BandBytes / (4 * widest)));
+        asked > 0 ? asked
+                  : static_cast<int>(std::max<std::size_t>(1, BandBytes / (pixelBytes * widest)));
     return std::min(rows, o.height);
 }
 
@@ -164,11 +173,10 @@ Layout ChooseLayout(const TDrawState& s, const ExportOptions& o, OffscreenGl& co
 {
     Layout layout{.width = o.width, .height = o.height};
     const int askedTile = std::max(0, o.tuning.tileSide);
-    const bool fitsViewport = o.width <= limits.viewportWidth &&
-                              o.height <= limits.viewportHeight &&
-                              !o.tuning.projected;
+    const bool fitsViewport =
+        o.width <= limits.viewportWidth && o.height <= limits.viewportHeight && !o.tuning.projected;
     const int surfaceWidth = o.width + s.MarginLeft + s.MarginRight;
-    if (askedTile == 0 && fitsViewport && UseViewersSurface(context, s, o)) {
+    if (askedTile == 0 && fitsViewport && !o.smooth && UseViewersSurface(context, s, o)) {
         layout.surface = Surface::Window;
         layout.x0 = s.MarginLeft;
         layout.y0 = s.MarginBottom;
@@ -187,7 +195,8 @@ Layout ChooseLayout(const TDrawState& s, const ExportOptions& o, OffscreenGl& co
     layout.surface = fitsViewport ? Surface::Framebuffer : Surface::Projected;
     // Tiles side by side start on whole bytes of a row packed at 1 bit a pixel.
     layout.tileWidth = o.width <= side ? o.width : side / 8 * 8;
-    layout.bandRows = std::min(BandRowsFor(o, layout.tileWidth), side);
+    layout.bandRows =
+        std::min(BandRowsFor(o, layout.tileWidth, o.smooth ? SmoothSamples : 1), side);
     if (layout.surface == Surface::Framebuffer && o.width + s.MarginLeft <= side &&
         o.height + s.MarginBottom <= side) {
         layout.x0 = s.MarginLeft;
@@ -223,9 +232,9 @@ class BandLoop {
 public:
     BandLoop(DrawingContext& drawingContext, const ExportOptions& o, OffscreenGl& context,
              const Layout& layout, std::optional<PngFormat> format, std::uint64_t primitives)
-        : drawingContext_(drawingContext), o_(o), context_(context), layout_(layout), format_(std::move(format)),
-          primitives_(std::max<std::uint64_t>(primitives, 1)), tap_(opengl_),
-          drawing_(tap_, 4096, [this](std::uint64_t drawn) { OnDrawn(drawn); })
+        : drawingContext_(drawingContext), o_(o), context_(context), layout_(layout),
+          format_(std::move(format)), primitives_(std::max<std::uint64_t>(primitives, 1)),
+          tap_(opengl_), drawing_(tap_, 4096, [this](std::uint64_t drawn) { OnDrawn(drawn); })
     {
         opengl_.SetLineScale(o.lineScale);
     }
@@ -273,8 +282,8 @@ void BandLoop::OnDrawn(std::uint64_t drawn)
     if (!progress_)
         return;
     const double drawings = static_cast<double>(layout_.Tiles());
-    const double inTile = std::min(1.0, static_cast<double>(drawn - drawnBefore_) /
-                                            static_cast<double>(primitives_));
+    const double inTile =
+        std::min(1.0, static_cast<double>(drawn - drawnBefore_) / static_cast<double>(primitives_));
     const double drawnShare = (static_cast<double>(drawingsDone_) + inTile) / drawings;
     const double writtenShare = static_cast<double>(RowsWritten()) / o_.height;
     progress_->Advance(static_cast<std::uint64_t>((drawnShare + writtenShare) * 0.5 * drawings *
@@ -294,18 +303,21 @@ void BandLoop::DrawTile(int band, int tile)
         glScissor(layout_.x0, layout_.y0 + rect.y, rect.width, rect.height);
         tap_.SetBand({layout_.x0, layout_.y0 + rect.y, rect.width, rect.height});
         tap_.Project(std::nullopt, o_.width, o_.height);
-        PaintPicture(drawingContext_, drawing_, PictureView(o_, {layout_.x0, layout_.y0, o_.width, o_.height}, true));
+        PaintPicture(drawingContext_, drawing_,
+                     PictureView(o_, {layout_.x0, layout_.y0, o_.width, o_.height}, true));
         break;
     case Surface::Framebuffer:
         tap_.SetBand({layout_.x0, layout_.y0, rect.width, rect.height});
         tap_.Project(std::nullopt, o_.width, o_.height);
-        PaintPicture(drawingContext_, drawing_, PictureView(
-            o_, {layout_.x0 - rect.x, layout_.y0 - rect.y, o_.width, o_.height}, true));
+        PaintPicture(
+            drawingContext_, drawing_,
+            PictureView(o_, {layout_.x0 - rect.x, layout_.y0 - rect.y, o_.width, o_.height}, true));
         break;
     case Surface::Projected:
         tap_.SetBand({0, 0, rect.width, rect.height});
         tap_.Project(rect, o_.width, o_.height);
-        PaintPicture(drawingContext_, drawing_, PictureView(o_, {0, 0, rect.width, rect.height}, true));
+        PaintPicture(drawingContext_, drawing_,
+                     PictureView(o_, {0, 0, rect.width, rect.height}, true));
         break;
     }
     drawnBefore_ = drawing_.Primitives();
@@ -338,8 +350,7 @@ void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowB
             if (!packer_) {
                 std::memcpy(out + static_cast<std::size_t>(left) * 4, pixels,
                             static_cast<std::size_t>(columns) * 4);
-            } else if (!packer_->Pack(pixels, columns,
-                                      out + format_->RowBytes(left))) {
+            } else if (!packer_->Pack(pixels, columns, out + format_->RowBytes(left))) {
                 throw PaletteOutgrown{};
             }
         }
@@ -363,25 +374,30 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
                 AddColour(colours, Approximately(c.r, c.g, c.b, 1.0f));
         }
         format_ = ChoosePngFormat(colours, o_.transparent, paletteSlots > 0 ? paletteSlots : 256);
+        if (o_.smooth)
+            format_ = WithRoomForShades(*format_, paletteSlots > 0 ? paletteSlots : 256);
         if (format_->type == PngColourType::Palette)
             format_->palette = seen; // the others as they come
     }
     packer_.emplace(*format_, !o_.transparent);
     png_ = std::make_unique<PngWriter>(
         out, o_.width, o_.height, *format_,
-        std::vector<PngWriter::Text>{{"Software", "uzorgrad-render"},
-                                     {"Title", o_.title}});
+        std::vector<PngWriter::Text>{{"Software", "uzorgrad-render"}, {"Title", o_.title}});
     writer_ = std::make_unique<BandWriter>(*png_, format_->RowBytes(o_.width), layout_.bandRows);
 }
 
 void BandLoop::Run(OutputFile& out, ExportProgress& progress)
 {
     progress_ = &progress;
+    const int samples = o_.smooth ? std::min(SmoothSamples, MaxFramebufferSamples()) : 0;
+    if (o_.smooth && samples < 2)
+        throw ExportFailure{ExitFailed, "this OpenGL offers no multisampling for --smooth"};
     if (layout_.surface != Surface::Window)
         framebuffer_ = Framebuffer::Create(context_, layout_.x0 + layout_.tileWidth,
-                                           layout_.y0 + layout_.bandRows);
+                                           layout_.y0 + layout_.bandRows, samples);
     for (int band = 0; band < layout_.Bands(); ++band) {
-        if (layout_.surface == Surface::Window && band > 0 && !UseViewersSurface(context_, drawingContext_.State, o_))
+        if (layout_.surface == Surface::Window && band > 0 &&
+            !UseViewersSurface(context_, drawingContext_.State, o_))
             throw ExportFailure{ExitFailed, "OpenGL gives no surface for the next band"};
         if (band == 0 || layout_.surface == Surface::Window)
             AskForHugePages();
@@ -394,6 +410,9 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
             StartWriting(out, {});
         for (int tile = 0; tile < layout_.TilesAcross(); ++tile) {
             DrawTile(band, tile);
+            if (framebuffer_)
+                framebuffer_->Resolve(layout_.x0 + layout_.tileWidth,
+                                      layout_.y0 + layout_.bandRows);
             if (!firstBand.empty())
                 ReadTile(band, tile, reinterpret_cast<std::uint8_t*>(firstBand.data()),
                          static_cast<std::size_t>(o_.width) * 4);
@@ -469,24 +488,24 @@ void ExportPng(DrawingContext& drawingContext, const ExportOptions& o, OutputFil
                (o.transparent ? "RGBA" : "RGB");
         format = TruecolourFormat(o.transparent);
         if (lseek(out.Descriptor(), 0, SEEK_SET) != 0 || ftruncate(out.Descriptor(), 0) != 0)
-            throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() +
-                                                "': " + std::strerror(errno)};
-        if (layout.surface == Surface::Window && !UseViewersSurface(*context, drawingContext.State, o))
+            throw ExportFailure{ExitFailed,
+                                "cannot write '" + out.TargetPath() + "': " + std::strerror(errno)};
+        if (layout.surface == Surface::Window &&
+            !UseViewersSurface(*context, drawingContext.State, o))
             throw ExportFailure{ExitFailed, "OpenGL gives no surface for the picture"};
     }
     ThrowIfInterrupted();
     out.Commit();
 }
 
-QImage DrawImage(DrawingContext& drawingContext, const ExportOptions& o,
-                 ExportProgress& progress)
+QImage DrawImage(DrawingContext& drawingContext, const ExportOptions& o, ExportProgress& progress)
 {
     // Through the PNG writer, so that a picture in memory has the very pixels
     // of a picture in a file.
     const QTemporaryDir dir;
     if (!dir.isValid())
-        throw ExportFailure{ExitFailed,
-                            "no temporary folder for the picture: " + dir.errorString().toStdString()};
+        throw ExportFailure{ExitFailed, "no temporary folder for the picture: " +
+                                            dir.errorString().toStdString()};
     ExportOptions inMemory = o;
     inMemory.out = dir.filePath(QStringLiteral("picture.png")).toStdString();
     {
@@ -496,6 +515,5 @@ QImage DrawImage(DrawingContext& drawingContext, const ExportOptions& o,
     const QImage image(QString::fromStdString(inMemory.out));
     if (image.isNull())
         throw ExportFailure{ExitFailed, "cannot read the picture back"};
-    return image.convertToFormat(o.transparent ? QImage::Format_RGBA8888
-                                               : QImage::Format_RGBX8888);
+    return image.convertToFormat(o.transparent ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
 }

@@ -14,7 +14,8 @@ int GreyStep(int bits) { return 255 / ((1 << bits) - 1); }
 int GreyBits(const std::vector<Rgba8>& colours)
 {
     for (const int bits : {1, 2, 4})
-        if (std::ranges::all_of(colours, [step = GreyStep(bits)](Rgba8 c) { return c.r % step == 0; }))
+        if (std::ranges::all_of(colours,
+                                [step = GreyStep(bits)](Rgba8 c) { return c.r % step == 0; }))
             return bits;
     return 8;
 }
@@ -78,6 +79,17 @@ PngFormat ChoosePngFormat(const std::vector<Rgba8>& given, bool transparent, int
     return TruecolourFormat(transparent);
 }
 
+PngFormat WithRoomForShades(PngFormat format, int maxPalette)
+{
+    if (format.type == PngColourType::Palette) {
+        format.bitDepth = 8;
+        format.paletteSlots = std::min(maxPalette, 256);
+    } else if (format.type == PngColourType::Grey) {
+        format.bitDepth = 8;
+    }
+    return format;
+}
+
 // ---- PixelPacker ---------------------------------------------------------------------
 
 namespace {
@@ -93,7 +105,8 @@ std::uint32_t Word(const Rgba8& pixel)
 } // namespace
 
 PixelPacker::PixelPacker(const PngFormat& format, bool opaque)
-    : format_(format), opaque_(opaque), alphaMask_(Word(Rgba8{0, 0, 0, opaque ? std::uint8_t{255} : std::uint8_t{0}}))
+    : format_(format), opaque_(opaque),
+      alphaMask_(Word(Rgba8{0, 0, 0, opaque ? std::uint8_t{255} : std::uint8_t{0}}))
 {
     for (Rgba8 c : format_.palette) {
         if (opaque)

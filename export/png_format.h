@@ -19,10 +19,10 @@ enum class PngColourType { Grey, GreyAlpha, Palette, Rgb, Rgba };
 
 struct PngFormat {
     PngColourType type = PngColourType::Rgb;
-    int bitDepth = 8;            // 1, 2, 4 or 8
-    std::vector<Rgba8> palette;  // Palette: the colours known; Grey: the levels known
-    int paletteSlots = 0;        // Palette: the entries the file holds, for colours yet to come
-    bool paletteAlpha = false;   // Palette: with the alpha of each entry
+    int bitDepth = 8;           // 1, 2, 4 or 8
+    std::vector<Rgba8> palette; // Palette: the colours known; Grey: the levels known
+    int paletteSlots = 0;       // Palette: the entries the file holds, for colours yet to come
+    bool paletteAlpha = false;  // Palette: with the alpha of each entry
 
     int BitsPerPixel() const;
     std::size_t RowBytes(int width) const;
@@ -41,6 +41,11 @@ PngFormat TruecolourFormat(bool transparent);
 // truecolour format.
 PngFormat ChoosePngFormat(const std::vector<Rgba8>& colours, bool transparent,
                           int maxPalette = 256);
+
+// A format chosen from a smooth picture's first colours, made room in for
+// the shades its edges bring later: a palette of 8 bits with all the slots
+// `maxPalette` allows, grey of 8 bits; truecolour as it is.
+PngFormat WithRoomForShades(PngFormat format, int maxPalette = 256);
 
 // Packs rows of RGBA pixels into rows of a format. A palette takes colours it
 // has not seen yet into its free slots, in the order they come; a colour
@@ -63,7 +68,7 @@ private:
 
     PngFormat format_;
     bool opaque_;
-    std::uint32_t alphaMask_;                // alpha's bits set where alpha is ignored
+    std::uint32_t alphaMask_; // alpha's bits set where alpha is ignored
     std::vector<Rgba8> palette_;
     std::vector<std::uint32_t> paletteWords_; // the palette's pixels as words
     std::uint32_t lastWord_ = 0;

@@ -50,10 +50,10 @@ struct PngWriter::State {
     std::exception_ptr writeFailure;
     std::string pngMessage;
     std::vector<png_bytep> rowPointers;
-    std::uint64_t written = 0;       // bytes so far
-    std::uint64_t paletteAt = 0;     // where the palette chunk starts, 0: none
-    std::uint64_t alphasAt = 0;      // where the transparency chunk starts, 0: none
-    std::size_t paletteSlots = 0;    // the palette chunk's entries
+    std::uint64_t written = 0;    // bytes so far
+    std::uint64_t paletteAt = 0;  // where the palette chunk starts, 0: none
+    std::uint64_t alphasAt = 0;   // where the transparency chunk starts, 0: none
+    std::size_t paletteSlots = 0; // the palette chunk's entries
 
     explicit State(OutputFile& file) : out(file) {}
 
@@ -232,8 +232,8 @@ void RewriteChunk(OutputFile& out, std::uint64_t at, const char* type,
     const std::size_t size = chunk.size() - 4; // the type stays as it is
     if (pwrite(out.Descriptor(), chunk.data() + 4, size, static_cast<off_t>(at + 8)) !=
         static_cast<ssize_t>(size))
-        throw ExportFailure{ExitFailed, "cannot write '" + out.TargetPath() +
-                                            "': " + std::strerror(errno)};
+        throw ExportFailure{ExitFailed,
+                            "cannot write '" + out.TargetPath() + "': " + std::strerror(errno)};
 }
 
 } // namespace

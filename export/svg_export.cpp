@@ -82,15 +82,15 @@ SvgWriter::SvgWriter(OutputFile& out, const Frame& frame, std::uint64_t maxBytes
     const double scaleY = frame.height / (frame.top - frame.bottom);
     worldScale_ = scaleX;
     // Coordinates to a hundredth of a pixel, or finer.
-    decimals_ = std::clamp(static_cast<int>(std::ceil(std::log10(100.0 * std::max(scaleX, scaleY)))),
-                           0, 12);
+    decimals_ = std::clamp(
+        static_cast<int>(std::ceil(std::log10(100.0 * std::max(scaleX, scaleY)))), 0, 12);
     unitsPerStep_ = std::pow(10.0, -decimals_);
 
     const std::string w = std::to_string(frame.width);
     const std::string h = std::to_string(frame.height);
     Emit("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w +
-         "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n");
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+         w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n");
     Emit("<title>" + EscapeXml(frame.title) + "</title>\n");
     if (frame.background)
         Emit("<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" +
@@ -324,9 +324,9 @@ std::string SizeText(std::uint64_t bytes)
 
 ExportFailure TooLarge(const ExportOptions& o)
 {
-    return {ExitRefused, "the SVG of " + o.name + " at depth " +
-                             std::to_string(o.depth) + " would exceed " +
-                             SizeText(o.maxSvgBytes),
+    return {ExitRefused,
+            "the SVG of " + o.name + " at depth " + std::to_string(o.depth) + " would exceed " +
+                SizeText(o.maxSvgBytes),
             ExportLimit::MaxSvgBytes};
 }
 

@@ -52,14 +52,15 @@ public:
         PutTag(head, "WEBP");
         PutTag(head, "VP8X");
         Put32(head, 10);
-        head.push_back(static_cast<std::uint8_t>(0x02 | (transparent_ ? 0x10 : 0))); // animation, alpha
+        head.push_back(
+            static_cast<std::uint8_t>(0x02 | (transparent_ ? 0x10 : 0))); // animation, alpha
         Put24(head, 0);
         Put24(head, static_cast<std::uint32_t>(width_ - 1));
         Put24(head, static_cast<std::uint32_t>(height_ - 1));
         PutTag(head, "ANIM");
         Put32(head, 6);
         Put32(head, transparent_ ? 0x00000000u : 0xffffffffu); // background, BGRA
-        head.push_back(0); // loop count 0: for ever
+        head.push_back(0);                                     // loop count 0: for ever
         head.push_back(0);
         Write(head);
     }

@@ -23,11 +23,11 @@ inline constexpr int AngleZeroPosition(int barMaximum, int angleDivisor)
 }
 
 struct FractalInfo {
-    const char* ItemName; // the menu item's object name, "N2" … "N32"
-    const char* Caption;     // the menu caption, UTF-8, in the program's own language
-    const char* EnglishName; // the caption as the window's English translation has it
-    const char* Slug;     // a short ASCII name, for the command line
-    int Kind;             // the drawing state's FractalKind
+    const char* ItemName;         // the menu item's object name, "N2" … "N32"
+    const char* Caption;          // the menu caption, UTF-8, in the program's own language
+    const char* EnglishName;      // the caption as the window's English translation has it
+    const char* Slug;             // a short ASCII name, for the command line
+    int Kind;                     // the drawing state's FractalKind
     void (*Generator)(int level); // draws the whole fractal when called with level 1
     BasePlacement Base = BasePlacement::Lying;
 

@@ -115,8 +115,7 @@ void Koch4(int level)
     }
     gl.Scalef(static_cast<float>(k), static_cast<float>(k), 1.0f);
     // The turn is the arccosine of 2k, taken in extended precision.
-    const long double turn =
-        -(std::acos(2.0L * k) * 180.0L / std::numbers::pi_v<long double>);
+    const long double turn = -(std::acos(2.0L * k) * 180.0L / std::numbers::pi_v<long double>);
     gl.Rotatef(static_cast<float>(turn), 0.0f, 0.0f, 1.0f);
     ChildStep<Koch4>(level);
     gl.Translatef(1.0f, 0.0f, 0.0f);

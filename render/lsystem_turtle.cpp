@@ -142,8 +142,8 @@ private:
         case TurtleOp::ScaleStep: s_.Step = std::clamp(s_.Step * c.Value, MinStep, MaxStep); break;
         case TurtleOp::SetColor: s_.Color = static_cast<int>(c.Value); break;
         case TurtleOp::ColorDown:
-            s_.Color = (s_.Color + LSystemPaletteSize - static_cast<int>(c.Value)) %
-                       LSystemPaletteSize;
+            s_.Color =
+                (s_.Color + LSystemPaletteSize - static_cast<int>(c.Value)) % LSystemPaletteSize;
             break;
         case TurtleOp::ColorUp:
             s_.Color = (s_.Color + static_cast<int>(c.Value)) % LSystemPaletteSize;
@@ -211,10 +211,7 @@ class StripSink {
 public:
     static constexpr bool NotesProgress = true; // the drawing's progress, in commands
 
-    explicit StripSink(const TurtlePlacement& placement) : p_(placement), gl_(Gl())
-    {
-        SetColor(0);
-    }
+    explicit StripSink(const TurtlePlacement& placement) : p_(placement), gl_(Gl()) { SetColor(0); }
 
     void Segment(double x0, double y0, double x1, double y1, int color)
     {
@@ -276,10 +273,7 @@ public:
     }
     void Break() {}
 
-    TurtleBounds Bounds() const
-    {
-        return b_.MinX > b_.MaxX ? TurtleBounds{} : b_;
-    }
+    TurtleBounds Bounds() const { return b_.MinX > b_.MaxX ? TurtleBounds{} : b_; }
 
 private:
     TurtleBounds b_{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};

@@ -39,7 +39,7 @@ struct TurtleStats {
     std::uint64_t Segments = 0;
     std::uint64_t Pushes = 0;
     std::uint64_t Pops = 0;
-    int MaxNesting = 0;         // deepest '[' nesting reached
+    int MaxNesting = 0; // deepest '[' nesting reached
 };
 
 struct PaletteColor {

@@ -62,8 +62,7 @@ TurtlePlacement StartViewPlacement(const DrawingContext& c, const TurtleBounds& 
     const bool ownPanel = c.LSystemPanelWidth > 0;
     const int width = ownPanel ? c.LSystemPanelWidth : s.ViewWidth;
     const int height = ownPanel ? c.LSystemPanelHeight : s.ViewHeight;
-    const double bottom =
-        StartTop - (StartRight - StartLeft) * height / static_cast<double>(width);
+    const double bottom = StartTop - (StartRight - StartLeft) * height / static_cast<double>(width);
     return FitTurtle(bounds, StartLeft, StartRight, bottom, StartTop, LSystemMargin);
 }
 

@@ -20,10 +20,10 @@ struct PixelRect {
 };
 
 struct ViewPaint {
-    PixelRect viewport;         // where the drawing area lies on the target
+    PixelRect viewport;          // where the drawing area lies on the target
     Rgba clear = BackgroundGrey; // the whole target is cleared to it first
-    bool panel = true;          // the panel, filled and framed; without it the clear shows
-    bool project = true;        // false: the fractal comes out in world coordinates
+    bool panel = true;           // the panel, filled and framed; without it the clear shows
+    bool project = true;         // false: the fractal comes out in world coordinates
 };
 
 struct DrawingContext;

@@ -40,6 +40,11 @@ WAYLAND_PACKAGES=(weston qt6-wayland libegl-mesa0 libwayland-egl1)
 # webpmux and dwebp (webp) read animated WebP files back, ImageMagick the GIFs.
 TEST_PACKAGES=(libgtest-dev desktop-file-utils appstream dpkg-dev x11-utils lintian man-db groff-base
                xclip webp "${WAYLAND_PACKAGES[@]}")
+# Coverage-guided fuzzing (scripts/fuzz.sh): clang with libFuzzer and the
+# sanitizers' runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The check that the C++ files are formatted as .clang-format says.
+FORMAT_PACKAGES=(clang-format)
 
 configure_and_build() {
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null

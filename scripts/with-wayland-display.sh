@@ -59,7 +59,7 @@ fail() {
 }
 
 # The X display, a free number picked by Xvfb itself.
-Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 3>"$scratch/display" 2>/dev/null &
 server=$!
 # The waits below are generous: on a loaded machine weston may take seconds.
 for _ in $(seq 600); do
@@ -116,8 +116,12 @@ desktop_shown || fail "weston did not show its desktop"
 # focus follows the pointer, so keys sent to the display reach it).
 DISPLAY=$x_display xdotool mousemove $((width - 1)) $((height - 1))
 
-# In the background, so that a signal to this script ends it at once.
-env -u DISPLAY XDG_RUNTIME_DIR="$scratch/runtime" WAYLAND_DISPLAY="$socket" \
+# In the background, so that a signal to this script ends it at once. The
+# settings the programs keep (the save folder, smoothing, the window's place)
+# go to a folder of the run's own, never the user's.
+mkdir "$scratch/config"
+env -u DISPLAY XDG_RUNTIME_DIR="$scratch/runtime" XDG_CONFIG_HOME="$scratch/config" \
+    WAYLAND_DISPLAY="$socket" \
     QT_QPA_PLATFORM=wayland UZORGRAD_COMPOSITOR_DISPLAY="$x_display" "$@" &
 client=$!
 status=0

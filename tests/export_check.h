@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/draw_state.h"
+#include "export/options.h"
 #include "render/drawing_context.h"
 #include "render/gl_api.h"
 #include "render/lsystem_view.h"
@@ -87,8 +88,8 @@ struct Point {
 // What one drawn thing looks like on paper: a stroked segment or a filled polygon.
 struct Item {
     bool fill;
-    QString colour; // #rrggbb
-    double width;   // world units, strokes only
+    QString colour;            // #rrggbb
+    double width;              // world units, strokes only
     std::vector<Point> points; // 2 for a segment
 };
 
@@ -241,8 +242,8 @@ inline QString Hex(const Rgb& c)
 // What the recorded primitives look like at the given coordinate step: the
 // segments of strips and outlines, the polygons of fills (counter-clockwise),
 // with what has no length at that precision left out.
-inline std::vector<Item> ExpectedItems(const std::vector<RecordedPrimitive>& primitives, double step,
-                                double worldScale)
+inline std::vector<Item> ExpectedItems(const std::vector<RecordedPrimitive>& primitives,
+                                       double step, double worldScale)
 {
     const auto same = [step](const Point& a, const Point& b) {
         return std::llround(a.x / step) == std::llround(b.x / step) &&
@@ -332,7 +333,8 @@ inline std::optional<QString> SvgDrawingMismatch(const SvgDocument& doc, const P
         if (got.fill != want.fill)
             return where + QStringLiteral(": fill and stroke");
         if (got.colour != want.colour)
-            return where + QStringLiteral(": ") + got.colour + QStringLiteral(", want ") + want.colour;
+            return where + QStringLiteral(": ") + got.colour + QStringLiteral(", want ") +
+                   want.colour;
         if (!want.fill && std::fabs(got.width - want.width) > 1e-5 * want.width)
             return where + QStringLiteral(": width %1, want %2").arg(got.width).arg(want.width);
         if (got.points.size() != want.points.size())
@@ -363,7 +365,8 @@ inline bool Near(QRgb p, QRgb q, int tolerance)
 
 // Pixels whose colours differ by more than `tolerance` in a channel, leaving
 // out a border of `margin` pixels.
-inline int DifferingPixels(const QImage& a, const QImage& b, int margin, int tolerance, QPoint* first)
+inline int DifferingPixels(const QImage& a, const QImage& b, int margin, int tolerance,
+                           QPoint* first)
 {
     int count = 0;
     for (int y = margin; y < a.height() - margin; ++y)
@@ -402,6 +405,38 @@ inline int UnexplainedPixels(const QImage& a, const QImage& b, int margin, int t
                 ++count;
         }
     return count;
+}
+
+// A smooth picture drawn by the exporter against the viewer's smooth panel,
+// `margin` pixels along the edges left out. Both are drawn with the same
+// samples a pixel (SmoothSamples), but a vertex on the edge of a sample may
+// land on the other side in one of them: that pixel then differs by one
+// sample's worth, at most a SmoothSamples-th of the way between two colours.
+// Up to SmoothMovedPerMille pixels in a thousand may differ so; all others
+// by at most SmoothTolerance in a channel. A picture drawn in bands may also
+// differ by more than a sample in up to `seamPixels` pixels, where a line
+// crosses the seam between two bands. Empty if the two agree so, else what
+// differs.
+inline constexpr int SmoothTolerance = 2;
+inline constexpr int SmoothMovedPerMille = 2;
+// Pixels along the seams of a 231-row picture drawn in bands of 50 rows.
+inline constexpr int SmoothBandSeamPixels = 8;
+
+inline QString SmoothMismatch(const QImage& viewer, const QImage& exported, int margin,
+                              int seamPixels = 0)
+{
+    QPoint first;
+    const int differing = DifferingPixels(viewer, exported, margin, SmoothTolerance, &first);
+    const int beyondASample =
+        DifferingPixels(viewer, exported, margin, 255 / SmoothSamples + SmoothTolerance, nullptr);
+    const qint64 pixels = qint64(viewer.width() - 2 * margin) * (viewer.height() - 2 * margin);
+    if (beyondASample <= seamPixels && differing * 1000 <= pixels * SmoothMovedPerMille)
+        return {};
+    return QStringLiteral("%1 pixels differ (%2 by more than a sample), the first at (%3, %4)")
+        .arg(differing)
+        .arg(beyondASample)
+        .arg(first.x())
+        .arg(first.y());
 }
 
 inline int CountColour(const QImage& image, QRgb colour)

@@ -127,11 +127,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("geometry");
-        QTest::newRow("panel") << "panel" << "aboutBox" << QRect(8, 8, 281, 161);
-        QTest::newRow("picture") << "picture" << "panel" << QRect(144, 8, 129, 65);
-        QTest::newRow("title") << "title" << "panel" << QRect(8, 18, 127, 47);
-        QTest::newRow("note") << "note" << "panel" << QRect(8, 80, 169, 73);
-        QTest::newRow("okButton") << "okButton" << "aboutBox" << QRect(199, 108, 75, 25);
+        QTest::newRow("panel") << "panel"
+                               << "aboutBox" << QRect(8, 8, 281, 161);
+        QTest::newRow("picture") << "picture"
+                                 << "panel" << QRect(144, 8, 129, 65);
+        QTest::newRow("title") << "title"
+                               << "panel" << QRect(8, 18, 127, 47);
+        QTest::newRow("note") << "note"
+                              << "panel" << QRect(8, 80, 169, 73);
+        QTest::newRow("okButton") << "okButton"
+                                  << "aboutBox" << QRect(199, 108, 75, 25);
     }
 
     void layoutMatchesDesign()
@@ -194,8 +199,7 @@ private slots:
             const QRect first = memo->cursorRect(start);
             const QRect last = memo->cursorRect(end);
             QCOMPARE(last.top(), first.top()); // one line: no wrap
-            QVERIFY2(viewport.contains(first) && viewport.contains(last),
-                     qPrintable(b.text()));
+            QVERIFY2(viewport.contains(first) && viewport.contains(last), qPrintable(b.text()));
         }
     }
 
@@ -228,8 +232,9 @@ private slots:
         do {
             QTest::qWait(blink / 8);
             ++looks;
-            QVERIFY2(memo->viewport()->grab().toImage() == still,
-                     qPrintable(QStringLiteral("look %1 after %2 ms").arg(looks).arg(watch.elapsed())));
+            QVERIFY2(
+                memo->viewport()->grab().toImage() == still,
+                qPrintable(QStringLiteral("look %1 after %2 ms").arg(looks).arg(watch.elapsed())));
         } while (watch.elapsed() < blink + blink / 2);
         memo->setTextCursor(QTextCursor(memo->document()->findBlockByNumber(1)));
         QCoreApplication::processEvents();
@@ -312,7 +317,7 @@ private slots:
             QStringLiteral("Управление:"),
             QStringLiteral("1. Мышка с колёсиком."),
             QStringLiteral("2. Клавиша Enter и BackSpace."),
-            QStringLiteral("3. Ctrl+S, Ctrl+C, Пробел."),
+            QStringLiteral("3. Ctrl+S, Ctrl+C, Ctrl+Shift+C, A, Пробел."),
             QStringLiteral("https://uzorgrad.example.org"),
         };
         QCOMPARE(first.memoLines, lines);

@@ -60,9 +60,9 @@ QImage DecodedFrame(const QString& dir, const QString& file, int k)
     if (file.endsWith(QLatin1String(".gif"))) {
         const Run run = RunIn(dir, QStringLiteral("convert"),
                               {QStringLiteral("%1[%2]").arg(file).arg(k), "-depth", "8", "png:-"});
-        return run.exitCode == 0 ? QImage::fromData(run.out, "PNG").convertToFormat(
-                                       QImage::Format_RGBA8888)
-                                 : QImage();
+        return run.exitCode == 0
+                   ? QImage::fromData(run.out, "PNG").convertToFormat(QImage::Format_RGBA8888)
+                   : QImage();
     }
     const QString frame = QStringLiteral("frame%1.webp").arg(k);
     const QString png = QStringLiteral("frame%1.png").arg(k);
@@ -87,7 +87,8 @@ QList<int> Delays(const QString& dir, const QString& file)
     }
     // webpmux -info: one line a frame, "No.: width height alpha x y duration ...".
     const Run run = RunIn(dir, QStringLiteral("webpmux"), {"-info", file});
-    const QRegularExpression frameLine(QStringLiteral("^\\s*\\d+:\\s+(\\d+\\s+){2}\\S+\\s+(\\d+\\s+){2}(\\d+)"));
+    const QRegularExpression frameLine(
+        QStringLiteral("^\\s*\\d+:\\s+(\\d+\\s+){2}\\S+\\s+(\\d+\\s+){2}(\\d+)"));
     for (const QByteArray& line : run.out.split('\n'))
         if (const auto m = frameLine.match(QString::fromLatin1(line)); m.hasMatch())
             delays << m.captured(3).toInt();
@@ -135,17 +136,17 @@ private slots:
         QTest::newRow("webp, koch") << koch << -30.0 << 45.0 << 4 << QString() << 40 << "a.webp";
         // A step that is no whole number of degrees, and backwards.
         const QStringList tree{"--kind", "tree", "--depth", "6", "--size", "120x90"};
-        QTest::newRow("gif, tree, 10 fps")
-            << tree << 10.0 << 0.0 << 4 << "10" << 100 << "t.gif";
+        QTest::newRow("gif, tree, 10 fps") << tree << 10.0 << 0.0 << 4 << "10" << 100 << "t.gif";
         QTest::newRow("webp, tree, transparent")
-            << (tree + QStringList{"--transparent"}) << 10.0 << 0.0 << 4 << "10" << 100
-            << "t.webp";
+            << (tree + QStringList{"--transparent"}) << 10.0 << 0.0 << 4 << "10" << 100 << "t.webp";
         QTest::newRow("gif, tree, transparent")
             << (tree + QStringList{"--transparent"}) << 10.0 << 0.0 << 3 << "50" << 20 << "t.gif";
-        const QStringList lsystem{"--lsystem", QStringLiteral(UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l"),
-                                  "--name", "hilbert", "--depth", "3"};
-        QTest::newRow("webp, l-system") << lsystem << 0.0 << -20.0 << 3 << QString() << 40
-                                        << "h.webp";
+        const QStringList lsystem{
+            "--lsystem", QStringLiteral(UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l"),
+            "--name",    "hilbert",
+            "--depth",   "3"};
+        QTest::newRow("webp, l-system")
+            << lsystem << 0.0 << -20.0 << 3 << QString() << 40 << "h.webp";
     }
 
     void framesAreThePngs()
@@ -159,8 +160,9 @@ private slots:
         QFETCH(QString, file);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QStringList args = drawing + QStringList{"--angle", Exact(from), "--angle-to", Exact(to),
-                                                 "--frames", QString::number(frames), "--out", file};
+        QStringList args = drawing + QStringList{"--angle", Exact(from), "--angle-to",
+                                                 Exact(to), "--frames",  QString::number(frames),
+                                                 "--out",   file};
         if (!fps.isEmpty())
             args << "--fps" << fps;
         const Run run = RunIn(dir.path(), Program, args);
@@ -212,7 +214,8 @@ private slots:
         QTest::newRow("frames for a png") << k + "--angle-to 60 --frames 10 --out a.png"
                                           << "--frames makes an animation: --out FILE.gif or "
                                              "FILE.webp";
-        QTest::newRow("fps alone") << k + "--fps 10 --out a.svg" << "--fps makes an animation";
+        QTest::newRow("fps alone") << k + "--fps 10 --out a.svg"
+                                   << "--fps makes an animation";
         QTest::newRow("gif without frames") << k + "--angle-to 60 --out a.gif"
                                             << "--out 'a.gif' is an animation: it needs "
                                                "--frames N as well";
@@ -223,9 +226,10 @@ private slots:
                                << "--fps '0' is not a number of frames a second from 1 to 50";
         QTest::newRow("fps 51") << k + "--angle-to 60 --frames 10 --fps 51 --out a.gif"
                                 << "--fps '51' is not a number of frames a second";
-        QTest::newRow("frames too large") << k + "--angle-to 60 --frames 2 --size 4097x10 --out a.gif"
-                                          << "--size 4097x10: an animation's frames are at most "
-                                             "4096 pixels a side";
+        QTest::newRow("frames too large")
+            << k + "--angle-to 60 --frames 2 --size 4097x10 --out a.gif"
+            << "--size 4097x10: an animation's frames are at most "
+               "4096 pixels a side";
         QTest::newRow("beyond the primitives")
             << k + "--angle-to 60 --frames 100 --max-primitives 1000 --out a.gif"
             << "100 frames of koch1 at depth 2 would draw about 16 primitives each, more than "

@@ -47,14 +47,14 @@ const std::string Unknown = "; --help lists the options";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewerCommandLineTest,
     testing::Values(
-        Case{"nothing", {}, Action::Run, ""},
-        Case{"help", {"--help"}, Action::Help, ""},
-        Case{"h", {"-h"}, Action::Help, ""},
-        Case{"version", {"--version"}, Action::Version, ""},
+        Case{"nothing", {}, Action::Run, ""}, Case{"help", {"--help"}, Action::Help, ""},
+        Case{"h", {"-h"}, Action::Help, ""}, Case{"version", {"--version"}, Action::Version, ""},
         Case{"v", {"-v"}, Action::Version, ""},
         // The first of them decides, as it would for a GNU program.
         Case{"help then bad", {"--help", "--bogus"}, Action::Help, ""},
-        Case{"bad then help", {"--bogus", "--help"}, Action::Refuse,
+        Case{"bad then help",
+             {"--bogus", "--help"},
+             Action::Refuse,
              "unknown option '--bogus'" + Unknown},
         Case{"version then help", {"-v", "-h"}, Action::Version, ""},
         // Qt's own options, with their values, are left for QApplication.
@@ -64,38 +64,55 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"style", {"-style", "fusion"}, Action::Run, ""},
         Case{"style=", {"-style=fusion"}, Action::Run, ""},
         Case{"reverse", {"-reverse"}, Action::Run, ""},
-        Case{"several", {"-reverse", "-platform", "xcb", "-widgetcount", "-session", "s1"},
-             Action::Run, ""},
+        Case{"several",
+             {"-reverse", "-platform", "xcb", "-widgetcount", "-session", "s1"},
+             Action::Run,
+             ""},
         // A value that looks like an option is still Qt's value.
         Case{"title with a dash", {"-qwindowtitle", "--help"}, Action::Run, ""},
-        Case{"platform without value", {"-platform"}, Action::Refuse,
+        Case{"platform without value",
+             {"-platform"},
+             Action::Refuse,
              "option '-platform' needs a value"},
         Case{"unknown long", {"--bogus"}, Action::Refuse, "unknown option '--bogus'" + Unknown},
         Case{"unknown short", {"-x"}, Action::Refuse, "unknown option '-x'" + Unknown},
-        Case{"help with a value", {"--help=yes"}, Action::Refuse,
+        Case{"help with a value",
+             {"--help=yes"},
+             Action::Refuse,
              "unknown option '--help=yes'" + Unknown},
-        Case{"platform=", {"-platform=xcb"}, Action::Refuse,
+        Case{"platform=",
+             {"-platform=xcb"},
+             Action::Refuse,
              "unknown option '-platform=xcb'" + Unknown},
         // A file of L-systems and a name, with Qt's options anywhere.
         Case{"file", {"fern.l"}, Action::Run, ""},
-        Case{"file and name", {"-reverse", "fern.l", "-style", "fusion", "Fern"}, Action::Run,
-             ""},
+        Case{"file and name", {"-reverse", "fern.l", "-style", "fusion", "Fern"}, Action::Run, ""},
         Case{"file after options end", {"--", "--help"}, Action::Run, ""},
         Case{"lone dash", {"-"}, Action::Run, ""},
-        Case{"three", {"fern.l", "Fern", "more"}, Action::Refuse,
+        Case{"three",
+             {"fern.l", "Fern", "more"},
+             Action::Refuse,
              "unexpected argument 'more'; the viewer takes FILE.l and NAME at most (--help "
              "lists the options)"},
         // The window's language.
         Case{"lang", {"--lang", "en"}, Action::Run, ""},
         Case{"lang=", {"--lang=ru", "fern.l"}, Action::Run, ""},
-        Case{"lang without value", {"--lang"}, Action::Refuse,
+        Case{"lang without value",
+             {"--lang"},
+             Action::Refuse,
              "option '--lang' needs a value: ru or en"},
-        Case{"lang unknown", {"--lang", "de"}, Action::Refuse,
+        Case{"lang unknown",
+             {"--lang", "de"},
+             Action::Refuse,
              "option '--lang' takes ru or en, not 'de'"},
         Case{"lang= empty", {"--lang="}, Action::Refuse, "option '--lang' takes ru or en, not ''"},
-        Case{"escape sequence", {"--\x1b]0;owned\x07"}, Action::Refuse,
+        Case{"escape sequence",
+             {"--\x1b]0;owned\x07"},
+             Action::Refuse,
              "unknown option '--\\x1b]0;owned\\x07'" + Unknown},
-        Case{"long", {"--" + std::string(100000, 'a')}, Action::Refuse,
+        Case{"long",
+             {"--" + std::string(100000, 'a')},
+             Action::Refuse,
              "unknown option '--" + std::string(58, 'a') + "…'" + Unknown}),
     [](const testing::TestParamInfo<Case>& row) {
         std::string name = row.param.name;
@@ -143,8 +160,7 @@ constexpr UiLanguage En = UiLanguage::English;
 INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageChoiceTest,
     testing::Values(
-        LocaleCase{"nothing set", {}, Ru},
-        LocaleCase{"LANG C", {.lang = "C"}, Ru},
+        LocaleCase{"nothing set", {}, Ru}, LocaleCase{"LANG C", {.lang = "C"}, Ru},
         LocaleCase{"LANG POSIX", {.lang = "POSIX"}, Ru},
         LocaleCase{"LANG C UTF8", {.lang = "C.UTF-8"}, Ru},
         LocaleCase{"LANG ru", {.lang = "ru_RU.UTF-8"}, Ru},
@@ -155,17 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"LANG with modifier", {.lang = "ru_RU@euro"}, Ru},
         // LC_ALL over LC_MESSAGES over LANG.
         LocaleCase{"LC_ALL over LANG", {.lcAll = "en_GB.UTF-8", .lang = "ru_RU.UTF-8"}, En},
-        LocaleCase{"LC_MESSAGES over LANG", {.lcMessages = "ru_RU.UTF-8", .lang = "en_US.UTF-8"},
-                   Ru},
-        LocaleCase{"LC_ALL over LC_MESSAGES",
-                   {.lcAll = "ru_RU.UTF-8", .lcMessages = "en_US.UTF-8"}, Ru},
+        LocaleCase{
+            "LC_MESSAGES over LANG", {.lcMessages = "ru_RU.UTF-8", .lang = "en_US.UTF-8"}, Ru},
+        LocaleCase{
+            "LC_ALL over LC_MESSAGES", {.lcAll = "ru_RU.UTF-8", .lcMessages = "en_US.UTF-8"}, Ru},
         LocaleCase{"LC_ALL C", {.lcAll = "C", .lang = "en_US.UTF-8"}, Ru},
         // LANGUAGE lists languages in order; the first the program has counts.
         LocaleCase{"LANGUAGE ru", {.language = "ru", .lang = "en_US.UTF-8"}, Ru},
         LocaleCase{"LANGUAGE en", {.language = "en_GB:en", .lang = "ru_RU.UTF-8"}, En},
         LocaleCase{"LANGUAGE de then ru", {.language = "de:ru", .lang = "de_DE.UTF-8"}, Ru},
-        LocaleCase{"LANGUAGE fr then en then ru", {.language = "fr:en:ru", .lang = "fr_FR.UTF-8"},
-                   En},
+        LocaleCase{
+            "LANGUAGE fr then en then ru", {.language = "fr:en:ru", .lang = "fr_FR.UTF-8"}, En},
         LocaleCase{"LANGUAGE none known", {.language = "de:fr", .lang = "ru_RU.UTF-8"}, En},
         LocaleCase{"LANGUAGE empty entries", {.language = "::ru:", .lang = "de_DE.UTF-8"}, Ru},
         // ... but not under a C locale, which is the program's own language.
@@ -183,10 +199,10 @@ TEST(ViewerTexts, HelpAndVersion)
 {
     const std::string usage = ViewerUsage();
     EXPECT_TRUE(usage.starts_with("Usage: uzorgrad ")) << usage;
-    for (const char* part : {"-h, --help", "-v, --version", "-platform", "Enter", "Backspace",
-                             "Escape", "\"Фрактал\"", "\"О программе\"", "uzorgrad-render(1)",
-                             "FILE.l [NAME]", "\"Открыть L-систему…\" (Ctrl+O)",
-                             "--lang ru|en", "LANGUAGE", "LANG"})
+    for (const char* part :
+         {"-h, --help", "-v, --version", "-platform", "Enter", "Backspace", "Escape", "\"Фрактал\"",
+          "\"О программе\"", "uzorgrad-render(1)", "FILE.l [NAME]",
+          "\"Открыть L-систему…\" (Ctrl+O)", "--lang ru|en", "LANGUAGE", "LANG", "\"Сглаживание\""})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     // No line wider than a terminal: characters counted, not UTF-8 bytes.
     std::size_t width = 0;

@@ -41,20 +41,23 @@ void PostKey(QObject* receiver, Qt::Key key)
 void Wheel(MainWindow& form, int delta)
 {
     const QPointF at(150, 150);
-    QWheelEvent event(at, form.surface()->mapToGlobal(at), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(at, form.surface()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(form.surface(), &event);
 }
 
 std::array<float, 3> WorldWindow()
 {
-    return {test::WindowState().WorldLeft, test::WindowState().WorldRight, test::WindowState().WorldTop};
+    return {test::WindowState().WorldLeft, test::WindowState().WorldRight,
+            test::WindowState().WorldTop};
 }
 
 bool WorldIsFinite()
 {
-    return std::isfinite(test::WindowState().WorldLeft) && std::isfinite(test::WindowState().WorldRight) &&
-           std::isfinite(test::WindowState().WorldTop) && test::WindowState().WorldLeft < test::WindowState().WorldRight;
+    return std::isfinite(test::WindowState().WorldLeft) &&
+           std::isfinite(test::WindowState().WorldRight) &&
+           std::isfinite(test::WindowState().WorldTop) &&
+           test::WindowState().WorldLeft < test::WindowState().WorldRight;
 }
 
 } // namespace
@@ -75,8 +78,8 @@ private slots:
         QTest::addColumn<int>("barPosition");
         QTest::addColumn<int>("divisor");
         const auto row = [](const char* caption, int kind, int max, int position, int divisor) {
-            QTest::newRow(caption) << QString::fromUtf8(caption) << kind << max << position
-                                   << divisor;
+            QTest::newRow(caption)
+                << QString::fromUtf8(caption) << kind << max << position << divisor;
         };
         row("Кривая Коха 1", 1, 360, 0, 1);
         row("Кривая Коха 2", 2, 360, 0, 1);
@@ -138,7 +141,8 @@ private slots:
         QTest::addColumn<int>("barAfter");
         QTest::newRow("plain row at start")
             << QStringList{"Кривая Коха 1"} << Angles{0} << 0.0 << 0;
-        QTest::newRow("divisor row at start") << QStringList{"Дерево"} << Angles{0, 0} << 0.0 << 180;
+        QTest::newRow("divisor row at start")
+            << QStringList{"Дерево"} << Angles{0, 0} << 0.0 << 180;
         QTest::newRow("tree then Koch 1")
             << QStringList{"Дерево", "Кривая Коха 1"} << Angles{-180, -180} << -180.0 << 0;
         QTest::newRow("tree, Koch 1, Koch 1 again")
@@ -193,7 +197,7 @@ private slots:
             {[&] { QTest::keyClick(bar, Qt::Key_PageUp); }, 2, 4},
             {[&] { QTest::keyClick(bar, Qt::Key_Up); }, 1, 5},
             {[&] { QTest::keyClick(bar, Qt::Key_End); }, 360, 6},
-            {[&] { bar->setValue(360); }, 360, 6},  // no move, no event
+            {[&] { bar->setValue(360); }, 360, 6},   // no move, no event
             {[&] { bar->setMaximum(400); }, 360, 6}, // the position stays
             {[&] { bar->setMaximum(50); }, 50, 7},   // clamped: it moves
             {[&] { QTest::keyClick(bar, Qt::Key_Home); }, 0, 8},
@@ -386,8 +390,8 @@ private slots:
         QTest::newRow("towards the user: in") << -120 << -1.9215686f << 1.9215686f << 1.9352942f;
         QTest::newRow("away from the user: out") << 120 << -2.08f << 2.08f << 2.066f;
         QTest::newRow("zero: out") << 0 << -2.08f << 2.08f << 2.066f;
-        QTest::newRow("a large step is one step") << -960 << -1.9215686f << 1.9215686f
-                                                  << 1.9352942f;
+        QTest::newRow("a large step is one step")
+            << -960 << -1.9215686f << 1.9215686f << 1.9352942f;
     }
 
     void wheelZoomsAboutTheCentre()

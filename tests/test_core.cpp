@@ -176,6 +176,37 @@ TEST(Drag, StepsAddUp)
     ExpectWindow({-2.1428571f, 1.8571428f, 1.9285715f});
 }
 
+// Zoomed in as far as it goes and the window then enlarged, a pixel is finer
+// than single precision can show. A pan along the same numbers loses nothing
+// and is taken; one towards coarser numbers is refused.
+TEST(Drag, AtTheFinestZoomAPanThatLosesNothingIsTaken)
+{
+    StartState();
+    DrawState.WorldLeft = 1.0f;
+    DrawState.WorldRight = 5.0f;
+    UpdateViewScale(DrawState);
+    while (ZoomBy(DrawState, ZoomInFactor)) {
+    }
+    SetClientSize(DrawState, 600, 562);
+    const auto stepsNow = [] {
+        return PixelInPrecisionSteps(DrawState, DrawState.WorldLeft, DrawState.WorldRight,
+                                     DrawState.WorldTop);
+    };
+    const double finest = stepsNow();
+    ASSERT_LT(finest, 1.0);
+    DrawState.DragX = 300;
+    DrawState.DragY = 300;
+    const WorldWindow before = CurrentWindow();
+    ASSERT_TRUE(PanTo(DrawState, 200, 300)); // 100 pixels sideways, still between 2 and 4
+    EXPECT_GT(DrawState.WorldLeft, before.left);
+    EXPECT_EQ(DrawState.WorldTop, before.top);
+    EXPECT_GE(stepsNow(), finest);
+    // Past 4 a step of single precision is twice as long.
+    const WorldWindow here = CurrentWindow();
+    EXPECT_FALSE(PanTo(DrawState, 200 - static_cast<int>(2.0 / DrawState.PixelSize), 300));
+    ExpectSameWindow(here);
+}
+
 // ---- Zoom ------------------------------------------------------------------------
 
 TEST(Wheel, OneStepPerEventWhateverTheDelta)
@@ -189,9 +220,8 @@ TEST(Wheel, OneStepPerEventWhateverTheDelta)
     };
     // Towards the user zooms in, away or zero out; the size of the delta does
     // not matter.
-    for (const Row row : {Row{-120, ZoomInFactor}, Row{-1, ZoomInFactor},
-                          Row{-960, ZoomInFactor}, Row{0, ZoomOutFactor},
-                          Row{1, ZoomOutFactor}, Row{120, ZoomOutFactor}}) {
+    for (const Row row : {Row{-120, ZoomInFactor}, Row{-1, ZoomInFactor}, Row{-960, ZoomInFactor},
+                          Row{0, ZoomOutFactor}, Row{1, ZoomOutFactor}, Row{120, ZoomOutFactor}}) {
         SCOPED_TRACE(row.delta);
         EXPECT_EQ(WheelZoomFactor(row.delta), row.factor);
     }
@@ -266,7 +296,8 @@ TEST(ZoomSteps, ZoomingInStopsWhereSinglePrecisionNoLongerTellsThePixelsApart)
     EXPECT_EQ(zoomed, 292); // a width of about 280 steps of single precision at x 1
     EXPECT_LT(DrawState.WorldLeft, DrawState.WorldRight);
     EXPECT_NEAR(DrawState.WorldLeft, 1.0f, 1e-4f);
-    EXPECT_GE(PixelInPrecisionSteps(DrawState, DrawState.WorldLeft, DrawState.WorldRight, DrawState.WorldTop),
+    EXPECT_GE(PixelInPrecisionSteps(DrawState, DrawState.WorldLeft, DrawState.WorldRight,
+                                    DrawState.WorldTop),
               1.0);
 }
 
@@ -354,4 +385,12 @@ TEST(WorldLimit, APanBeyondTheLimitIsRefused)
     // A small step within the limit is taken.
     EXPECT_TRUE(PanTo(DrawState, 1, 1));
     EXPECT_EQ(DrawState.DragX, 1);
+    // Edges right at the limit are within it: a pan along them is taken.
+    DrawState.WorldLeft = -WorldLimit;
+    DrawState.WorldRight = WorldLimit;
+    DrawState.WorldTop = 0.0f;
+    UpdateViewScale(DrawState);
+    EXPECT_TRUE(PanTo(DrawState, 1, 11));
+    EXPECT_EQ(DrawState.WorldLeft, -WorldLimit);
+    EXPECT_EQ(DrawState.WorldRight, WorldLimit);
 }

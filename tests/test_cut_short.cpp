@@ -87,7 +87,7 @@ TEST_P(CutShortTest, PumpsOnceInEveryCall)
 // ---- A lowered Depth ends every drawing ---------------------------------------------
 
 struct Lowering {
-    double at;    // where in the drawing, as a share of its pumps
+    double at; // where in the drawing, as a share of its pumps
     int toDepth;
 };
 
@@ -97,8 +97,8 @@ TEST_P(CutShortTest, LoweredDepthInTheMiddleEndsTheDrawing)
     Draw(depth);
     const int fullPumps = PumpCount;
     const std::size_t fullPrimitives = recorder.PrimitiveCount();
-    for (const Lowering lowering : {Lowering{0.5, 1}, Lowering{0.5, 2}, Lowering{0.1, 1},
-                                    Lowering{0.9, depth - 1}}) {
+    for (const Lowering lowering :
+         {Lowering{0.5, 1}, Lowering{0.5, 2}, Lowering{0.1, 1}, Lowering{0.9, depth - 1}}) {
         if (lowering.toDepth < 1 || lowering.toDepth >= depth)
             continue;
         SCOPED_TRACE("depth " + std::to_string(depth) + " lowered to " +
@@ -133,7 +133,8 @@ TEST_P(CutShortTest, ProgressRisesFromNearZeroToTheWhole)
     const int fullPumps = PumpCount;
     // Unchanged, Enter pressed at a third of the drawing, Backspace at a third.
     for (const int change : {0, +1, -1}) {
-        if (depth + change < 1 || depth + change > MaxDrawableDepth(drawing, GetParam(), GuaranteedStackEntries))
+        if (depth + change < 1 ||
+            depth + change > MaxDrawableDepth(drawing, GetParam(), GuaranteedStackEntries))
             continue;
         SCOPED_TRACE("depth " + std::to_string(depth) + " changed by " + std::to_string(change));
         std::vector<double> seen;
@@ -142,8 +143,8 @@ TEST_P(CutShortTest, ProgressRisesFromNearZeroToTheWhole)
             const double progress = DrawingProgress(drawing);
             seen.push_back(progress);
             if (change == 0 && fullPumps >= 2000)
-                worstMiss = std::max(worstMiss,
-                                     std::fabs(progress - static_cast<double>(n) / fullPumps));
+                worstMiss =
+                    std::max(worstMiss, std::fabs(progress - static_cast<double>(n) / fullPumps));
             if (n == fullPumps / 3)
                 DrawState.Depth += change;
         };
@@ -164,7 +165,8 @@ TEST_P(CutShortTest, ProgressRisesFromNearZeroToTheWhole)
 
 TEST_P(CutShortTest, EstimatesAreWhatTheDrawingDoes)
 {
-    for (int depth = 1; depth <= MaxDrawableDepth(drawing, GetParam(), GuaranteedStackEntries); ++depth) {
+    for (int depth = 1; depth <= MaxDrawableDepth(drawing, GetParam(), GuaranteedStackEntries);
+         ++depth) {
         const double estimate = EstimatedPrimitives(drawing, GetParam(), depth);
         if (estimate > 300'000) // counted beyond the first levels: extrapolated
             break;
@@ -188,12 +190,13 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, CutShortTest,
 TEST(DrawingEstimates, DeepestDrawingsInClosedForm)
 {
     const DrawingContext none;
-    EXPECT_EQ(EstimatedPrimitives(none, 19, 29), 4.0 * std::pow(3.0, 28)); // solar signs: 4 × 3^(D-1)
+    EXPECT_EQ(EstimatedPrimitives(none, 19, 29),
+              4.0 * std::pow(3.0, 28)); // solar signs: 4 × 3^(D-1)
     EXPECT_EQ(EstimatedPrimitives(none, 16, 28), (std::pow(3.0, 27) - 1) / 2); // fern
-    EXPECT_EQ(EstimatedPrimitives(none, 15, 15), std::pow(4.0, 15) + 2);      // second snowflake
-    EXPECT_EQ(EstimatedPrimitives(none, 17, 28), 2.0 * 28 - 1);               // spiral
+    EXPECT_EQ(EstimatedPrimitives(none, 15, 15), std::pow(4.0, 15) + 2);       // second snowflake
+    EXPECT_EQ(EstimatedPrimitives(none, 17, 28), 2.0 * 28 - 1);                // spiral
     EXPECT_EQ(EstimatedPrimitives(none, 5, 29), 3.0 * std::pow(2.0, 29) - 3);  // snowflake
-    EXPECT_EQ(EstimatedPrimitives(none, 99, 3), 0.0);                         // no such kind
+    EXPECT_EQ(EstimatedPrimitives(none, 99, 3), 0.0);                          // no such kind
 }
 
 } // namespace

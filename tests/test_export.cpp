@@ -105,8 +105,7 @@ QStringList Command(const QStringList& args, const QStringList& tuning, QString&
 }
 
 Run RunProgram(const QStringList& args, const QString& dir,
-               const QProcessEnvironment& env = Environment({}),
-               const QStringList& tuning = {},
+               const QProcessEnvironment& env = Environment({}), const QStringList& tuning = {},
                const std::function<void()>& inChild = {})
 {
     QProcess process;
@@ -156,11 +155,11 @@ QByteArray ReadFile(const QString& path)
 
 void SnapshotInto(const QString& dir, const QString& prefix, QMap<QString, QByteArray>& files)
 {
-    for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden |
-                                                   QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                   QDir::NoDotAndDotDot)) {
         const QString path = dir + '/' + name;
         const QByteArray native = QFile::encodeName(path);
-        struct stat st{};
+        struct stat st {};
         QByteArray& entry = files[prefix + name];
         if (::lstat(native.constData(), &st) != 0) {
             entry = "<gone>";
@@ -195,7 +194,8 @@ bool OneClearLine(const QString& err, QString& why)
     if (!err.endsWith('\n') || err.count('\n') != 1)
         return why = QStringLiteral("not one line: ") + err, false;
     for (const QChar c : err.chopped(1))
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || (c.unicode() >= 0x80 && c.unicode() < 0xa0))
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f ||
+            (c.unicode() >= 0x80 && c.unicode() < 0xa0))
             return why = QStringLiteral("a control character: ") + err, false;
     if (err.size() > 320)
         return why = QStringLiteral("%1 characters long").arg(err.size()), false;
@@ -223,16 +223,19 @@ QStringList Arguments(const Picture& p, const QString& out)
         p.lsystem ? QStringList{QStringLiteral("--lsystem"), Collection, QStringLiteral("--name"),
                                 QString::fromStdString(p.lsystem->Name)}
                   : QStringList{QStringLiteral("--kind"), QString::number(p.kind)};
-    return what + QStringList{
-            QStringLiteral("--depth"), QString::number(p.depth),
-            QStringLiteral("--angle"), QString::number(p.angle, 'g', 17),
-            QStringLiteral("--view"),
-            QStringLiteral("%1,%2,%3")
-                .arg(double(v.left), 0, 'g', 9)
-                .arg(double(v.right), 0, 'g', 9)
-                .arg(double(v.top), 0, 'g', 9),
-            QStringLiteral("--size"),  QStringLiteral("%1x%2").arg(v.width).arg(v.height),
-            QStringLiteral("--out"),   out};
+    return what + QStringList{QStringLiteral("--depth"),
+                              QString::number(p.depth),
+                              QStringLiteral("--angle"),
+                              QString::number(p.angle, 'g', 17),
+                              QStringLiteral("--view"),
+                              QStringLiteral("%1,%2,%3")
+                                  .arg(double(v.left), 0, 'g', 9)
+                                  .arg(double(v.right), 0, 'g', 9)
+                                  .arg(double(v.top), 0, 'g', 9),
+                              QStringLiteral("--size"),
+                              QStringLiteral("%1x%2").arg(v.width).arg(v.height),
+                              QStringLiteral("--out"),
+                              out};
 }
 
 // Whether the program's OpenGL of this kind can be had here: nothing if it
@@ -242,7 +245,8 @@ std::optional<QString> BackendMissing(const QString& backend, const QString& dir
     const Run run = RunProgram({"--kind", "1", "--depth", "1", "--out", "probe.png"}, dir,
                                Environment(backend), OpenGlTuning(backend));
     QFile::remove(dir + "/probe.png");
-    none = run.exitCode == 1 && run.err.startsWith("uzorgrad-render: no OpenGL to draw the PNG with");
+    none =
+        run.exitCode == 1 && run.err.startsWith("uzorgrad-render: no OpenGL to draw the PNG with");
     if (run.exitCode == 0)
         return std::nullopt;
     return run.err;
@@ -297,8 +301,9 @@ std::optional<QString> SetScene(const QString& scene, const QString& dir, Mounte
     const bool root = ::geteuid() == 0;
     const uid_t nobody = Nobody();
     const auto cannot = [&](const char* what) {
-        return std::optional<QString>(QStringLiteral("cannot set up '%1': %2: %3")
-                                          .arg(scene, what, QString::fromLocal8Bit(strerror(errno))));
+        return std::optional<QString>(
+            QStringLiteral("cannot set up '%1': %2: %3")
+                .arg(scene, what, QString::fromLocal8Bit(strerror(errno))));
     };
     const auto needRoot = [&](const char* what) {
         return std::optional<QString>(QStringLiteral("%1 needs root").arg(what));
@@ -325,8 +330,7 @@ std::optional<QString> SetScene(const QString& scene, const QString& dir, Mounte
                               : MakeLink(dir, "../victim/secret.svg", "sticky/pic.svg", owner);
         if (!made)
             return cannot("link");
-        if (scene == "own link to a planted one" &&
-            !MakeLink(dir, "sticky/pic.svg", "chain.svg"))
+        if (scene == "own link to a planted one" && !MakeLink(dir, "sticky/pic.svg", "chain.svg"))
             return cannot("link");
         return std::nullopt;
     }
@@ -335,20 +339,35 @@ std::optional<QString> SetScene(const QString& scene, const QString& dir, Mounte
             return needRoot("a link of another user");
         const bool open = scene == "planted link, no sticky bit";
         if (!MakeDir(dir, open ? "open" : "private", open ? 0777 : 0755) ||
-            !MakeLink(dir, "../victim/secret.svg", open ? "open/pic.svg" : "private/pic.svg", nobody))
+            !MakeLink(dir, "../victim/secret.svg", open ? "open/pic.svg" : "private/pic.svg",
+                      nobody))
             return cannot("link");
         return std::nullopt;
     }
     if (scene == "own dangling link")
-        return MakeLink(dir, "victim/new.svg", "dangling.svg") ? std::nullopt
-                                                                            : cannot("link");
+        return MakeLink(dir, "victim/new.svg", "dangling.svg") ? std::nullopt : cannot("link");
     if (scene == "dangling link into nothing")
-        return MakeLink(dir, "nowhere/new.svg", "dangling.svg") ? std::nullopt
-                                                                             : cannot("link");
+        return MakeLink(dir, "nowhere/new.svg", "dangling.svg") ? std::nullopt : cannot("link");
     if (scene == "loop")
-        return MakeLink(dir, "b.svg", "a.svg") && MakeLink(dir, "a.svg", "b.svg")
+        return MakeLink(dir, "b.svg", "a.svg") && MakeLink(dir, "a.svg", "b.svg") ? std::nullopt
+                                                                                  : cannot("link");
+    if (scene.startsWith("chain of ")) { // link1.svg -> link2.svg -> ... -> victim/new.svg
+        const int links = scene.section(' ', 2, 2).toInt();
+        for (int i = 1; i <= links; ++i) {
+            const QByteArray target = i == links ? QByteArray("victim/new.svg")
+                                                 : "link" + QByteArray::number(i + 1) + ".svg";
+            const QByteArray name = "link" + QByteArray::number(i) + ".svg";
+            if (!MakeLink(dir, target.constData(), name.constData()))
+                return cannot("link");
+        }
+        return std::nullopt;
+    }
+    if (scene == "umask 027")
+        return std::nullopt;
+    if (scene == "old file of mode 0604")
+        return ::chmod(QFile::encodeName(dir + "/existing.svg").constData(), 0604) == 0
                    ? std::nullopt
-                   : cannot("link");
+                   : cannot("chmod");
     if (scene == "fifo")
         return ::mkfifo(QFile::encodeName(dir + "/fifo.svg").constData(), 0644) == 0
                    ? std::nullopt
@@ -387,10 +406,13 @@ std::optional<QString> SetScene(const QString& scene, const QString& dir, Mounte
     return QStringLiteral("no scene '%1'").arg(scene);
 }
 
-// How the program is started in the scene: under a file size limit, or, for
-// root, without the capabilities that let it write where permissions forbid.
+// How the program is started in the scene: under a file size limit, with a
+// umask of its own, or, for root, without the capabilities that let it write
+// where permissions forbid.
 std::function<void()> ChildSetup(const QString& scene)
 {
+    if (scene == "umask 027")
+        return [] { ::umask(027); };
     if (scene == "file size limit") // below the smallest file written (a 2 KB PNG)
         return [] {
             const rlimit limit{1024, 1024};
@@ -399,7 +421,8 @@ std::function<void()> ChildSetup(const QString& scene)
     if (scene == "no write permission" || scene == "read-only file")
         return [] {
             if (::geteuid() == 0)
-                for (int capability : {1 /* DAC_OVERRIDE */, 2 /* DAC_READ_SEARCH */, 3 /* FOWNER */})
+                for (int capability :
+                     {1 /* DAC_OVERRIDE */, 2 /* DAC_READ_SEARCH */, 3 /* FOWNER */})
                     ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
         };
     return {};
@@ -481,6 +504,9 @@ private slots:
             "--transparent takes no value");
         row("svg limit zero", "--kind 1 --depth 1 --max-svg-bytes 0 --out existing.svg",
             "--max-svg-bytes '0' is not a positive number of bytes (K, M, G allowed)");
+        row("primitive limit not a number",
+            "--kind 1 --depth 1 --max-primitives 1\x1b[2Jx --out existing.svg",
+            "--max-primitives '1\\x1b[2Jx' is not a positive whole number");
         row("svg beyond its limit",
             "--kind dragon-out --depth 12 --max-svg-bytes 4K --out existing.svg",
             "the SVG of dragon-out at depth 12 would exceed 4 KiB; --max-svg-bytes raises the "
@@ -513,7 +539,7 @@ private slots:
         // What is echoed is cut short, and a terminal is not sent what it acts on.
         const QString escapes = QStringLiteral("\x1b[31mred\x1b]0;title\x07");
         QTest::newRow("kind long, with escapes")
-            << QStringList{"--kind", escapes + QString(120000, 'k'), "--depth", "1", "--out",
+            << QStringList{"--kind",      escapes + QString(120000, 'k'), "--depth", "1", "--out",
                            "existing.png"}
             << "--kind '\\x1b[31mred\\x1b]0;title\\x07" + QString(42, 'k') +
                    QString::fromUtf8("\u2026' is no fractal");
@@ -521,12 +547,13 @@ private slots:
             << QStringList{"--" + QString(5000, 'o') + escapes, "--kind", "1"}
             << "unknown option '--" + QString(58, 'o') + QString::fromUtf8("\u2026'");
         QTest::newRow("size with a line break and a reversal")
-            << QStringList{"--kind", "1", "--depth", "1", "--size",
-                           QString::fromUtf8("10x\n\u202e01"), "--out", "existing.png"}
+            << QStringList{"--kind", "1",           "--depth",
+                           "1",      "--size",      QString::fromUtf8("10x\n\u202e01"),
+                           "--out",  "existing.png"}
             << "--size '10x\\x0a\\u{202e}01' is not WIDTHxHEIGHT";
         QTest::newRow("out long, with escapes")
-            << QStringList{"--kind", "1", "--depth", "1", "--out",
-                           "missing" + escapes + QString(3000, 'd') + "/x.png"}
+            << QStringList{"--kind", "1",     "--depth",
+                           "1",      "--out", "missing" + escapes + QString(3000, 'd') + "/x.png"}
             << "cannot write 'missing\\x1b[31mred\\x1b]0;t" + QString::fromUtf8("\u2026") +
                    QString(34, 'd') + "/x.png': directory 'missing\\x1b";
 
@@ -540,17 +567,18 @@ private slots:
             "--lsystem: missing.l: cannot be read: No such file or directory");
         const QString jpeg = QStringLiteral(UZORGRAD_SOURCE_DIR "/assets/about.jpg");
         row("lsystem not text", "--lsystem " + jpeg + " --depth 1" + out,
-            "--lsystem: " +
-                QString::fromStdString(Printable(jpeg.toStdString(), Cut::InMiddle)) +
+            "--lsystem: " + QString::fromStdString(Printable(jpeg.toStdString(), Cut::InMiddle)) +
                 ":1:5: is not a text file (byte 0x00)");
         row("lsystem is a directory", "--lsystem folder.png --depth 1" + out,
             "--lsystem: folder.png: is a directory, not an L-system file");
         row("lsystem name not in the file", "--name nope --depth 1" + classic + out,
-            "--name: " + ClassicStyleShown + ": no system named 'nope' in the file; it holds: "
-            "Koch-Curve SplitRule Erase Quote Shrink Mixed.Case_Name&2");
+            "--name: " + ClassicStyleShown +
+                ": no system named 'nope' in the file; it holds: "
+                "Koch-Curve SplitRule Erase Quote Shrink Mixed.Case_Name&2");
         row("lsystem name of a faulty system", "--name RESERVED --depth 1" + classic + out,
-            "--name: " + ClassicStyleShown + ":47:3: system 'Reserved': a rule for the command "
-            "character '+'");
+            "--name: " + ClassicStyleShown +
+                ":47:3: system 'Reserved': a rule for the command "
+                "character '+'");
         row("lsystem depth beyond 100 million commands",
             "--name koch-curve --depth 13" + classic + out,
             "--depth 13 is out of range for Koch-Curve: 1 to 12 (deeper would read more than "
@@ -639,14 +667,16 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("changed");
+        QTest::addColumn<int>("mode"); // the changed file's permissions, 0 for any
         const auto row = [](const char* scene, const QString& out, int exitCode,
-                            const QString& message, const QString& changed) {
+                            const QString& message, const QString& changed, int mode = 0) {
             const bool png = out.endsWith(QLatin1String(".png"));
             QStringList args{"--kind", "koch1", "--depth", "6", "--out", out};
             if (png)
-                args << "--size" << "1000x1000";
+                args << "--size"
+                     << "1000x1000";
             QTest::addRow("%s, %s", scene, qPrintable(out.right(40)))
-                << QString::fromLatin1(scene) << args << exitCode << message << changed;
+                << QString::fromLatin1(scene) << args << exitCode << message << changed << mode;
         };
         const QString planted =
             QStringLiteral("owned by another user (uid %1) in the world-writable directory ")
@@ -661,8 +691,8 @@ private slots:
                 planted + "'sticky'; refusing to follow it",
             {});
         row("own link to a planted one", "chain.svg", 2,
-            "cannot write 'chain.svg': the symbolic link 'sticky/pic.svg' on its way is " + planted +
-                "'sticky'; refusing to follow it",
+            "cannot write 'chain.svg': the symbolic link 'sticky/pic.svg' on its way is " +
+                planted + "'sticky'; refusing to follow it",
             {});
         row("planted dangling link", "sticky/pic.svg", 2,
             "cannot write 'sticky/pic.svg': it is a symbolic link " + planted +
@@ -676,17 +706,27 @@ private slots:
         // they stay as they were.
         row("own link in a sticky directory", "sticky/pic.svg", 0, {}, "victim/secret.svg");
         row("directory owner's link", "sticky/pic.svg", 0, {}, "victim/secret.svg");
-        row("other user's link, private directory", "private/pic.svg", 0, {},
-            "victim/secret.svg");
+        row("other user's link, private directory", "private/pic.svg", 0, {}, "victim/secret.svg");
         row("own dangling link", "dangling.svg", 0, {}, "victim/new.svg");
         row("dangling link into nothing", "dangling.svg", 2,
             "cannot write 'dangling.svg': directory 'nowhere' (where the symbolic link "
             "'dangling.svg' leads): No such file or directory",
             {});
         row("loop", "a.svg", 2,
-            "cannot write 'a.svg': its symbolic links go round in a loop (or are more than 40 deep)",
+            "cannot write 'a.svg': its symbolic links go round in a loop (or are more than 40 "
+            "deep)",
             {});
         row("fifo", "fifo.svg", 2, "'fifo.svg' exists and is not a regular file", {});
+        // As many links in a row as are followed, and one more.
+        row("chain of 40 links", "link1.svg", 0, {}, "victim/new.svg");
+        row("chain of 41 links", "link1.svg", 2,
+            "cannot write 'link1.svg': its symbolic links go round in a loop (or are more than 40 "
+            "deep)",
+            {});
+        // A new file's permissions are those the umask leaves of 0666; an
+        // overwritten one keeps its own.
+        row("umask 027", "new.svg", 0, {}, "new.svg", 0640);
+        row("old file of mode 0604", "existing.svg", 0, {}, "existing.svg", 0604);
 
         // The longest name a file may have, and one longer.
         const QString longest = QString(251, 'n') + ".svg";
@@ -697,17 +737,19 @@ private slots:
             {});
         // The far end of the angles taken.
         QTest::newRow("angle at its bound")
-            << QString() << QStringList{"--kind", "koch2", "--depth", "3", "--angle", "-1e6",
-                                        "--out", "existing.svg"}
-            << 0 << QString() << QStringLiteral("existing.svg");
+            << QString() << QStringList{"--kind",  "koch2", "--depth", "3",
+                                        "--angle", "-1e6",  "--out",   "existing.svg"}
+            << 0 << QString() << QStringLiteral("existing.svg") << 0;
 
         // Writes that fail: the system's reason, exit 1, the old file whole.
         row("full disk", "full/existing.png", 1,
             "cannot write 'full/existing.png': No space left on device", {});
         row("full disk", "full/existing.svg", 1,
             "cannot write 'full/existing.svg': No space left on device", {});
-        row("file size limit", "existing.png", 1, "cannot write 'existing.png': File too large", {});
-        row("file size limit", "existing.svg", 1, "cannot write 'existing.svg': File too large", {});
+        row("file size limit", "existing.png", 1, "cannot write 'existing.png': File too large",
+            {});
+        row("file size limit", "existing.svg", 1, "cannot write 'existing.svg': File too large",
+            {});
         row("no write permission", "ro/existing.svg", 1,
             "cannot write 'ro/existing.svg': Permission denied", {});
         row("no write permission", "ro/new.svg", 1, "cannot write 'ro/new.svg': Permission denied",
@@ -723,6 +765,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, message);
         QFETCH(QString, changed);
+        QFETCH(int, mode);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         if (args.contains(QStringLiteral("--size"))) { // a PNG
@@ -754,6 +797,11 @@ private slots:
         auto after = Snapshot(dir.path());
         if (!changed.isEmpty()) {
             QVERIFY2(after.value(changed).startsWith("<?xml"), qPrintable(changed));
+            if (mode != 0) {
+                struct stat st {};
+                QCOMPARE(::stat(QFile::encodeName(dir.filePath(changed)).constData(), &st), 0);
+                QCOMPARE(int(st.st_mode & 07777), mode);
+            }
             after.remove(changed);
             auto unchanged = before;
             unchanged.remove(changed);
@@ -797,24 +845,25 @@ private slots:
         QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 22);
         QVERIFY(lines.takeFirst().startsWith("kind  name"));
-        const QHash<QString, QString> ranges{{"koch1", "-360..0"},       {"h-fractal", "-180..180"},
-                                             {"tree", "-180..180"},      {"binary-tree", "-25..25"},
-                                             {"snowflake", "-360..0"},   {"snowflake2", "-45..135"},
-                                             {"fern", "-180..180"},      {"solar3", "-360..0"}};
+        const QHash<QString, QString> ranges{{"koch1", "-360..0"},     {"h-fractal", "-180..180"},
+                                             {"tree", "-180..180"},    {"binary-tree", "-25..25"},
+                                             {"snowflake", "-360..0"}, {"snowflake2", "-45..135"},
+                                             {"fern", "-180..180"},    {"solar3", "-360..0"}};
         for (int i = 0; i < 21; ++i) {
             const FractalInfo& f = Fractals[i];
             const QStringList cells = lines[i].split(' ', Qt::SkipEmptyParts);
             QVERIFY(cells.size() >= 6); // the caption may have spaces
             QCOMPARE(cells[0], QString::number(f.Kind));
             QCOMPARE(cells[1], QString::fromLatin1(f.Slug));
-            QCOMPARE(cells[2], QStringLiteral("1-%1").arg(MaxDrawableDepth(DrawingContext{}, f.Kind, GuaranteedStackEntries)));
+            QCOMPARE(cells[2], QStringLiteral("1-%1").arg(MaxDrawableDepth(
+                                   DrawingContext{}, f.Kind, GuaranteedStackEntries)));
             QCOMPARE(cells[3], f.UsesAngle ? QStringLiteral("yes") : QStringLiteral("no"));
             if (ranges.contains(f.Slug))
                 QCOMPARE(cells[4], ranges[f.Slug]);
             // The caption in English, then in Russian, as the menu has them.
-            const QRegularExpression captions(
-                QStringLiteral("  %1 +%2$").arg(QRegularExpression::escape(f.EnglishName),
-                                               QRegularExpression::escape(f.Caption)));
+            const QRegularExpression captions(QStringLiteral("  %1 +%2$")
+                                                  .arg(QRegularExpression::escape(f.EnglishName),
+                                                       QRegularExpression::escape(f.Caption)));
             QVERIFY2(captions.match(lines[i]).hasMatch(), qPrintable(lines[i]));
         }
     }
@@ -850,14 +899,13 @@ private slots:
         QTemporaryDir dir;
         for (const FractalInfo& f : Fractals) {
             const QStringList common{"--depth", "3", "--angle", "7", "--out"};
-            QCOMPARE(RunProgram(QStringList{"--kind", QString::number(f.Kind)} << common
-                                                                                << "a.svg",
+            QCOMPARE(RunProgram(QStringList{"--kind", QString::number(f.Kind)} << common << "a.svg",
                                 dir.path())
                          .exitCode,
                      0);
-            QCOMPARE(RunProgram(QStringList{"--kind", f.Slug} << common << "b.svg", dir.path())
-                         .exitCode,
-                     0);
+            QCOMPARE(
+                RunProgram(QStringList{"--kind", f.Slug} << common << "b.svg", dir.path()).exitCode,
+                0);
             QCOMPARE(ReadFile(dir.filePath("a.svg")), ReadFile(dir.filePath("b.svg")));
         }
     }
@@ -871,7 +919,7 @@ private slots:
         QTest::addColumn<double>("angle");
         QTest::addColumn<QString>("view"); // left,right,top,width,height
         QTest::addColumn<bool>("transparent");
-        QTest::addColumn<int>("subpaths"); // -1: not checked
+        QTest::addColumn<int>("subpaths");    // -1: not checked
         QTest::addColumn<QString>("lsystem"); // a system of the collection instead of the kind
         const QString start = QStringLiteral("-2,2,2,280,231");
         const auto row = [](const char* name, int kind, int depth, double angle,
@@ -909,10 +957,10 @@ private slots:
         QFETCH(int, subpaths);
         QFETCH(QString, lsystem);
         const QStringList v = view.split(',');
-        const Picture picture{kind, depth, angle,
-                              View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), v[3].toInt(),
-                                   v[4].toInt()},
-                              FromCollection(lsystem)};
+        const Picture picture{
+            kind, depth, angle,
+            View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), v[3].toInt(), v[4].toInt()},
+            FromCollection(lsystem)};
         QVERIFY(lsystem.isEmpty() || picture.lsystem);
         QTemporaryDir dir;
         QStringList args = Arguments(picture, "out.svg");
@@ -972,8 +1020,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("depth");
         QTest::addColumn<double>("angle");
-        QTest::addColumn<QString>("view"); // left,right,top
-        QTest::addColumn<int>("bandRows"); // 0: as many as memory allows, here one band
+        QTest::addColumn<QString>("view");    // left,right,top
+        QTest::addColumn<int>("bandRows");    // 0: as many as memory allows, here one band
         QTest::addColumn<QString>("lsystem"); // a system of the collection instead of the kind
         for (const char* backend : {"egl", "qt"}) {
             const auto row = [backend](const char* name, int kind, int depth, double angle,
@@ -1036,7 +1084,8 @@ private slots:
         QCOMPARE(test::WindowState().ViewHeight, 231);
         form->paintNow();
         const QImage panel = test::GrabClient(*form).copy(
-            test::WindowState().MarginLeft, test::WindowState().MarginTop, test::WindowState().ViewWidth, test::WindowState().ViewHeight);
+            test::WindowState().MarginLeft, test::WindowState().MarginTop,
+            test::WindowState().ViewWidth, test::WindowState().ViewHeight);
 
         const Picture picture{kind, depth, angle,
                               View{v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), 280, 231},
@@ -1074,6 +1123,86 @@ private slots:
         QVERIFY(CountColour(png, qRgb(242, 242, 242)) < 280 * 231); // something is drawn
     }
 
+    // --smooth: the viewer's smooth panel, drawn band by band in bounded
+    // memory, in the smallest PNG type that keeps its colours: an 8-bit
+    // palette for these pictures of a few colours and their shades.
+    void smoothPngMatchesViewer_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<int>("bandRows"); // 0: as many as memory allows, here one band
+        for (const char* backend : {"egl", "qt"}) {
+            const auto row = [backend](const char* name, int kind, int depth, double angle,
+                                       int bandRows = 0) {
+                QTest::addRow("%s, %s", backend, name)
+                    << QString::fromLatin1(backend) << kind << depth << angle << bandRows;
+            };
+            row("koch2 bent", 2, 4, 25.0);
+            row("binary tree", 18, 6, -10.0);
+            row("sierpinski filled, bands of 7 rows", 8, 5, 0.0, 7);
+            row("dragon in", 11, 9, 0.0);
+            row("koch2 bent, bands of 50 rows", 2, 4, 25.0, 50);
+        }
+    }
+
+    void smoothPngMatchesViewer()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, kind);
+        QFETCH(int, depth);
+        QFETCH(double, angle);
+        QFETCH(int, bandRows);
+        QTemporaryDir dir;
+        bool none = false;
+        if (const auto missing = BackendMissing(backend, dir.path(), none)) {
+            if (none)
+                QSKIP(qPrintable(*missing));
+            QFAIL(qPrintable(*missing));
+        }
+
+        auto form = test::StartMainWindow();
+        QVERIFY(form);
+        if (form->surface()->devicePixelRatio() != 1.0)
+            QSKIP("the viewer's panel is scaled on this screen");
+        form->setSmoothing(true);
+        QVERIFY(form->smoothSamples() >= 2);
+        test::WindowState().FractalKind = kind;
+        test::WindowState().Depth = depth;
+        test::WindowState().AngleOffset = angle;
+        form->paintNow();
+        const QImage panel = test::GrabClient(*form).copy(
+            test::WindowState().MarginLeft, test::WindowState().MarginTop,
+            test::WindowState().ViewWidth, test::WindowState().ViewHeight);
+
+        const Picture picture{kind, depth, angle, View{}};
+        QStringList tuning = OpenGlTuning(backend);
+        if (bandRows > 0)
+            tuning << QStringLiteral("band=%1").arg(bandRows);
+        const Run run = RunProgram(Arguments(picture, "out.png") << "--smooth", dir.path(),
+                                   Environment(backend), tuning);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        const QByteArray file = ReadFile(dir.filePath("out.png"));
+        QCOMPARE(file.mid(24, 2), QByteArray("\x08\x03", 2)); // IHDR: 8 bits, palette
+        const QImage png = QImage::fromData(file, "PNG").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(png.size(), QSize(280, 231));
+
+        // The frame, 3 pixels wide, lies over the panel's edge on the screen.
+        const QString mismatch =
+            test::SmoothMismatch(panel, png, 3, bandRows > 0 ? test::SmoothBandSeamPixels : 0);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        int shades = 0; // neither the panel's grey nor a colour of the drawing
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x) {
+                const QRgb p = png.pixel(x, y);
+                shades += p != qRgb(242, 242, 242) && p != qRgb(0, 0, 255) && p != qRgb(0, 0, 0) &&
+                          p != qRgb(255, 0, 0) && p != qRgb(0, 255, 0);
+            }
+        QVERIFY(shades > 0);
+    }
+
     // A picture drawn in tiles is the picture drawn at once, but for the odd
     // pixel where a vertex falls on a pixel's edge and lands on the
     // neighbouring one; without the panel the background is transparent and
@@ -1083,7 +1212,8 @@ private slots:
         QTemporaryDir dir;
         const Picture picture{9, 10, 0.0, View{-1.3f, 1.1f, 1.0f, 301, 207}};
         QCOMPARE(RunProgram(Arguments(picture, "whole.png"), dir.path()).exitCode, 0);
-        const QImage whole = QImage(dir.filePath("whole.png")).convertToFormat(QImage::Format_ARGB32);
+        const QImage whole =
+            QImage(dir.filePath("whole.png")).convertToFormat(QImage::Format_ARGB32);
         // Tiles on the picture's shifted viewport, and tiles each with its own
         // part of the world window, as beyond OpenGL's largest viewport.
         for (const bool projected : {false, true}) {
@@ -1102,10 +1232,10 @@ private slots:
             QVERIFY(CountColour(tiles, qRgb(0, 0, 255)) > 1000);
         }
 
-        QCOMPARE(RunProgram(Arguments(picture, "clear.png") << "--transparent", dir.path())
-                     .exitCode,
-                 0);
-        const QImage clear = QImage(dir.filePath("clear.png")).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(
+            RunProgram(Arguments(picture, "clear.png") << "--transparent", dir.path()).exitCode, 0);
+        const QImage clear =
+            QImage(dir.filePath("clear.png")).convertToFormat(QImage::Format_ARGB32);
         QVERIFY(clear.hasAlphaChannel());
         int lines = 0;
         for (int y = 0; y < clear.height(); ++y)
@@ -1140,14 +1270,12 @@ private slots:
             QTest::newRow(name) << QString::fromLatin1(args) << QString::fromLatin1(settings)
                                 << type << depth;
         };
-        row("koch1, bands of 37 rows", "--kind koch1 --depth 7 --size 1000x700",
-            "band=37", 3, 1);
+        row("koch1, bands of 37 rows", "--kind koch1 --depth 7 --size 1000x700", "band=37", 3, 1);
         row("tree bent, bands of 64 rows", "--kind tree --depth 9 --angle 15 --size 640x999",
             "band=64", 3, 1);
-        row("sierpinski filled, 50", "--kind sierpinski --depth 6 --size 777x555",
-            "band=50", 3, 1);
-        row("binary tree outlined, 33", "--kind binary-tree --depth 10 --size 500x900",
-            "band=33", 3, 1);
+        row("sierpinski filled, 50", "--kind sierpinski --depth 6 --size 777x555", "band=50", 3, 1);
+        row("binary tree outlined, 33", "--kind binary-tree --depth 10 --size 500x900", "band=33",
+            3, 1);
         row("spiral in two colours, 17", "--kind spiral --depth 8 --view -1,1.5,1 --size 600x400",
             "band=17", 3, 2);
         row("fern, zoomed, 100", "--kind fern --depth 9 --view -0.3,0.5,0.6 --size 900x900",
@@ -1160,12 +1288,12 @@ private slots:
         // band's pixels alone the palette lacks it.
         row("palette outgrown: RGB", "--kind koch1 --depth 5 --size 300x250",
             "band=20 palette=seen", 2, 8);
-        row("palette outgrown, transparent: RGBA", "--kind koch1 --depth 5 --size 300x250 --transparent",
-            "band=20 palette=seen", 6, 8);
+        row("palette outgrown, transparent: RGBA",
+            "--kind koch1 --depth 5 --size 300x250 --transparent", "band=20 palette=seen", 6, 8);
         row("more colours than a palette of one: RGB", "--kind tree --depth 6 --size 300x250",
             "band=30 palette=1", 2, 8);
-        row("three colours, room for four", "--kind spiral --depth 9 --view -1,1.5,1 --size 400x300",
-            "band=9 palette=3", 3, 2);
+        row("three colours, room for four",
+            "--kind spiral --depth 9 --view -1,1.5,1 --size 400x300", "band=9 palette=3", 3, 2);
     }
 
     void pngBandsMatchWholePicture()
@@ -1197,10 +1325,11 @@ private slots:
         QCOMPARE(b.size(), a.size());
         QPoint first;
         const int differing = DifferingPixels(a, b, 0, 0, &first);
-        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
-                                                .arg(differing)
-                                                .arg(first.x())
-                                                .arg(first.y())));
+        QVERIFY2(differing == 0,
+                 qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
+                                .arg(differing)
+                                .arg(first.x())
+                                .arg(first.y())));
         QVERIFY(CountColour(b, qRgb(242, 242, 242)) + CountColour(b, qRgba(0, 0, 0, 0)) <
                 b.width() * b.height()); // something is drawn
         QCOMPARE(b.dotsPerMeterX(), 3780);
@@ -1288,10 +1417,10 @@ private slots:
             << QStringList{"--kind", "solar1", "--depth", "15", "--out", "existing.png"} << SIGINT;
         QTest::newRow("png, terminated")
             << QStringList{"--kind", "dragon-in", "--depth", "22", "--out", "new.png"} << SIGTERM;
-        QTest::newRow("svg")
-            << QStringList{"--kind",          "koch1", "--depth", "11", "--size", "16000x13200",
-                           "--max-svg-bytes", "1G",    "--out",   "existing.svg"}
-            << SIGINT;
+        QTest::newRow("svg") << QStringList{"--kind", "koch1",       "--depth",         "11",
+                                            "--size", "16000x13200", "--max-svg-bytes", "1G",
+                                            "--out",  "existing.svg"}
+                             << SIGINT;
     }
 
     void interruptedLeavesNothing()
@@ -1360,10 +1489,10 @@ private slots:
                              << QByteArray("drawing 1048576 primitives")
                              << QByteArray("1048576/1048576");
         // Drawing and writing: the bar ends when the last row is written.
-        QTest::newRow("png in bands")
-            << QStringList{"--kind", "koch1", "--depth", "9", "--size", "4000x4000", "--out", "k.png"}
-            << QByteArray("drawing 262144 primitives in each of 3 tiles")
-            << QByteArray("4000/4000 rows written");
+        QTest::newRow("png in bands") << QStringList{"--kind", "koch1",     "--depth", "9",
+                                                     "--size", "4000x4000", "--out",   "k.png"}
+                                      << QByteArray("drawing 262144 primitives in each of 3 tiles")
+                                      << QByteArray("4000/4000 rows written");
     }
 
     void progressBarOnTerminal()

@@ -40,8 +40,8 @@ private slots:
         QTest::newRow("fern, budget raised")
             << 16 << QStringList{QStringLiteral("--max-primitives"), QStringLiteral("4e12")};
         QTest::newRow("fern, budget raised enough")
-            << 16 << QStringList{QStringLiteral("--max-primitives"),
-                                 QStringLiteral("4000000000000")};
+            << 16
+            << QStringList{QStringLiteral("--max-primitives"), QStringLiteral("4000000000000")};
     }
 
     void startsAtOnceAtTheDepthLimit()

@@ -53,10 +53,10 @@ void PostKey(MainWindow& form, int key)
 void PostWheelNotch(MainWindow& form)
 {
     const QPointF centre = QRectF(form.surface()->geometry()).center();
-    QCoreApplication::postEvent(
-        form.surface(), new QWheelEvent(centre, form.surface()->mapToGlobal(centre), QPoint(),
-                                        QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                                        Qt::NoScrollPhase, false));
+    QCoreApplication::postEvent(form.surface(),
+                                new QWheelEvent(centre, form.surface()->mapToGlobal(centre),
+                                                QPoint(), QPoint(0, -120), Qt::NoButton,
+                                                Qt::NoModifier, Qt::NoScrollPhase, false));
 }
 
 // The input of a row of the table.
@@ -124,7 +124,7 @@ private slots:
         }
         const int swapsBefore = form->swapCount();
         form->paintNow();
-        QVERIFY(InputAtPump.empty()); // all of it came in the middle of the drawing
+        QVERIFY(InputAtPump.empty());                 // all of it came in the middle of the drawing
         QCOMPARE(form->swapCount(), swapsBefore + 2); // the drawing, and one more
         switch (input) {
         case ThreeEnters: QCOMPARE(s.Depth, depth + 3); break;

@@ -75,10 +75,16 @@ private slots:
             const int count = CountInPanel(image, *form, c);
             if (expected)
                 QVERIFY2(count >= 40, qPrintable(QStringLiteral("only %1 pixels of %2,%3,%4")
-                                                     .arg(count).arg(c.r).arg(c.g).arg(c.b)));
+                                                     .arg(count)
+                                                     .arg(c.r)
+                                                     .arg(c.g)
+                                                     .arg(c.b)));
             else
                 QVERIFY2(count == 0, qPrintable(QStringLiteral("%1 pixels of %2,%3,%4")
-                                                    .arg(count).arg(c.r).arg(c.g).arg(c.b)));
+                                                    .arg(count)
+                                                    .arg(c.r)
+                                                    .arg(c.g)
+                                                    .arg(c.b)));
         }
     }
 };

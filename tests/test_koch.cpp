@@ -44,9 +44,12 @@ struct Generator {
 };
 
 const Generator Generators[] = {
-    {"Koch1", Koch1, 1, 4, true},          {"Koch2", Koch2, 2, 5, true},
-    {"Koch3", Koch3, 3, 8, false},         {"Koch4", Koch4, 13, 3, false},
-    {"CantorDust", CantorDust, 6, 2, false}, {"Kremlin", Kremlin, 7, 6, false},
+    {"Koch1", Koch1, 1, 4, true},
+    {"Koch2", Koch2, 2, 5, true},
+    {"Koch3", Koch3, 3, 8, false},
+    {"Koch4", Koch4, 13, 3, false},
+    {"CantorDust", CantorDust, 6, 2, false},
+    {"Kremlin", Kremlin, 7, 6, false},
 };
 
 std::size_t Power(std::size_t base, int exponent)
@@ -72,59 +75,141 @@ TEST_F(RenderTest, KochFamilyVertexLists)
         {"Koch1 depth 1", Koch1, 1, 0.0,
          Chain({{0, 0}, {0.3333f, 0}, {0.5f, 0.2887f}, {0.6667f, 0}, {1, 0}})},
         {"Koch1 depth 2", Koch1, 2, 0.0,
-         Chain({{0, 0},           {0.1111f, 0},      {0.1667f, 0.0962f}, {0.2222f, 0},
-                {0.3333f, 0},     {0.3889f, 0.0962f}, {0.3333f, 0.1925f}, {0.4444f, 0.1925f},
-                {0.5f, 0.2887f},  {0.5556f, 0.1925f}, {0.6667f, 0.1925f}, {0.6111f, 0.0962f},
-                {0.6667f, 0},     {0.7778f, 0},       {0.8333f, 0.0962f}, {0.8889f, 0},
+         Chain({{0, 0},
+                {0.1111f, 0},
+                {0.1667f, 0.0962f},
+                {0.2222f, 0},
+                {0.3333f, 0},
+                {0.3889f, 0.0962f},
+                {0.3333f, 0.1925f},
+                {0.4444f, 0.1925f},
+                {0.5f, 0.2887f},
+                {0.5556f, 0.1925f},
+                {0.6667f, 0.1925f},
+                {0.6111f, 0.0962f},
+                {0.6667f, 0},
+                {0.7778f, 0},
+                {0.8333f, 0.0962f},
+                {0.8889f, 0},
                 {1, 0}})},
         // Angle 30 turns the peak into a staircase.
         {"Koch1 depth 1 angle 30", Koch1, 1, 30.0,
-         Chain({{0, 0}, {0.3333f, 0}, {0.3333f, 0.3333f}, {0.6667f, 0.3333f},
-                {0.6667f, 0.6667f}})},
+         Chain({{0, 0}, {0.3333f, 0}, {0.3333f, 0.3333f}, {0.6667f, 0.3333f}, {0.6667f, 0.6667f}})},
         {"Koch2 depth 1", Koch2, 1, 0.0,
-         Chain({{0, 0}, {0.3333f, 0}, {0.3333f, 0.2222f}, {0.6667f, 0.2222f}, {0.6667f, 0},
-                {1, 0}})},
+         Chain(
+             {{0, 0}, {0.3333f, 0}, {0.3333f, 0.2222f}, {0.6667f, 0.2222f}, {0.6667f, 0}, {1, 0}})},
         {"Koch2 depth 2", Koch2, 2, 0.0,
-         Chain({{0, 0},           {0.1111f, 0},       {0.1111f, 0.0741f}, {0.2222f, 0.0741f},
-                {0.2222f, 0},     {0.3333f, 0},       {0.3333f, 0.0741f}, {0.2840f, 0.0741f},
-                {0.2840f, 0.1481f}, {0.3333f, 0.1481f}, {0.3333f, 0.2222f}, {0.4444f, 0.2222f},
-                {0.4444f, 0.2963f}, {0.5556f, 0.2963f}, {0.5556f, 0.2222f}, {0.6667f, 0.2222f},
-                {0.6667f, 0.1481f}, {0.7160f, 0.1481f}, {0.7160f, 0.0741f}, {0.6667f, 0.0741f},
-                {0.6667f, 0},     {0.7778f, 0},       {0.7778f, 0.0741f}, {0.8889f, 0.0741f},
-                {0.8889f, 0},     {1, 0}})},
+         Chain({{0, 0},
+                {0.1111f, 0},
+                {0.1111f, 0.0741f},
+                {0.2222f, 0.0741f},
+                {0.2222f, 0},
+                {0.3333f, 0},
+                {0.3333f, 0.0741f},
+                {0.2840f, 0.0741f},
+                {0.2840f, 0.1481f},
+                {0.3333f, 0.1481f},
+                {0.3333f, 0.2222f},
+                {0.4444f, 0.2222f},
+                {0.4444f, 0.2963f},
+                {0.5556f, 0.2963f},
+                {0.5556f, 0.2222f},
+                {0.6667f, 0.2222f},
+                {0.6667f, 0.1481f},
+                {0.7160f, 0.1481f},
+                {0.7160f, 0.0741f},
+                {0.6667f, 0.0741f},
+                {0.6667f, 0},
+                {0.7778f, 0},
+                {0.7778f, 0.0741f},
+                {0.8889f, 0.0741f},
+                {0.8889f, 0},
+                {1, 0}})},
         // Every turn a right angle more: the bump folds flat onto the x axis.
         {"Koch2 depth 1 angle 90", Koch2, 1, 90.0,
          Chain({{0, 0}, {0.3333f, 0}, {0.1111f, 0}, {-0.2222f, 0}, {-0.4444f, 0}, {-0.1111f, 0}})},
         {"Koch3 depth 1", Koch3, 1, 0.0,
-         Chain({{0, 0}, {0.25f, 0}, {0.25f, 0.25f}, {0.5f, 0.25f}, {0.5f, 0}, {0.5f, -0.25f},
-                {0.75f, -0.25f}, {0.75f, 0}, {1, 0}})},
+         Chain({{0, 0},
+                {0.25f, 0},
+                {0.25f, 0.25f},
+                {0.5f, 0.25f},
+                {0.5f, 0},
+                {0.5f, -0.25f},
+                {0.75f, -0.25f},
+                {0.75f, 0},
+                {1, 0}})},
         {"Koch4 depth 1", Koch4, 1, 0.0,
          Chain({{0.05f, 0}, {0.41f, -0.18f}, {0.59f, 0.18f}, {0.95f, 0}})},
         // The top call's shrink to 90% applies once: the copies are not shrunk again.
         {"Koch4 depth 2", Koch4, 2, 0.0,
-         Chain({{0.05f, 0}, {0.158f, -0.144f}, {0.302f, -0.036f}, {0.41f, -0.18f},
-                {0.554f, -0.072f}, {0.446f, 0.072f}, {0.59f, 0.18f}, {0.698f, 0.036f},
-                {0.842f, 0.144f}, {0.95f, 0}})},
-        {"CantorDust depth 1", CantorDust, 1, 0.0,
+         Chain({{0.05f, 0},
+                {0.158f, -0.144f},
+                {0.302f, -0.036f},
+                {0.41f, -0.18f},
+                {0.554f, -0.072f},
+                {0.446f, 0.072f},
+                {0.59f, 0.18f},
+                {0.698f, 0.036f},
+                {0.842f, 0.144f},
+                {0.95f, 0}})},
+        {"CantorDust depth 1",
+         CantorDust,
+         1,
+         0.0,
          {{{0, 0}, {0.3333f, 0}}, {{0.6667f, 0}, {1, 0}}}},
-        {"CantorDust depth 2", CantorDust, 2, 0.0,
+        {"CantorDust depth 2",
+         CantorDust,
+         2,
+         0.0,
          {{{0, 0}, {0.1111f, 0}},
           {{0.2222f, 0}, {0.3333f, 0}},
           {{0.6667f, 0}, {0.7778f, 0}},
           {{0.8889f, 0}, {1, 0}}}},
         {"Kremlin depth 1", Kremlin, 1, 0.0,
-         Chain({{0, 0}, {0.3333f, 0}, {0.3333f, 0.2667f}, {0.5f, 0.1704f}, {0.6667f, 0.2667f},
-                {0.6667f, 0}, {1, 0}})},
+         Chain({{0, 0},
+                {0.3333f, 0},
+                {0.3333f, 0.2667f},
+                {0.5f, 0.1704f},
+                {0.6667f, 0.2667f},
+                {0.6667f, 0},
+                {1, 0}})},
         {"Kremlin depth 2", Kremlin, 2, 0.0,
-         Chain({{0, 0},           {0.1111f, 0},       {0.1111f, 0.0889f}, {0.1667f, 0.0568f},
-                {0.2222f, 0.0889f}, {0.2222f, 0},     {0.3333f, 0},       {0.3333f, 0.0889f},
-                {0.2622f, 0.0889f}, {0.2879f, 0.1333f}, {0.2622f, 0.1778f}, {0.3333f, 0.1778f},
-                {0.3333f, 0.2667f}, {0.3889f, 0.2346f}, {0.4145f, 0.2790f}, {0.4331f, 0.2470f},
-                {0.4701f, 0.2470f}, {0.4444f, 0.2025f}, {0.5f, 0.1704f},    {0.5556f, 0.2025f},
-                {0.5299f, 0.2470f}, {0.5669f, 0.2470f}, {0.5855f, 0.2790f}, {0.6111f, 0.2346f},
-                {0.6667f, 0.2667f}, {0.6667f, 0.1778f}, {0.7378f, 0.1778f}, {0.7121f, 0.1333f},
-                {0.7378f, 0.0889f}, {0.6667f, 0.0889f}, {0.6667f, 0},       {0.7778f, 0},
-                {0.7778f, 0.0889f}, {0.8333f, 0.0568f}, {0.8889f, 0.0889f}, {0.8889f, 0},
+         Chain({{0, 0},
+                {0.1111f, 0},
+                {0.1111f, 0.0889f},
+                {0.1667f, 0.0568f},
+                {0.2222f, 0.0889f},
+                {0.2222f, 0},
+                {0.3333f, 0},
+                {0.3333f, 0.0889f},
+                {0.2622f, 0.0889f},
+                {0.2879f, 0.1333f},
+                {0.2622f, 0.1778f},
+                {0.3333f, 0.1778f},
+                {0.3333f, 0.2667f},
+                {0.3889f, 0.2346f},
+                {0.4145f, 0.2790f},
+                {0.4331f, 0.2470f},
+                {0.4701f, 0.2470f},
+                {0.4444f, 0.2025f},
+                {0.5f, 0.1704f},
+                {0.5556f, 0.2025f},
+                {0.5299f, 0.2470f},
+                {0.5669f, 0.2470f},
+                {0.5855f, 0.2790f},
+                {0.6111f, 0.2346f},
+                {0.6667f, 0.2667f},
+                {0.6667f, 0.1778f},
+                {0.7378f, 0.1778f},
+                {0.7121f, 0.1333f},
+                {0.7378f, 0.0889f},
+                {0.6667f, 0.0889f},
+                {0.6667f, 0},
+                {0.7778f, 0},
+                {0.7778f, 0.0889f},
+                {0.8333f, 0.0568f},
+                {0.8889f, 0.0889f},
+                {0.8889f, 0},
                 {1, 0}})},
     };
     for (const Case& c : cases) {
@@ -167,9 +252,15 @@ TEST_F(RenderTest, Koch3Depth2RunsOnePathWithDeepBumps)
 {
     const auto& prims = DrawUnit([] { Koch3(1); }, 2);
     ASSERT_EQ(prims.size(), 64u);
-    ExpectSegments({prims.begin(), prims.begin() + 8},
-                   Chain({{0, 0}, {0.0625f, 0}, {0.0625f, 0.0625f}, {0.125f, 0.0625f}, {0.125f, 0},
-                          {0.125f, -0.0625f}, {0.1875f, -0.0625f}, {0.1875f, 0}, {0.25f, 0}}));
+    ExpectSegments({prims.begin(), prims.begin() + 8}, Chain({{0, 0},
+                                                              {0.0625f, 0},
+                                                              {0.0625f, 0.0625f},
+                                                              {0.125f, 0.0625f},
+                                                              {0.125f, 0},
+                                                              {0.125f, -0.0625f},
+                                                              {0.1875f, -0.0625f},
+                                                              {0.1875f, 0},
+                                                              {0.25f, 0}}));
     for (std::size_t i = 1; i < prims.size(); ++i)
         EXPECT_TRUE(test::Near(prims[i].vertices[0], prims[i - 1].vertices[1])) << i;
     // The quarter points are where the level-1 pieces meet.
@@ -235,8 +326,7 @@ TEST_F(RenderTest, KochFamilyCountsSegmentsPumpsAndNesting)
             EXPECT_EQ(static_cast<std::size_t>(test::PumpCount), (leaves - 1) / (n - 1));
             EXPECT_EQ(recorder.MaxStackDepth(), 1 + depth);
             // The depth limit of the fractal table counts on this nesting.
-            EXPECT_EQ(recorder.MaxStackDepth(),
-                      1 + info->StackPerLevel * depth + info->StackExtra);
+            EXPECT_EQ(recorder.MaxStackDepth(), 1 + info->StackPerLevel * depth + info->StackExtra);
         }
     }
 }
@@ -247,8 +337,8 @@ TEST_F(RenderTest, KremlinLeavesRedAndTheNextDrawingIsBlue)
         int kind;
         Rgb color;
     };
-    const Case cases[] = {{7, {1, 0, 0}}, {1, {0, 0, 1}}, {2, {0, 0, 1}}, {3, {0, 0, 1}},
-                          {13, {0, 0, 1}}, {6, {0, 0, 1}}};
+    const Case cases[] = {{7, {1, 0, 0}}, {1, {0, 0, 1}},  {2, {0, 0, 1}},
+                          {3, {0, 0, 1}}, {13, {0, 0, 1}}, {6, {0, 0, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         DrawState.FractalKind = c.kind;
@@ -317,7 +407,8 @@ TEST_F(RenderTest, Koch2AngleChangedByAPumpActsOnTheRemainingTurns)
     ASSERT_EQ(bent.size(), 25u);
     for (std::size_t i = 0; i < 20; ++i)
         ExpectVertices(bent[i], straight[i].vertices);
-    ExpectSegments({bent.begin() + 20, bent.end()},
-                   Chain({{0.6667f, 0}, {0.7778f, 0}, {0.7037f, 0}, {0.5926f, 0}, {0.5185f, 0},
-                          {0.6296f, 0}}));
+    ExpectSegments(
+        {bent.begin() + 20, bent.end()},
+        Chain(
+            {{0.6667f, 0}, {0.7778f, 0}, {0.7037f, 0}, {0.5926f, 0}, {0.5185f, 0}, {0.6296f, 0}}));
 }

@@ -221,7 +221,9 @@ private slots:
                      qPrintable(QStringLiteral("at notch %1").arg(notches + 1)));
         }
         // Out again until the whole curve is in view.
-        for (int out = 0; out < 1000 && test::WindowState().WorldRight - test::WindowState().WorldLeft < 4.0f; ++out)
+        for (int out = 0;
+             out < 1000 && test::WindowState().WorldRight - test::WindowState().WorldLeft < 4.0f;
+             ++out)
             wheel(120);
         QVERIFY(test::WindowState().WorldRight - test::WindowState().WorldLeft >= 4.0f);
         QVERIFY(form->renderContext()->makeCurrent(form->surface()));

@@ -38,8 +38,8 @@ LSystem Only(const LSystemFile& file)
 std::string Scratch(const std::string& name)
 {
     const auto dir = std::filesystem::temp_directory_path() /
-                     ("uzorgrad-lsystem-test-" + std::to_string(::testing::UnitTest::GetInstance()
-                                                                    ->random_seed()));
+                     ("uzorgrad-lsystem-test-" +
+                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
@@ -114,22 +114,22 @@ TEST(LSystemParse, StatementSpellings)
 TEST(LSystemParse, CommandsAndTheirNumbers)
 {
     const LSystem s = Only(Parse("S {\nAngle 6\nAxiom FDGM+-|![]\\30/22.5\\-15@.5@1.5@I2@Q4"
-                                  "@IQ4@QI4@iq4C3c18<2>17X\"(4)\n}"));
+                                 "@IQ4@QI4@iq4C3c18<2>17X\"(4)\n}"));
     struct Expect {
         TurtleOp op;
         double value;
     };
     const Expect expected[] = {
-        {TurtleOp::Draw, 0},        {TurtleOp::Draw, 0},        {TurtleOp::Move, 0},
-        {TurtleOp::Move, 0},        {TurtleOp::TurnLeft, 0},    {TurtleOp::TurnRight, 0},
-        {TurtleOp::TurnAround, 0},  {TurtleOp::SwapTurns, 0},   {TurtleOp::Push, 0},
-        {TurtleOp::Pop, 0},         {TurtleOp::TurnLeftBy, 30}, {TurtleOp::TurnRightBy, 22.5},
+        {TurtleOp::Draw, 0},         {TurtleOp::Draw, 0},        {TurtleOp::Move, 0},
+        {TurtleOp::Move, 0},         {TurtleOp::TurnLeft, 0},    {TurtleOp::TurnRight, 0},
+        {TurtleOp::TurnAround, 0},   {TurtleOp::SwapTurns, 0},   {TurtleOp::Push, 0},
+        {TurtleOp::Pop, 0},          {TurtleOp::TurnLeftBy, 30}, {TurtleOp::TurnRightBy, 22.5},
         {TurtleOp::TurnLeftBy, -15}, {TurtleOp::ScaleStep, 0.5}, {TurtleOp::ScaleStep, 1.5},
-        {TurtleOp::ScaleStep, 0.5}, {TurtleOp::ScaleStep, 2},   {TurtleOp::ScaleStep, 0.5},
-        {TurtleOp::ScaleStep, 0.5}, {TurtleOp::ScaleStep, 0.5}, {TurtleOp::SetColor, 3},
-        {TurtleOp::SetColor, 2},    {TurtleOp::ColorDown, 2},   {TurtleOp::ColorUp, 1},
-        {TurtleOp::Variable, 0},    {TurtleOp::Variable, 0},    {TurtleOp::Variable, 0},
-        {TurtleOp::Variable, 0},    {TurtleOp::Variable, 0},
+        {TurtleOp::ScaleStep, 0.5},  {TurtleOp::ScaleStep, 2},   {TurtleOp::ScaleStep, 0.5},
+        {TurtleOp::ScaleStep, 0.5},  {TurtleOp::ScaleStep, 0.5}, {TurtleOp::SetColor, 3},
+        {TurtleOp::SetColor, 2},     {TurtleOp::ColorDown, 2},   {TurtleOp::ColorUp, 1},
+        {TurtleOp::Variable, 0},     {TurtleOp::Variable, 0},    {TurtleOp::Variable, 0},
+        {TurtleOp::Variable, 0},     {TurtleOp::Variable, 0},
     };
     ASSERT_EQ(s.Axiom.size(), std::size(expected));
     for (std::size_t i = 0; i < s.Axiom.size(); ++i) {
@@ -226,6 +226,8 @@ TEST_P(LSystemBadFile, GivesItsMessage)
 const BadFile BadFiles[] = {
     {"AtWithoutNumber", "S {\nAngle 4\nAxiom F@F\n}", 3, 8,
      "system 'S': malformed number after '@': it takes a positive factor, e.g. @.5, @1.5, @I3 (1/3), @Q2 (square root), @IQ2"},
+    {"AtAfterCrlfLines", "S {\r\nAngle 4\r\nAxiom F@F\r\n}\r\n", 3, 8,
+     "system 'S': malformed number after '@': it takes a positive factor, e.g. @.5, @1.5, @I3 (1/3), @Q2 (square root), @IQ2"},
     {"AtWithLetters", "S {\nAngle 4\nAxiom F\nF=F@IXF\n}", 4, 4,
      "system 'S': malformed number after '@': it takes a positive factor, e.g. @.5, @1.5, @I3 (1/3), @Q2 (square root), @IQ2"},
     {"AtTwiceInverted", "S {\nAngle 4\nAxiom F@II2\n}", 3, 8,
@@ -258,6 +260,8 @@ const BadFile BadFiles[] = {
      "system 'S': Angle takes a whole number N (turns of 360/N degrees), not '6.5'"},
     {"AngleHuge", "S {\nAngle 99999999999\nAxiom F\n}", 2, 7,
      "system 'S': Angle 99999999999 is too large"},
+    {"AngleHugeThenNoNumber", "S {\nAngle 99999999999\x01x\nAxiom F\n}", 2, 7,
+     "system 'S': Angle takes a whole number N (turns of 360/N degrees), not '99999999999\\x01x'"},
     {"AngleMissing", "S {\nAxiom F\n}", 1, 1,
      "system 'S': no Angle: write e.g. Angle 6 for turns of 60 degrees"},
     {"AngleWithoutValue", "S {\nAngle\nAxiom F\n}", 2, 1,
@@ -315,7 +319,9 @@ TEST(LSystemParse, MessagesShowTheFilePrintable)
     const Case cases[] = {
         {"a word with a C1 control", "S {\nAngle 4\nAxiom F\nbad\xC2\x9B[2J\n}",
          "test.l:4:1: system 'S': 'bad\\u{009b}[2J' is not Angle, Axiom or a rule C=STRING"},
-        {"a name with a reversal", "Ab\xE2\x80\xAE" "c {\nAngle 4\nAxiom F\n}",
+        {"a name with a reversal",
+         "Ab\xE2\x80\xAE"
+         "c {\nAngle 4\nAxiom F\n}",
          "test.l:1:1: system 'Ab\\u{202e}c': a name may hold only letters, digits and & - _ ."},
         {"a name not UTF-8", "Ab\xFF {\nAngle 4\nAxiom F\n}",
          "test.l:1:1: system 'Ab\\xff': a name may hold only letters, digits and & - _ ."},
@@ -352,8 +358,8 @@ TEST(LSystemParse, BracketsNestAtMost256Deep)
 TEST(LSystemParse, TooLargeSaysByHowMuch)
 {
     // One rewriting reads the 2,000 X and 2,000 × 60,000 F.
-    const std::string text = "S {\nAngle 4\nAxiom " + std::string(2000, 'X') + "\nX=" +
-                             std::string(60000, 'F') + "\n}";
+    const std::string text =
+        "S {\nAngle 4\nAxiom " + std::string(2000, 'X') + "\nX=" + std::string(60000, 'F') + "\n}";
     const LSystemFile file = Parse(text + "\nGood { Angle 4\nAxiom F\n}");
     ASSERT_EQ(file.Errors.size(), 1u);
     EXPECT_EQ(file.Errors[0].Text(),
@@ -386,8 +392,8 @@ TEST(LSystemFileLimits, RefusesWhatIsNoLSystemFile)
     std::string exactLimit = "A { Angle 4\nAxiom F\n}\n";
     exactLimit += std::string(MaxLSystemFileBytes - exactLimit.size(), ' ');
     const Case cases[] = {
-        {"nul.l", std::string("A { Angle 4\nAxiom F\0\n}\n", 21),
-         "is not a text file (byte 0x00)", 2, 8},
+        {"nul.l", std::string("A { Angle 4\nAxiom F\0\n}\n", 21), "is not a text file (byte 0x00)",
+         2, 8},
         {"png.l", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
          "is not a text file (byte 0x00)", 3, 1},
         {"escape.l", "A {\n\x1b[31m}\n", "is not a text file (byte 0x1B)", 2, 1},

@@ -166,8 +166,8 @@ TEST_F(TurtleTest, SegmentCountsAndEndsOfTheClassicCurves)
         const char* text;
         std::uint64_t base; // base^n - less segments
         std::uint64_t less;
-        double reach;       // the end lies reach^n - less from the start
-        int deepest;        // tried from 1 up to here
+        double reach; // the end lies reach^n - less from the start
+        int deepest;  // tried from 1 up to here
     };
     const Case cases[] = {
         {"Heighway dragon 2^n", Heighway, 2, 0, std::sqrt(2.0), 14},
@@ -265,21 +265,29 @@ TEST_F(TurtleTest, CommandsOneByOne)
     const Case cases[] = {
         {"F and + turn left", 4, "F+F", {{{0, 0}, {1, 0}, {1, 1}}}},
         {"D draws as F, - turns right", 4, "D-D", {{{0, 0}, {1, 0}, {1, -1}}}},
-        {"G and M move without drawing", 4, "FGFMF",
+        {"G and M move without drawing",
+         4,
+         "FGFMF",
          {{{0, 0}, {1, 0}}, {{2, 0}, {3, 0}}, {{4, 0}, {5, 0}}}},
         {"variables draw nothing", 4, "FX\"(4)YF", {{{0, 0}, {1, 0}, {2, 0}}}},
-        {"\\ turns left and / right by degrees", 4, "F\\90F/90F",
+        {"\\ turns left and / right by degrees",
+         4,
+         "F\\90F/90F",
          {{{0, 0}, {1, 0}, {1, 1}, {2, 1}}}},
         {"negative degrees", 4, "F\\-90F", {{{0, 0}, {1, 0}, {1, -1}}}},
         {"| turns half round for even N", 4, "FF|F", {{{0, 0}, {1, 0}, {2, 0}, {1, 0}}}},
         {"| turns N div 2 steps for odd N", 3, "F|F", {{{0, 0}, {1, 0}, {0.5f, 0.8660254f}}}},
         {"! swaps + and -", 4, "F!+F-F", {{{0, 0}, {1, 0}, {1, -1}, {2, -1}}}},
         {"! swaps \\ and /", 4, "F!\\90F!\\90F", {{{0, 0}, {1, 0}, {1, -1}, {2, -1}}}},
-        {"[ and ] restore position and heading", 4, "F[+F]F",
+        {"[ and ] restore position and heading",
+         4,
+         "F[+F]F",
          {{{0, 0}, {1, 0}, {1, 1}}, {{1, 0}, {2, 0}}}},
         {"] restores the ! state", 4, "F[!]+F", {{{0, 0}, {1, 0}, {1, 1}}}},
         {"] restores the step", 4, "F[@.5F]F", {{{0, 0}, {1, 0}, {1.5f, 0}}, {{1, 0}, {2, 0}}}},
-        {"@ scales the step", 4, "F@.5F@4F@I2F@Q4F@IQ4F",
+        {"@ scales the step",
+         4,
+         "F@.5F@4F@I2F@Q4F@IQ4F",
          {{{0, 0}, {1, 0}, {1.5f, 0}, {3.5f, 0}, {4.5f, 0}, {6.5f, 0}, {7.5f, 0}}}},
         {"start heading along +x at the origin", 8, "+F", {{{0, 0}, {0.70710677f, 0.70710677f}}}},
     };

@@ -45,7 +45,8 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        SetClientSize(DrawState, 300, 281); // the start view: a panel of 280 × 231, y from -1.3 to 2
+        SetClientSize(DrawState, 300,
+                      281); // the start view: a panel of 280 × 231, y from -1.3 to 2
         DrawState.FractalKind = LSystemKind;
     }
 
@@ -147,8 +148,10 @@ TEST_F(LSystemViewTest, ProgressCountsTheCommandsRead)
     EXPECT_EQ(seen.front(), 0.0);
     EXPECT_GT(seen.back(), 0.99);
     EXPECT_EQ(DrawingProgress(drawing), 1.0); // no drawing runs
-    EXPECT_EQ(EstimatedCalls(drawing, LSystemKind, 7), static_cast<double>(CountCommands(*koch, 7)));
-    EXPECT_EQ(EstimatedPrimitives(drawing, LSystemKind, 7), static_cast<double>(CountSegments(*koch, 7)));
+    EXPECT_EQ(EstimatedCalls(drawing, LSystemKind, 7),
+              static_cast<double>(CountCommands(*koch, 7)));
+    EXPECT_EQ(EstimatedPrimitives(drawing, LSystemKind, 7),
+              static_cast<double>(CountSegments(*koch, 7)));
 }
 
 TEST_F(LSystemViewTest, MeasuresOncePerDepthAndOffset)

@@ -75,7 +75,12 @@ QAction* SystemItem(MainWindow& form, const QString& name)
     return nullptr;
 }
 
-QString Selected() { return SelectedLSystem(test::WindowDrawing()) ? QString::fromStdString(SelectedLSystem(test::WindowDrawing())->Name) : QString(); }
+QString Selected()
+{
+    return SelectedLSystem(test::WindowDrawing())
+               ? QString::fromStdString(SelectedLSystem(test::WindowDrawing())->Name)
+               : QString();
+}
 
 // The vertices of Koch at depth 1 with the bar's offset: the turns are
 // 60 + a, -2 (60 + a) and 60 + a.
@@ -135,14 +140,15 @@ private slots:
     }
 
     // The menu: the 21, a separator, the open item with Ctrl+O and the
-    // systems, a separator, the picture's three items.
+    // systems, a separator, the picture's four items, the two switches.
     void menuBelowThe21()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        const QStringList pictureItems{"SavePicture", "CopyPicture", "CopySvg"};
+        const QStringList pictureItems{"SavePicture", "SaveAnimation", "CopyPicture",
+                                       "CopySvg",     "Smoothing",     "AnimateAngle"};
         const auto checkTail = [&](const QList<QAction*>& items, const QStringList& systems) {
-            QCOMPARE(items.size(), 21 + 2 + systems.size() + 1 + 3);
+            QCOMPARE(items.size(), 21 + 2 + systems.size() + 1 + pictureItems.size());
             for (int i = 0; i < 21; ++i)
                 QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
             QVERIFY(items[21]->isSeparator());
@@ -152,7 +158,7 @@ private slots:
                 QCOMPARE(items[23 + i]->text(), systems[i]);
             const qsizetype after = 23 + systems.size();
             QVERIFY(items[after]->isSeparator());
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < pictureItems.size(); ++i)
                 QCOMPARE(items[after + 1 + i]->objectName(), pictureItems[i]);
         };
         checkTail(MenuItems(*form), {});
@@ -398,9 +404,10 @@ private slots:
             << QStringLiteral(":4:4: system 'Koch': malformed number after '@'");
         QTest::newRow("a name not in the file")
             << QByteArray(Systems) << QStringLiteral("Hilbert")
-            << QStringLiteral(": no system named 'Hilbert' in the file; it holds: Koch Square Huge");
-        QTest::newRow("larger than 1 MiB") << QByteArray(1 << 21, ' ') << QString()
-                                           << QStringLiteral(": is larger than 1 MiB");
+            << QStringLiteral(
+                   ": no system named 'Hilbert' in the file; it holds: Koch Square Huge");
+        QTest::newRow("larger than 1 MiB")
+            << QByteArray(1 << 21, ' ') << QString() << QStringLiteral(": is larger than 1 MiB");
     }
 
     void openingFaultsKeepThePicture()

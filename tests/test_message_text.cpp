@@ -18,23 +18,30 @@ void PrintTo(const Row& r, std::ostream* out) { *out << r.name; }
 
 class PrintableTest : public testing::TestWithParam<Row> {};
 
-TEST_P(PrintableTest, Escapes)
-{
-    EXPECT_EQ(Printable(GetParam().in), GetParam().out);
-}
+TEST_P(PrintableTest, Escapes) { EXPECT_EQ(Printable(GetParam().in), GetParam().out); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PrintableTest,
-    testing::Values(Row{"plain", "fern.l", "fern.l"},
-                    Row{"Cyrillic", "Узорград", "Узорград"},
+    testing::Values(Row{"plain", "fern.l", "fern.l"}, Row{"Cyrillic", "Узорград", "Узорград"},
                     Row{"terminal control", "\x1b[2J", "\\x1b[2J"},
                     Row{"tab, newline, return, delete", "a\tb\nc\rd\x7f",
                         "a\\x09b\\x0ac\\x0dd\\x7f"},
-                    Row{"C1 CSI in UTF-8", "\xc2\x9b" "31m", "\\u{009b}31m"},
-                    Row{"right-to-left override", "abc\xe2\x80\xae" "fdp.exe",
+                    Row{"C1 CSI in UTF-8",
+                        "\xc2\x9b"
+                        "31m",
+                        "\\u{009b}31m"},
+                    Row{"right-to-left override",
+                        "abc\xe2\x80\xae"
+                        "fdp.exe",
                         "abc\\u{202e}fdp.exe"},
-                    Row{"line separator", "a\xe2\x80\xa8" "b", "a\\u{2028}b"},
-                    Row{"byte order mark", "\xef\xbb\xbf" "x", "\\u{feff}x"},
+                    Row{"line separator",
+                        "a\xe2\x80\xa8"
+                        "b",
+                        "a\\u{2028}b"},
+                    Row{"byte order mark",
+                        "\xef\xbb\xbf"
+                        "x",
+                        "\\u{feff}x"},
                     Row{"no UTF-8", "\xff\xfe", "\\xff\\xfe"},
                     Row{"cut inside a character", "ab\xd0", "ab\\xd0"},
                     Row{"over-long slash", "\xc0\xaf", "\\xc0\\xaf"},
@@ -70,8 +77,7 @@ TEST(Printable, CutsPathsInTheMiddle)
 {
     const std::string path = "/" + Repeat("d", 100) + "/picture.png";
     const std::string shown = Printable(path, Cut::InMiddle);
-    EXPECT_TRUE(shown.starts_with("/" + Repeat("d", ShownCharacters / 3 - 1) + "\u2026"))
-        << shown;
+    EXPECT_TRUE(shown.starts_with("/" + Repeat("d", ShownCharacters / 3 - 1) + "\u2026")) << shown;
     EXPECT_TRUE(shown.ends_with("/picture.png")) << shown; // the file's name stays whole
     EXPECT_EQ(Quoted("a\nb"), "'a\\x0ab'");
 }

@@ -30,8 +30,7 @@ std::vector<std::string> Outline(const std::vector<std::string>& calls)
 }
 
 // Koch1 at depth 1 in the world: the base segment from (-1, 0) to (1, 0).
-const std::vector<Vec2> Koch1World = {
-    {-1, 0}, {-0.3333f, 0}, {0, 0.5774f}, {0.3333f, 0}, {1, 0}};
+const std::vector<Vec2> Koch1World = {{-1, 0}, {-0.3333f, 0}, {0, 0.5774f}, {0.3333f, 0}, {1, 0}};
 
 // The start window -2..2, top 2, over a drawing area of 280 by 231: its
 // bottom is at 2 - 4 × 231 / 280 = -1.3. The projection maps it onto -1..1.
@@ -77,9 +76,9 @@ TEST_P(PaintTest, PaintsTheViewInOrder)
     const PaintRow& row = GetParam();
     DrawState.FirstPaintDone = row.firstPaintDone;
     PaintView(drawing, {.viewport = DrawingAreaInDevicePixels(DrawState, 1.0),
-               .clear = row.clear,
-               .panel = row.panel,
-               .project = row.project});
+                        .clear = row.clear,
+                        .panel = row.panel,
+                        .project = row.project});
 
     // The order: viewport, clear, panel, projection, then the fractal inside
     // the paint's own push.

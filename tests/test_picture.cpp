@@ -65,8 +65,9 @@ using Clock = std::chrono::steady_clock;
 template <typename T>
 class WhenShown {
 public:
-    WhenShown(QString name, std::function<void(T*)> act,
-              std::function<bool(T*)> ready = [](T*) { return true; })
+    WhenShown(
+        QString name, std::function<void(T*)> act,
+        std::function<bool(T*)> ready = [](T*) { return true; })
     {
         QObject::connect(&timer_, &QTimer::timeout, [this, name, act, ready] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -102,9 +103,9 @@ private:
 // What to answer the save dialog.
 struct Answer {
     QString folder;
-    QString name;          // typed into the name field; empty: the name proposed
+    QString name;           // typed into the name field; empty: the name proposed
     bool svgFilter = false; // chosen from the filter list, before the name is typed
-    int sizeRow = 0;       // of the size list; the last row is a size of one's own
+    int sizeRow = 0;        // of the size list; the last row is a size of one's own
     QSize ownSize{};
 };
 
@@ -128,8 +129,10 @@ void Fill(QFileDialog* dialog, const Answer& answer)
     sizes->setCurrentIndex(answer.sizeRow);
     if (answer.ownSize.isValid()) {
         QCOMPARE(answer.sizeRow, sizes->count() - 1);
-        dialog->findChild<QSpinBox*>(QStringLiteral("PictureWidth"))->setValue(answer.ownSize.width());
-        dialog->findChild<QSpinBox*>(QStringLiteral("PictureHeight"))->setValue(answer.ownSize.height());
+        dialog->findChild<QSpinBox*>(QStringLiteral("PictureWidth"))
+            ->setValue(answer.ownSize.width());
+        dialog->findChild<QSpinBox*>(QStringLiteral("PictureHeight"))
+            ->setValue(answer.ownSize.height());
     }
     static_cast<QDialog*>(dialog)->accept(); // as its Save button does
 }
@@ -150,9 +153,9 @@ qint64 Milliseconds(Clock::duration d)
 
 // Saves through Ctrl+S and the dialog; `during` runs on the progress dialog
 // once it is `ready`.
-SaveRun Save(MainWindow& form, const Answer& answer,
-             std::function<void(QProgressDialog*)> during = {},
-             std::function<bool(QProgressDialog*)> ready = [](QProgressDialog*) { return true; })
+SaveRun Save(
+    MainWindow& form, const Answer& answer, std::function<void(QProgressDialog*)> during = {},
+    std::function<bool(QProgressDialog*)> ready = [](QProgressDialog*) { return true; })
 {
     SaveRun run;
     Clock::time_point accepted;
@@ -211,8 +214,8 @@ void Show(MainWindow& form, int kind, int depth, double angle, float left = -2.0
 // A bush of brackets at 45 degrees: many turns for the bar to bend.
 std::shared_ptr<const LSystem> Bush()
 {
-    const LSystemFile file = ParseLSystems(
-        "Bush {\n  Angle 8\n  Axiom F\n  F=FF-[-F+F+F]+[+F-F-F]\n}\n", "bush.l");
+    const LSystemFile file =
+        ParseLSystems("Bush {\n  Angle 8\n  Axiom F\n  F=FF-[-F+F+F]+[+F-F-F]\n}\n", "bush.l");
     return std::make_shared<const LSystem>(file.Systems.at(0));
 }
 
@@ -279,12 +282,11 @@ bool SameState(const TDrawState& a, const TDrawState& b)
            a.ViewWidth == b.ViewWidth && a.ViewHeight == b.ViewHeight && a.DragX == b.DragX &&
            a.DragY == b.DragY && a.PixelSize == b.PixelSize && a.WorldLeft == b.WorldLeft &&
            a.WorldRight == b.WorldRight && a.WorldTop == b.WorldTop &&
-           a.WorldBottom == b.WorldBottom && a.AspectRatio == b.AspectRatio &&
-           a.Busy == b.Busy && a.Dragging == b.Dragging && a.Depth == b.Depth &&
-           a.FractalKind == b.FractalKind && a.AngleDivisor == b.AngleDivisor &&
-           a.TriangleHalfSide == b.TriangleHalfSide && a.TriangleLowY == b.TriangleLowY &&
-           a.AngleOffset == b.AngleOffset && a.GoldenRatio == b.GoldenRatio &&
-           a.FirstPaintDone == b.FirstPaintDone;
+           a.WorldBottom == b.WorldBottom && a.AspectRatio == b.AspectRatio && a.Busy == b.Busy &&
+           a.Dragging == b.Dragging && a.Depth == b.Depth && a.FractalKind == b.FractalKind &&
+           a.AngleDivisor == b.AngleDivisor && a.TriangleHalfSide == b.TriangleHalfSide &&
+           a.TriangleLowY == b.TriangleLowY && a.AngleOffset == b.AngleOffset &&
+           a.GoldenRatio == b.GoldenRatio && a.FirstPaintDone == b.FirstPaintDone;
 }
 
 QStringList FilesIn(const QString& folder)
@@ -383,8 +385,8 @@ public:
         syscall(SYS_capget, &header_, saved_);
         __user_cap_data_struct reduced[_LINUX_CAPABILITY_U32S_3];
         std::copy(std::begin(saved_), std::end(saved_), std::begin(reduced));
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) |
-                                  (1u << CAP_FOWNER));
+        reduced[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
         syscall(SYS_capset, &header_, reduced);
     }
     ~WithoutOverride() { syscall(SYS_capset, &header_, saved_); }
@@ -468,10 +470,14 @@ private slots:
         QVERIFY(items.size() >= 21 + 5);
         for (int i = 0; i < 21; ++i)
             QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
-        // After a separator, the picture's items; the modes follow them.
-        const auto first = std::ranges::find(items, QStringLiteral("SavePicture"), &QObject::objectName);
-        QVERIFY(first != items.end() && first != items.begin() && first + 4 <= items.end());
-        QVERIFY((*(first - 1))->isSeparator());
+        // The picture's items, after a separator; only switches follow them.
+        const qsizetype save =
+            items.indexOf(form->findChild<QAction*>(QStringLiteral("SavePicture")));
+        QVERIFY(save > 21);
+        const QList<QAction*> tail = items.mid(save - 1, 5);
+        QVERIFY(tail[0]->isSeparator());
+        for (const QAction* after : items.mid(save + 4))
+            QVERIFY(after->isCheckable());
         const struct {
             const char* name;
             QString text;
@@ -481,7 +487,7 @@ private slots:
                         {"CopyPicture", QStringLiteral("Копировать рисунок"), "Ctrl+C"},
                         {"CopySvg", QStringLiteral("Копировать как SVG"), "Ctrl+Shift+C"}};
         for (int i = 0; i < 4; ++i) {
-            const QAction* item = first[i];
+            const QAction* item = tail[i + 1];
             QCOMPARE(item->objectName(), QString::fromLatin1(expected[i].name));
             QCOMPARE(item->text(), expected[i].text);
             QCOMPARE(item->shortcut().toString(), expected[i].keys);
@@ -507,7 +513,7 @@ private slots:
         Show(*form, 1, 3, -60.0);
         const QImage panel = Panel(*form);
         QTemporaryDir dir;
-        const ExporterGl gl(QStringLiteral("egl"));
+        const ExporterGl gl(*form, QStringLiteral("egl"));
         int proposed = 0;
         WhenShown<QFileDialog> dialog(QStringLiteral("SaveAnimationDialog"), [&](QFileDialog* d) {
             d->setDirectory(dir.path());
@@ -549,8 +555,9 @@ private slots:
         for (const char* backend : {"egl", "qt"}) {
             const auto row = [backend](const char* name, int kind, int depth, double angle,
                                        const char* view) {
-                QTest::addRow("%s, %s", backend, name) << QString::fromLatin1(backend) << kind
-                                                       << depth << angle << QString::fromLatin1(view);
+                QTest::addRow("%s, %s", backend, name)
+                    << QString::fromLatin1(backend) << kind << depth << angle
+                    << QString::fromLatin1(view);
             };
             row("koch1", 1, 4, 0.0, "-2,2,2");
             row("koch2 bent", 2, 4, 25.0, "-2,2,2");
@@ -653,7 +660,8 @@ private slots:
             Show(*form, 4, 6, 20.0, -1.5f, 1.5f, 0.8f); // a tree, its crown near the top
         QTemporaryDir dir;
         QVERIFY(Save(*form, {.folder = dir.path(), .name = QStringLiteral("small.png")}).dialog);
-        const QImage small = QImage(dir.filePath("small.png")).convertToFormat(QImage::Format_RGB32);
+        const QImage small =
+            QImage(dir.filePath("small.png")).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(small.size(), PanelSize(*form));
         const TDrawState before = test::WindowState();
 
@@ -663,7 +671,8 @@ private slots:
                                          .ownSize = ownSize});
         QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
         QVERIFY(SameState(test::WindowState(), before));
-        const QImage large = QImage(dir.filePath("large.png")).convertToFormat(QImage::Format_RGB32);
+        const QImage large =
+            QImage(dir.filePath("large.png")).convertToFormat(QImage::Format_RGB32);
         const QSize expected = ownSize.isValid() ? ownSize : small.size() * factor;
         QCOMPARE(large.size(), expected);
         if (ownSize.isValid())
@@ -711,8 +720,8 @@ private slots:
         const TDrawState before = test::WindowState();
         QTemporaryDir dir;
         // The SVG filter, a name without extension: the filter's is added.
-        const SaveRun run =
-            Save(*form, {.folder = dir.path(), .name = QStringLiteral("drawing"), .svgFilter = true});
+        const SaveRun run = Save(
+            *form, {.folder = dir.path(), .name = QStringLiteral("drawing"), .svgFilter = true});
         QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
         QCOMPARE(FilesIn(dir.path()), QStringList{"drawing.svg"});
         QVERIFY(SameState(test::WindowState(), before));
@@ -781,11 +790,10 @@ private slots:
         Show(*form, 1, 2, 0.0);
         QString startedIn;
         {
-            WhenShown<QFileDialog> dialog(QStringLiteral("SavePictureDialog"),
-                                          [&](QFileDialog* d) {
-                                              startedIn = d->directory().absolutePath();
-                                              d->reject();
-                                          });
+            WhenShown<QFileDialog> dialog(QStringLiteral("SavePictureDialog"), [&](QFileDialog* d) {
+                startedIn = d->directory().absolutePath();
+                d->reject();
+            });
             form->askToSavePicture();
             QTRY_VERIFY(dialog.Acted());
         }
@@ -793,7 +801,8 @@ private slots:
 
         // Into a folder that is not there: fails, and the folder stays the first.
         const QString gone = second.path() + QStringLiteral("/gone");
-        const SaveRun run = Save(*form, {.folder = second.path(), .name = QStringLiteral("gone/x.png")});
+        const SaveRun run =
+            Save(*form, {.folder = second.path(), .name = QStringLiteral("gone/x.png")});
         QVERIFY(run.failure.contains(gone));
         QCOMPARE(QSettings(QStringLiteral("uzorgrad"), QStringLiteral("uzorgrad"))
                      .value(QStringLiteral("save/folder"))
@@ -806,16 +815,22 @@ private slots:
     void copiedIsThePanel_data()
     {
         QTest::addColumn<bool>("lsystem");
-        QTest::newRow("koch2 bent") << false;
-        QTest::newRow("L-system bent") << true;
+        QTest::addColumn<bool>("smooth");
+        QTest::newRow("koch2 bent") << false << false;
+        QTest::newRow("L-system bent") << true << false;
+        QTest::newRow("koch2 bent, smooth") << false << true;
+        QTest::newRow("L-system bent, smooth") << true << true;
     }
 
-    // Ctrl+C: the panel as it shows, frame included, in device pixels.
+    // Ctrl+C: the panel as it shows, frame included, in device pixels; smooth
+    // where the panel is, as test::SmoothMismatch allows.
     void copiedIsThePanel()
     {
         QFETCH(bool, lsystem);
+        QFETCH(bool, smooth);
         auto form = StartMainWindow();
         QVERIFY(form);
+        form->setSmoothing(smooth);
         if (lsystem)
             ShowBush(*form, 4, 25.0);
         else
@@ -828,16 +843,18 @@ private slots:
         QVERIFY(SameState(test::WindowState(), before));
 
         QVERIFY(Clipboard(QStringLiteral("TARGETS")).contains("image/png"));
-        const QImage copied =
-            QImage::fromData(Clipboard(QStringLiteral("image/png")), "PNG")
-                .convertToFormat(QImage::Format_RGB32);
+        const QImage copied = QImage::fromData(Clipboard(QStringLiteral("image/png")), "PNG")
+                                  .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(copied.size(), PanelSize(*form));
+        const QString mismatch = smooth ? test::SmoothMismatch(panel, copied, 0) : QString();
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QPoint first;
-        const int differing = DifferingPixels(panel, copied, 0, 0, &first);
-        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
-                                                .arg(differing)
-                                                .arg(first.x())
-                                                .arg(first.y())));
+        const int differing = smooth ? 0 : DifferingPixels(panel, copied, 0, 0, &first);
+        QVERIFY2(differing == 0,
+                 qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
+                                .arg(differing)
+                                .arg(first.x())
+                                .arg(first.y())));
         QCOMPARE(copied.pixel(0, copied.height() / 2), qRgb(0, 0, 0)); // the frame
     }
 
@@ -906,7 +923,8 @@ private slots:
             const WithoutOverride notRoot;
             run = Save(*form, answer);
         } else {
-            const FileSizeLimit limit(1024); // below the smallest of these pictures, palette PNGs included
+            const FileSizeLimit limit(
+                1024); // below the smallest of these pictures, palette PNGs included
             run = Save(*form, answer);
         }
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -1013,8 +1031,8 @@ private slots:
         }
         QTRY_VERIFY(form->waitingPictureAction() == PictureAction::None);
         QTRY_VERIFY(ClipboardHasImage());
-        const QImage image = QGuiApplication::clipboard()->image().convertToFormat(
-            QImage::Format_RGB32);
+        const QImage image =
+            QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
         // What the panel shows now, the whole picture of the state.
         form->paintNow();
         QCOMPARE(image, Panel(*form));

@@ -29,7 +29,8 @@ std::vector<Rgba8> Colours(int n)
 {
     std::vector<Rgba8> colours;
     for (int i = 0; i < n; ++i)
-        colours.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 256 + 1), 7, 255});
+        colours.push_back(
+            {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 256 + 1), 7, 255});
     return colours;
 }
 
@@ -59,43 +60,98 @@ TEST_P(FormatChoice, FewestBitsThatHoldEveryColour)
 INSTANTIATE_TEST_SUITE_P(
     Pictures, FormatChoice,
     testing::Values(
-        Choice{"line on the panel: 1 bit", {Grey242, Blue}, false, 256, PngColourType::Palette, 1, 2},
+        Choice{
+            "line on the panel: 1 bit", {Grey242, Blue}, false, 256, PngColourType::Palette, 1, 2},
         Choice{"panel alone: 1 bit", {Grey242}, false, 256, PngColourType::Palette, 1, 1},
-        Choice{"three colours: 2 bits", {Grey242, Blue, Red}, false, 256, PngColourType::Palette, 2, 3},
-        Choice{"five colours: 4 bits", {Grey242, Blue, Red, Green, GreyOf(1)}, false, 256,
-               PngColourType::Palette, 4, 5},
+        Choice{"three colours: 2 bits",
+               {Grey242, Blue, Red},
+               false,
+               256,
+               PngColourType::Palette,
+               2,
+               3},
+        Choice{"five colours: 4 bits",
+               {Grey242, Blue, Red, Green, GreyOf(1)},
+               false,
+               256,
+               PngColourType::Palette,
+               4,
+               5},
         Choice{"17 colours: 8 bits", Colours(17), false, 256, PngColourType::Palette, 8, 17},
         Choice{"256 colours: 8 bits", Colours(256), false, 256, PngColourType::Palette, 8, 256},
         Choice{"257 colours: RGB", Colours(257), false, 256, PngColourType::Rgb, 8, 0},
-        Choice{"257 colours, transparent: RGBA", Colours(257), true, 256, PngColourType::Rgba, 8, 0},
-        Choice{"beyond a smaller palette: RGB", {Grey242, Blue}, false, 1, PngColourType::Rgb, 8, 0},
-        Choice{"each colour counted once", {Blue, Blue, Grey242, Blue}, false, 256,
-               PngColourType::Palette, 1, 2},
-        Choice{"on the panel alpha does not count", {Blue, Rgba8{0, 0, 255, 0}, Grey242}, false,
-               256, PngColourType::Palette, 1, 2},
-        Choice{"transparent: a palette with alpha", {Clear, Blue}, true, 256,
-               PngColourType::Palette, 1, 2},
-        Choice{"black and white: 1-bit grey", {GreyOf(0), GreyOf(255)}, false, 256,
-               PngColourType::Grey, 1, 2},
-        Choice{"grey at 2 bits", {GreyOf(0), GreyOf(85), GreyOf(170)}, false, 256,
-               PngColourType::Grey, 2, 3},
-        Choice{"grey at 4 bits, as few as the palette's", {GreyOf(17), GreyOf(34), GreyOf(51),
-               GreyOf(68), GreyOf(85)}, false, 256, PngColourType::Grey, 4, 5},
-        Choice{"the panel's grey needs 8 bits: palette", {Grey242, GreyOf(0)}, false, 256,
-               PngColourType::Palette, 1, 2},
-        Choice{"many greys: grey", [] {
+        Choice{"257 colours, transparent: RGBA", Colours(257), true, 256, PngColourType::Rgba, 8,
+               0},
+        Choice{
+            "beyond a smaller palette: RGB", {Grey242, Blue}, false, 1, PngColourType::Rgb, 8, 0},
+        Choice{"each colour counted once",
+               {Blue, Blue, Grey242, Blue},
+               false,
+               256,
+               PngColourType::Palette,
+               1,
+               2},
+        Choice{"on the panel alpha does not count",
+               {Blue, Rgba8{0, 0, 255, 0}, Grey242},
+               false,
+               256,
+               PngColourType::Palette,
+               1,
+               2},
+        Choice{"transparent: a palette with alpha",
+               {Clear, Blue},
+               true,
+               256,
+               PngColourType::Palette,
+               1,
+               2},
+        Choice{"black and white: 1-bit grey",
+               {GreyOf(0), GreyOf(255)},
+               false,
+               256,
+               PngColourType::Grey,
+               1,
+               2},
+        Choice{"grey at 2 bits",
+               {GreyOf(0), GreyOf(85), GreyOf(170)},
+               false,
+               256,
+               PngColourType::Grey,
+               2,
+               3},
+        Choice{"grey at 4 bits, as few as the palette's",
+               {GreyOf(17), GreyOf(34), GreyOf(51), GreyOf(68), GreyOf(85)},
+               false,
+               256,
+               PngColourType::Grey,
+               4,
+               5},
+        Choice{"the panel's grey needs 8 bits: palette",
+               {Grey242, GreyOf(0)},
+               false,
+               256,
+               PngColourType::Palette,
+               1,
+               2},
+        Choice{"many greys: grey",
+               [] {
                    std::vector<Rgba8> g;
                    for (int i = 0; i < 40; ++i)
                        g.push_back(GreyOf(i * 6));
                    return g;
-               }(), false, 256, PngColourType::Grey, 8, 40},
-        Choice{"more greys than a palette, transparent: grey and alpha", [] {
+               }(),
+               false, 256, PngColourType::Grey, 8, 40},
+        Choice{"more greys than a palette, transparent: grey and alpha",
+               [] {
                    std::vector<Rgba8> g;
                    for (int i = 0; i < 300; ++i)
-                       g.push_back({static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i % 256),
-                                    static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 256 * 100)});
+                       g.push_back({static_cast<std::uint8_t>(i % 256),
+                                    static_cast<std::uint8_t>(i % 256),
+                                    static_cast<std::uint8_t>(i % 256),
+                                    static_cast<std::uint8_t>(i / 256 * 100)});
                    return g;
-               }(), true, 256, PngColourType::GreyAlpha, 8, 0}),
+               }(),
+               true, 256, PngColourType::GreyAlpha, 8, 0}),
     [](const testing::TestParamInfo<Choice>& param) {
         std::string name;
         for (const char c : param.param.name)
@@ -115,6 +171,35 @@ TEST(FormatChoice, PaletteSlotsAsTheBitsAddress)
     EXPECT_TRUE(ChoosePngFormat({Clear, Blue}, true).paletteAlpha);
 }
 
+// A smooth picture's first colours, then the shades its edges bring: the
+// palette or grey grows to 8 bits, and every shade of grey and blue fits it.
+TEST(FormatChoice, RoomForShades)
+{
+    const PngFormat palette = WithRoomForShades(ChoosePngFormat({Grey242, Blue}, false));
+    EXPECT_EQ(palette.type, PngColourType::Palette);
+    EXPECT_EQ(palette.bitDepth, 8);
+    EXPECT_EQ(palette.paletteSlots, 256);
+    EXPECT_EQ(WithRoomForShades(ChoosePngFormat({Grey242, Blue}, false), 100).paletteSlots, 100);
+
+    const PngFormat grey = WithRoomForShades(ChoosePngFormat({GreyOf(255), GreyOf(0)}, false));
+    EXPECT_EQ(grey.type, PngColourType::Grey);
+    EXPECT_EQ(grey.bitDepth, 8);
+    EXPECT_EQ(WithRoomForShades(TruecolourFormat(true)).type, PngColourType::Rgba);
+
+    // Every mix of four samples of the two colours, as a resolve gives them.
+    std::vector<Rgba8> row;
+    for (int blue = 0; blue <= 4; ++blue) {
+        const auto mix = [blue](int a, int b) {
+            return static_cast<std::uint8_t>((a * (4 - blue) + b * blue + 2) / 4);
+        };
+        row.push_back({mix(242, 0), mix(242, 0), mix(242, 255), 255});
+    }
+    PixelPacker packer(palette, true);
+    std::vector<std::uint8_t> out(palette.RowBytes(static_cast<int>(row.size())));
+    EXPECT_TRUE(packer.Pack(row.data(), static_cast<int>(row.size()), out.data()));
+    EXPECT_EQ(packer.Palette().size(), 5u);
+}
+
 TEST(FormatChoice, RowBytes)
 {
     EXPECT_EQ((PngFormat{PngColourType::Palette, 1, {}}.RowBytes(9)), 2u);
@@ -129,8 +214,8 @@ TEST(FormatChoice, RowBytes)
 
 // ---- Packing -------------------------------------------------------------------------
 
-std::vector<std::uint8_t> Packed(const PngFormat& format, bool opaque, const std::vector<Rgba8>& row,
-                                 bool* fits = nullptr)
+std::vector<std::uint8_t> Packed(const PngFormat& format, bool opaque,
+                                 const std::vector<Rgba8>& row, bool* fits = nullptr)
 {
     std::vector<std::uint8_t> out(format.RowBytes(static_cast<int>(row.size())), 0xEE);
     PixelPacker packer(format, opaque);
@@ -143,8 +228,8 @@ std::vector<std::uint8_t> Packed(const PngFormat& format, bool opaque, const std
 TEST(PixelPacker, OneBitIndicesFromTheHighBitOnAndTheLastByteFilledWithZeros)
 {
     const PngFormat format = ChoosePngFormat({Grey242, Blue}, false);
-    const std::vector<Rgba8> row{Grey242, Blue, Blue, Grey242, Grey242, Grey242, Grey242, Blue,
-                                 Blue,    Grey242, Blue};
+    const std::vector<Rgba8> row{Grey242, Blue, Blue, Grey242, Grey242, Grey242,
+                                 Grey242, Blue, Blue, Grey242, Blue};
     EXPECT_EQ(Packed(format, true, row), (std::vector<std::uint8_t>{0b0110'0001, 0b1010'0000}));
 }
 
@@ -154,8 +239,7 @@ TEST(PixelPacker, TwoAndFourBits)
     EXPECT_EQ(Packed(two, true, {Red, Blue, Grey242, Red, Blue}),
               (std::vector<std::uint8_t>{0b10'01'00'10, 0b01'00'00'00}));
     const PngFormat four = ChoosePngFormat({Grey242, Blue, Red, Green, GreyOf(1)}, false);
-    EXPECT_EQ(Packed(four, true, {GreyOf(1), Green, Red}),
-              (std::vector<std::uint8_t>{0x43, 0x20}));
+    EXPECT_EQ(Packed(four, true, {GreyOf(1), Green, Red}), (std::vector<std::uint8_t>{0x43, 0x20}));
 }
 
 TEST(PixelPacker, NewColoursTakeTheFreeSlotsInTurn)

@@ -114,9 +114,9 @@ private slots:
             ActDuringTheDrawing([window] { SendEscapeThroughTheWindowSystem(window); });
         form->paintNow();
         sender.join();
-        QCOMPARE(test::WindowState().Depth, 1);                // Escape cut the drawing short
+        QCOMPARE(test::WindowState().Depth, 1); // Escape cut the drawing short
         QVERIFY(spy.primitives < LongDrawingSegments);
-        QVERIFY(form->isVisible());                  // and did not close the window
+        QVERIFY(form->isVisible()); // and did not close the window
     }
 
     // A source that waits on a descriptor of its own can only be seen by
@@ -154,17 +154,29 @@ private slots:
         close(fds[1]);
     }
 
-    // With the program's slice, what is posted before a drawing is handled at
-    // its first pump, before anything is drawn; and the drawing goes on
-    // without asking at every pump.
+    // What is posted before a drawing is handled at its first pump, before
+    // anything is drawn. With the program's slice the drawing then goes on
+    // without asking at every pump; with none it asks at each one.
+    void firstPumpOfEveryDrawingAsks_data()
+    {
+        QTest::addColumn<qint64>("sliceNs");
+        QTest::addColumn<quint64>("fewestAsks");
+        QTest::addColumn<quint64>("mostAsks");
+        const quint64 pumps = 21845; // Koch 1 at depth 8
+        QTest::newRow("the program's slice")
+            << qint64(std::chrono::nanoseconds(DefaultPumpSlice).count()) << quint64(1)
+            << quint64(pumps / 4 - 1);
+        QTest::newRow("every pump asks") << qint64(0) << pumps << pumps;
+    }
     void firstPumpOfEveryDrawingAsks()
     {
-        auto form = StartMainWindow();
+        QFETCH(quint64, fewestAsks);
+        QFETCH(quint64, mostAsks);
+        auto form = StartWithTheRowsSlice();
         QVERIFY(form);
-        SetPumpSlice(DefaultPumpSlice);
         PaintSpy spy;
         test::WindowDrawing().Bind(spy);
-        test::WindowState().Depth = 8; // 65 536 segments, 21 845 pumps
+        test::WindowState().Depth = 8; // 65 536 segments
         for (int drawing = 0; drawing < 3; ++drawing) {
             int primitivesBefore = -1;
             bool busy = false;
@@ -179,9 +191,9 @@ private slots:
             QVERIFY(busy);
             QCOMPARE(primitivesBefore, 0);
             QCOMPARE(spy.primitives, 65536);
-            QVERIFY(after.asked > before.asked);
-            QVERIFY2(after.asked - before.asked < 21845 / 4,
-                     qPrintable(QStringLiteral("asked %1 times").arg(after.asked - before.asked)));
+            const quint64 asked = after.asked - before.asked;
+            QVERIFY2(asked >= fewestAsks && asked <= mostAsks,
+                     qPrintable(QStringLiteral("asked %1 times").arg(asked)));
         }
     }
 };

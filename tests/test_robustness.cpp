@@ -105,7 +105,8 @@ private slots:
             test::WindowState().Depth = form->depthLimit();
             QCOMPARE(PaintAndReadError(*form), GLenum(GL_NO_ERROR));
         }
-        test::WindowState().Depth = form->depthLimit() + 1; // past the limit: what Enter never allows
+        test::WindowState().Depth =
+            form->depthLimit() + 1; // past the limit: what Enter never allows
         QCOMPARE(PaintAndReadError(*form), GLenum(GL_STACK_OVERFLOW));
         glGetError();
     }
@@ -124,9 +125,8 @@ private slots:
         QAction* koch = MenuItems(*form).first(); // 29 levels
         QMetaObject::invokeMethod(koch, "trigger", Qt::QueuedConnection);
         for (int i = 0; i < 20; ++i)
-            QCoreApplication::postEvent(form->angleBar(), new QKeyEvent(QEvent::KeyPress,
-                                                                         Qt::Key_Return,
-                                                                         Qt::NoModifier));
+            QCoreApplication::postEvent(
+                form->angleBar(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
         int depthInside = 0;
         QTimer::singleShot(0, form.get(), [&] {
             depthInside = test::WindowState().Depth;
@@ -202,13 +202,12 @@ private slots:
                 deliver(bar, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
             };
             const auto mouse = [&](QEvent::Type type, QPointF at) {
-                deliver(surface, new QMouseEvent(type, at, surface->mapToGlobal(at),
-                                                 type == QEvent::MouseMove ? Qt::NoButton
+                deliver(surface,
+                        new QMouseEvent(type, at, surface->mapToGlobal(at),
+                                        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                                        type == QEvent::MouseButtonRelease ? Qt::NoButton
                                                                            : Qt::LeftButton,
-                                                 type == QEvent::MouseButtonRelease
-                                                     ? Qt::NoButton
-                                                     : Qt::LeftButton,
-                                                 Qt::NoModifier));
+                                        Qt::NoModifier));
             };
             const QPointF at(uniform(-20, 620), uniform(-20, 500));
             switch (uniform(0, 19)) {
@@ -236,9 +235,9 @@ private slots:
             case 10:
             case 11: {
                 const int delta = std::array{-120, 120, 0, 960}[uniform(0, 3)];
-                deliver(surface, new QWheelEvent(at, surface->mapToGlobal(at), QPoint(),
-                                                 QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                                                 Qt::NoScrollPhase, false));
+                deliver(surface,
+                        new QWheelEvent(at, surface->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
                 break;
             }
             case 12: mouse(QEvent::MouseButtonPress, at); break;

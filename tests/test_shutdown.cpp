@@ -36,8 +36,9 @@ QByteArray Property(Display* display, Window window, Atom property, Atom type)
     if (XGetWindowProperty(display, window, property, 0, 256, False, type, &actualType, &format,
                            &items, &after, &data) == Success &&
         data) {
-        value = QByteArray(reinterpret_cast<const char*>(data),
-                           static_cast<qsizetype>(items * (format == 32 ? sizeof(long) : format / 8)));
+        value =
+            QByteArray(reinterpret_cast<const char*>(data),
+                       static_cast<qsizetype>(items * (format == 32 ? sizeof(long) : format / 8)));
         XFree(data);
     }
     return value;
@@ -63,7 +64,8 @@ Window FindProgramWindow(Display* display, qint64 pid)
             XWindowAttributes attributes{};
             if (owner.size() == sizeof(long) &&
                 *reinterpret_cast<const unsigned long*>(owner.constData()) == quint64(pid) &&
-                Property(display, children[i], nameAtom, utf8) == QStringLiteral("Узорград").toUtf8() &&
+                Property(display, children[i], nameAtom, utf8) ==
+                    QStringLiteral("Узорград").toUtf8() &&
                 XGetWindowAttributes(display, children[i], &attributes) &&
                 attributes.map_state == IsViewable)
                 found = children[i];
@@ -111,9 +113,9 @@ Window FindChildOfSize(Display* display, Window window, int width, int height)
 // the colour (0xRRGGBB).
 bool AnyPixelOf(Display* display, Window window, QRect area, unsigned long colour)
 {
-    XImage* image = XGetImage(display, window, area.x(), area.y(),
-                              static_cast<unsigned>(area.width()),
-                              static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, area.x(), area.y(), static_cast<unsigned>(area.width()),
+                  static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
     if (!image)
         return false;
     bool found = false;
@@ -277,9 +279,9 @@ private slots:
                 --enters;
             } else {
                 // World (0, 0), and a few pixels around it.
-                QVERIFY2(AnyPixelOf(display_, surface, QRect(147, 177 - BarStripHeight, 7, 7),
-                                    0x0000ff),
-                         "not the fractal chosen");
+                QVERIFY2(
+                    AnyPixelOf(display_, surface, QRect(147, 177 - BarStripHeight, 7, 7), 0x0000ff),
+                    "not the fractal chosen");
             }
         }
         for (int i = 0; i < enters; ++i)
@@ -302,8 +304,9 @@ private slots:
             test::SendCloseCommand(display_, window);
         sinceClose.start();
         ExpectCleanExit(program);
-        QVERIFY2(sinceClose.elapsed() < 1000,
-                 qPrintable(QStringLiteral("ended %1 ms after the close").arg(sinceClose.elapsed())));
+        QVERIFY2(
+            sinceClose.elapsed() < 1000,
+            qPrintable(QStringLiteral("ended %1 ms after the close").arg(sinceClose.elapsed())));
     }
 };
 

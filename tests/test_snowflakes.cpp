@@ -165,8 +165,8 @@ TEST_F(SnowflakeTest, CountsAndNesting)
     const Case cases[] = {
         {"Snowflake", DrawSnowflake, PrimitiveMode::LineStrip,
          [](int d) { return 3 * Pow(2, d - 1) - 2; }, [](int d) { return 3 * Pow(2, d) - 3; },
-         [](int d) { return 3 * Pow(2, d - 1) - 2; },
-         [](long calls) { return calls; }, [](int d) { return d; }},
+         [](int d) { return 3 * Pow(2, d - 1) - 2; }, [](long calls) { return calls; },
+         [](int d) { return d; }},
         // 2 * 4^D - 1 calls, of which 6 * 4^(D-1) return at once after their
         // pump; the top one pushes once, every other one twice.
         {"Snowflake2", DrawSnowflake2, PrimitiveMode::LineStrip,
@@ -175,13 +175,13 @@ TEST_F(SnowflakeTest, CountsAndNesting)
          [](long calls) { return 2 * calls - 1; }, [](int d) { return 2 * d - 1; }},
         {"SierpinskiNapkin", DrawNapkin, PrimitiveMode::Triangles,
          [](int d) { return (Pow(3, d) - 1) / 2; }, [](int d) { return Pow(3, d); },
-         [](int d) { return (Pow(3, d) - 1) / 2; },
-         [](long calls) { return 4 * calls; }, [](int d) { return 2 * d; }},
+         [](int d) { return (Pow(3, d) - 1) / 2; }, [](long calls) { return 4 * calls; },
+         [](int d) { return 2 * d; }},
         // Every call but the top one is also pushed for by its parent.
         {"StarOfDavid", DrawStar, PrimitiveMode::LineStrip,
          [](int d) { return (Pow(6, d) - 1) / 5; }, [](int d) { return 2 * (Pow(6, d) - 1) / 5; },
-         [](int d) { return (Pow(6, d) - 1) / 5; },
-         [](long calls) { return 2 * calls - 1; }, [](int d) { return 2 * d - 1; }},
+         [](int d) { return (Pow(6, d) - 1) / 5; }, [](long calls) { return 2 * calls - 1; },
+         [](int d) { return 2 * d - 1; }},
     };
     for (const Case& c : cases) {
         for (int depth = 1; depth <= 6; ++depth) {
@@ -249,19 +249,17 @@ TEST_F(SnowflakeTest, StarOfDavidsChildStarsTurnWithTheAngle)
             ExpectVertices(prims[3 + 2 * k], StarTriangle(at, 0.1111f, direction + turn));
         }
         if (a == 0.0) { // the first small star, as its figures are known
-            ExpectVertices(prims[2], {{0.2113f, 0.1667f},
-                                      {0.4038f, 0.1667f},
-                                      {0.3075f, 0},
-                                      {0.2113f, 0.1667f}});
+            ExpectVertices(
+                prims[2],
+                {{0.2113f, 0.1667f}, {0.4038f, 0.1667f}, {0.3075f, 0}, {0.2113f, 0.1667f}});
         } else {
             // The first small star left of the centre, pointing left; the
             // second below it, pointing down.
             ExpectVertices(prims[2],
                            {{0.1667f, 0}, {0.3333f, 0.0962f}, {0.3333f, -0.0962f}, {0.1667f, 0}});
-            ExpectVertices(prims[3], {{0.2778f, -0.1111f},
-                                      {0.1816f, 0.0556f},
-                                      {0.374f, 0.0556f},
-                                      {0.2778f, -0.1111f}});
+            ExpectVertices(
+                prims[3],
+                {{0.2778f, -0.1111f}, {0.1816f, 0.0556f}, {0.374f, 0.0556f}, {0.2778f, -0.1111f}});
             ExpectVertices(prims[4], StarTriangle({0.5f, -0.2222f}, 0.1111f, 270.0));
             for (int i = 10; i < 14; ++i)
                 ExpectVertices(prims[i], prims[i - 8].vertices);

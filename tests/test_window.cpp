@@ -148,8 +148,8 @@ private slots:
         QCOMPARE(first.size(), QSize(300, 281) * form->surface()->devicePixelRatio());
         QVERIFY(test::IsColor(test::PixelAt(first, *form, 5, 150), 230, 230, 230, 3));
         QVERIFY(test::IsColor(test::PixelAt(first, *form, 60, 100), 242, 242, 242, 3));
-        QVERIFY(test::IsColor(test::PixelAt(first, *form, 10, 150), 0, 0, 0, 3));    // left border
-        QVERIFY(test::IsColor(test::PixelAt(first, *form, 150, 270), 0, 0, 0, 3));   // bottom border
+        QVERIFY(test::IsColor(test::PixelAt(first, *form, 10, 150), 0, 0, 0, 3));  // left border
+        QVERIFY(test::IsColor(test::PixelAt(first, *form, 150, 270), 0, 0, 0, 3)); // bottom border
         for (double x : {-0.6667, -0.1667, 0.0, 0.6667})
             QVERIFY(!ColorNear(first, *form, ClientPoint(x, 0).x(), ClientPoint(x, 0).y(), 0, 0,
                                255, 3));
@@ -157,9 +157,8 @@ private slots:
         form->paintNow();
         const QImage second = GrabClient(*form);
         // On the curve: the outer thirds, the middle of each flank, the peak.
-        const double onCurve[][2] = {{-0.8, 0},       {-0.5, 0},    {0.5, 0},
-                                     {0.8, 0},        {-0.1667, 0.2887}, {0.1667, 0.2887},
-                                     {0, 0.5774}};
+        const double onCurve[][2] = {{-0.8, 0},         {-0.5, 0},        {0.5, 0},   {0.8, 0},
+                                     {-0.1667, 0.2887}, {0.1667, 0.2887}, {0, 0.5774}};
         for (const auto& p : onCurve) {
             const QPointF c = ClientPoint(p[0], p[1]);
             QVERIFY2(ColorNear(second, *form, c.x(), c.y(), 0, 0, 255),
@@ -220,8 +219,8 @@ private slots:
 
         const auto distance = [](const QLineF& l, QPointF p) {
             const QPointF d = l.p2() - l.p1();
-            const double t = std::clamp(QPointF::dotProduct(p - l.p1(), d) /
-                                            QPointF::dotProduct(d, d), 0.0, 1.0);
+            const double t = std::clamp(
+                QPointF::dotProduct(p - l.p1(), d) / QPointF::dotProduct(d, d), 0.0, 1.0);
             const QPointF nearest = l.p1() + t * d;
             return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
         };
@@ -232,8 +231,9 @@ private slots:
                 if (!test::IsColor(shown.pixel(x, y), 0, 0, 255, 60))
                     continue;
                 const QPointF at((x + 0.5) / ratio, (y + 0.5) / ratio);
-                const bool onCurve = std::any_of(segments.begin(), segments.end(),
-                                                 [&](const QLineF& l) { return distance(l, at) < 2.5; });
+                const bool onCurve =
+                    std::any_of(segments.begin(), segments.end(),
+                                [&](const QLineF& l) { return distance(l, at) < 2.5; });
                 strayBlue += onCurve ? 0 : 1;
             }
         QCOMPARE(strayBlue, 0);
@@ -329,7 +329,8 @@ private slots:
 
         ResizeClient(*form, 300, 281);
         form->paintNow();
-        QVERIFY(std::isfinite(test::WindowState().PixelSize) && std::isfinite(test::WindowState().AspectRatio));
+        QVERIFY(std::isfinite(test::WindowState().PixelSize) &&
+                std::isfinite(test::WindowState().AspectRatio));
         QCOMPARE(test::WindowState().WorldBottom, -1.3f);
         const QPointF peak = ClientPoint(0, 0.5774);
         QVERIFY(ColorNear(GrabClient(*form), *form, peak.x(), peak.y(), 0, 0, 255));

@@ -59,7 +59,8 @@ TEST_F(ZoomBoundTest, SixHundredNotchesInStopWhereSinglePrecisionEnds)
     // notches before that, where the view stops and changes no more.
     EXPECT_GT(accepted, 300);
     EXPECT_LT(accepted, 480);
-    EXPECT_LT(PixelInPrecisionSteps(DrawState, DrawState.WorldLeft, DrawState.WorldRight, DrawState.WorldTop),
+    EXPECT_LT(PixelInPrecisionSteps(DrawState, DrawState.WorldLeft, DrawState.WorldRight,
+                                    DrawState.WorldTop),
               1.0 / (2 * ZoomInFactor - 1));
 
     // Back out as far as it went in: the whole curve in view again.

@@ -15,6 +15,8 @@
 #include <QMargins>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -24,17 +26,27 @@
 
 namespace test {
 
-// The main window of a program that has just started, with a drawing context
-// of its own: the window built (setUpRendering), shown, given the keyboard
-// and painted: the panel, then the curve. Its pump asks the event loop at
-// every pump, so that what a handler posts is handled at the very next pump;
-// the pump's tests set the slice they test.
 // The window a test drives: the one StartMainWindow built last.
 inline MainWindow* ShownWindow = nullptr;
 inline DrawingContext& WindowDrawing() { return ShownWindow->drawing(); }
 inline TDrawState& WindowState() { return WindowDrawing().State; }
 
-inline std::unique_ptr<MainWindow> StartMainWindow()
+// The program's settings in a folder of the test program's own, never the
+// user's (the harness gives each run its own too).
+inline QSettings ProgramSettings()
+{
+    static QTemporaryDir folder;
+    static const bool placed = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+        return true;
+    }();
+    (void)placed;
+    return QSettings(QStringLiteral("uzorgrad"), QStringLiteral("uzorgrad"));
+}
+
+// The main window as the program builds it at start, with whatever settings
+// earlier runs kept; shown, given the keyboard and painted as below.
+inline std::unique_ptr<MainWindow> StartMainWindowAsKept()
 {
     SetPumpSlice(std::chrono::nanoseconds(0));
     auto form = std::make_unique<MainWindow>();
@@ -46,6 +58,20 @@ inline std::unique_ptr<MainWindow> StartMainWindow()
         return nullptr;
     QCoreApplication::processEvents();
     return form;
+}
+
+// The main window of a program that has just started, with no smoothing and
+// no place kept, and a drawing context of its own: the window built
+// (setUpRendering), shown, given the keyboard and painted: the panel, then
+// the curve. Its pump asks the event loop at every pump, so that what a
+// handler posts is handled at the very next pump; the pump's tests set the
+// slice they test.
+inline std::unique_ptr<MainWindow> StartMainWindow()
+{
+    QSettings settings = ProgramSettings();
+    settings.remove(QStringLiteral("view"));
+    settings.remove(QStringLiteral("window"));
+    return StartMainWindowAsKept();
 }
 
 // What the user sees of the client area below the menu bar, in device pixels:
@@ -80,8 +106,7 @@ inline QImage GrabClient(const MainWindow& form)
 // events sent to the surface.
 inline QPoint OnSurface(const MainWindow& form, QPoint client)
 {
-    return client + form.centralWidget()->mapTo(&form, QPoint(0, 0)) -
-           form.surface()->position();
+    return client + form.centralWidget()->mapTo(&form, QPoint(0, 0)) - form.surface()->position();
 }
 
 // Picture pixel at client position (x, y), logical pixels.

@@ -58,7 +58,8 @@ bool Meets(const QPointF& a, const QPointF& b)
 void AddRounded(QPainterPath& path, const std::vector<QPointF>& chain)
 {
     path.moveTo(chain.front());
-    if (chain.size() == 1) return;
+    if (chain.size() == 1)
+        return;
     for (std::size_t i = 1; i + 1 < chain.size(); ++i)
         path.quadTo(chain[i], (chain[i] + chain[i + 1]) / 2.0);
     path.lineTo(chain.back());
@@ -85,9 +86,11 @@ QPainterPath RecordFilaments()
     // to start into longer chains, so that their corners can be rounded.
     std::vector<std::vector<QPointF>> chains;
     for (const RecordedPrimitive& p : recorder.Primitives()) {
-        if (p.mode != PrimitiveMode::LineStrip || p.vertices.empty()) continue;
+        if (p.mode != PrimitiveMode::LineStrip || p.vertices.empty())
+            continue;
         const QPointF start(p.vertices.front().x, p.vertices.front().y);
-        if (chains.empty() || !Meets(chains.back().back(), start)) chains.push_back({start});
+        if (chains.empty() || !Meets(chains.back().back(), start))
+            chains.push_back({start});
         for (std::size_t i = 1; i < p.vertices.size(); ++i)
             chains.back().emplace_back(p.vertices[i].x, p.vertices[i].y);
     }

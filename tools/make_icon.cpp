@@ -62,8 +62,8 @@ struct Stop {
 // figure's fill, apex to base; the tile's rim.
 const Stop GroundStops[] = {{0.0, QColor(38, 84, 196)}, {1.0, QColor(6, 14, 62)}};
 const Stop HazeStops[] = {{0.0, QColor(90, 150, 255, 150)}, {1.0, QColor(90, 150, 255, 0)}};
-const Stop FigureStops[] = {{0.0, QColor(255, 248, 196)}, {0.55, QColor(255, 206, 84)},
-                            {1.0, QColor(250, 132, 30)}};
+const Stop FigureStops[] = {
+    {0.0, QColor(255, 248, 196)}, {0.55, QColor(255, 206, 84)}, {1.0, QColor(250, 132, 30)}};
 const QColor RimColor(150, 190, 255, 110);
 
 // The icon at one size, in pixels of that size, y downward.
@@ -98,7 +98,8 @@ std::vector<QPolygonF> RecordNapkin(int depth)
 
     std::vector<QPolygonF> triangles;
     for (const RecordedPrimitive& p : recorder.Primitives()) {
-        if (p.mode != PrimitiveMode::Triangles) continue;
+        if (p.mode != PrimitiveMode::Triangles)
+            continue;
         for (std::size_t i = 0; i + 3 <= p.vertices.size(); i += 3) {
             QPolygonF t;
             for (std::size_t k = i; k < i + 3; ++k)
@@ -130,7 +131,8 @@ Scene MakeScene(int size, int depth)
     s.RimWidth = size >= 32 ? size / 64.0 : 0.0;
 
     const std::vector<QPolygonF> world = RecordNapkin(depth);
-    if (world.empty()) return s;
+    if (world.empty())
+        return s;
     const QRectF box = Bounds(world);
     const qreal width = s.Tile.width() * 0.80;
     const qreal scale = width / box.width();
@@ -197,7 +199,8 @@ QImage Paint(const Scene& s)
 bool WritePng(const Scene& s, const QString& path)
 {
     QImageWriter writer(path, "png");
-    if (writer.write(Paint(s))) return true;
+    if (writer.write(Paint(s)))
+        return true;
     std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path),
                  qPrintable(writer.errorString()));
     return false;
@@ -217,10 +220,7 @@ QString Number(qreal v)
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
-QString Colour(const QColor& c)
-{
-    return c.name(QColor::HexRgb);
-}
+QString Colour(const QColor& c) { return c.name(QColor::HexRgb); }
 
 template <std::size_t N>
 void WriteStops(QTextStream& out, const Stop (&stops)[N])
@@ -275,10 +275,10 @@ bool WriteSvg(const Scene& s, const QString& path)
     roundedRect(s.Tile, s.Radius, "fill=\"url(#haze)\"");
     if (s.RimWidth > 0) {
         const qreal half = s.RimWidth / 2;
-        const QString rim = QStringLiteral("fill=\"none\" stroke=\"%1\" stroke-opacity=\"%2\" "
-                                           "stroke-width=\"%3\"")
-                                .arg(Colour(RimColor), Number(RimColor.alphaF()),
-                                     Number(s.RimWidth));
+        const QString rim =
+            QStringLiteral("fill=\"none\" stroke=\"%1\" stroke-opacity=\"%2\" "
+                           "stroke-width=\"%3\"")
+                .arg(Colour(RimColor), Number(RimColor.alphaF()), Number(s.RimWidth));
         roundedRect(s.Tile.adjusted(half, half, -half, -half), s.Radius - half,
                     rim.toUtf8().constData());
     }
@@ -319,7 +319,8 @@ int main(int argc, char* argv[])
             return 1;
         }
         const QString n = QString::number(size.Pixels);
-        if (!WritePng(scene, place(n + QLatin1Char('x') + n) + QStringLiteral(".png"))) return 1;
+        if (!WritePng(scene, place(n + QLatin1Char('x') + n) + QStringLiteral(".png")))
+            return 1;
     }
     const Scene vector = MakeScene(SvgGrid, SvgDepth);
     if (vector.Triangles.empty() ||

@@ -28,8 +28,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>3. Ctrl+S, Ctrl+C, Пробел.</source>
-        <translation>3. Ctrl+S, Ctrl+C, Space.</translation>
+        <source>3. Ctrl+S, Ctrl+C, Ctrl+Shift+C, A, Пробел.</source>
+        <translation>3. Ctrl+S, Ctrl+C, Ctrl+Shift+C, A, Space.</translation>
     </message>
 </context>
 <context>
@@ -223,6 +223,14 @@
     <message>
         <source>Рисунок не скопирован.</source>
         <translation>The picture was not copied.</translation>
+    </message>
+    <message>
+        <source>Сглаживание</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>%1 — сглаживание недоступно</source>
+        <translation>%1 — smoothing not available</translation>
     </message>
     <message>
         <source>Сохранить анимацию…</source>

@@ -101,7 +101,8 @@ void ParseView(std::string_view text, ExportOptions& o)
     if (!(*edges[0] < *edges[1]))
         throw Failure{Str("--view ", Quoted(text), ": LEFT must be less than RIGHT")};
     if (!std::isfinite(static_cast<float>(static_cast<double>(*edges[1]) - *edges[0])))
-        throw Failure{Str("--view ", Quoted(text), " is wider than a single-precision number holds")};
+        throw Failure{
+            Str("--view ", Quoted(text), " is wider than a single-precision number holds")};
     o.left = *edges[0];
     o.right = *edges[1];
     o.top = *edges[2];
@@ -110,12 +111,15 @@ void ParseView(std::string_view text, ExportOptions& o)
 void ParseSize(std::string_view text, ExportOptions& o)
 {
     const std::size_t x = text.find_first_of("xX");
-    const auto width = x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(0, x));
-    const auto height = x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(x + 1));
+    const auto width =
+        x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(0, x));
+    const auto height =
+        x == std::string_view::npos ? std::nullopt : ParseNumber<int>(text.substr(x + 1));
     if (!width || !height)
         throw Failure{Str("--size ", Quoted(text), " is not WIDTHxHEIGHT, e.g. 280x231")};
     if (*width < 1 || *height < 1 || *width > MaxImageSide || *height > MaxImageSide)
-        throw Failure{Str("--size ", Quoted(text), ": width and height must be 1 to ", MaxImageSide)};
+        throw Failure{
+            Str("--size ", Quoted(text), ": width and height must be 1 to ", MaxImageSide)};
     o.width = *width;
     o.height = *height;
 }
@@ -145,7 +149,7 @@ std::uint64_t ParsePrimitiveCount(std::string_view text)
 {
     const auto count = ParseNumber<std::uint64_t>(text);
     if (!count || *count == 0)
-        throw Failure{Str("--max-primitives '", text, "' is not a positive whole number")};
+        throw Failure{Str("--max-primitives ", Quoted(text), " is not a positive whole number")};
     return *count;
 }
 
@@ -168,12 +172,15 @@ void ParseOut(std::string_view text, ExportOptions& o)
 }
 
 // --frames, --angle-to and --fps: an animation's, and only an animation's.
-void ParseAnimation(const std::optional<std::string>& frames, const std::optional<std::string>& angleTo,
+void ParseAnimation(const std::optional<std::string>& frames,
+                    const std::optional<std::string>& angleTo,
                     const std::optional<std::string>& fps, ExportOptions& o)
 {
     if (!IsAnimation(o.format)) {
         if (frames || angleTo || fps)
-            throw Failure{Str(frames ? "--frames" : angleTo ? "--angle-to" : "--fps",
+            throw Failure{Str(frames    ? "--frames"
+                              : angleTo ? "--angle-to"
+                                        : "--fps",
                               " makes an animation: --out FILE.gif or FILE.webp")};
         return;
     }
@@ -236,17 +243,18 @@ std::shared_ptr<const LSystem> ChooseLSystem(const LSystemFile& file,
 
 // Options that take a value, and the flags that do not.
 constexpr std::string_view ValueOptions[] = {
-    "--kind", "--depth",         "--angle",          "--view",    "--size", "--out",
-    "--max-svg-bytes", "--max-primitives", "--lsystem", "--name", "--angle-to", "--frames",
+    "--kind",    "--depth", "--angle",         "--view",
+    "--size",    "--out",   "--max-svg-bytes", "--max-primitives",
+    "--lsystem", "--name",  "--angle-to",      "--frames",
     "--fps"};
-constexpr std::string_view FlagOptions[] = {"--transparent", "--list", "--help", "-h"};
+constexpr std::string_view FlagOptions[] = {"--transparent", "--smooth", "--list", "--help", "-h"};
 
 ParsedCommandLine Parse(const std::vector<std::string>& args)
 {
     ParsedCommandLine result;
     ExportOptions& o = result.options;
-    std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives,
-        lsystem, name, angleTo, frames, fps;
+    std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives, lsystem,
+        name, angleTo, frames, fps;
     bool list = false;
     bool help = false;
 
@@ -260,7 +268,10 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         if (std::ranges::find(FlagOptions, arg) != std::end(FlagOptions)) {
             if (inlineValue)
                 throw Failure{Str(arg, " takes no value")};
-            bool& flag = arg == "--transparent" ? o.transparent : arg == "--list" ? list : help;
+            bool& flag = arg == "--transparent" ? o.transparent
+                         : arg == "--smooth"    ? o.smooth
+                         : arg == "--list"      ? list
+                                                : help;
             if (flag)
                 throw Failure{Str(arg == "-h" ? "--help" : arg, " is given twice")};
             flag = true;
@@ -383,7 +394,7 @@ AngleRange DefaultAngleRange(const FractalInfo& fractal)
 void PrintUsage(std::ostream& out)
 {
     out << "Usage: uzorgrad-render --kind K --depth D [--angle A] [--view LEFT,RIGHT,TOP]\n"
-           "                       [--size WxH] [--transparent] [--max-svg-bytes N]\n"
+           "                       [--size WxH] [--transparent] [--smooth] [--max-svg-bytes N]\n"
            "                       [--max-primitives N]\n"
            "                       --out FILE.png|FILE.svg\n"
            "       uzorgrad-render --kind K --depth D --angle A --angle-to B --frames N\n"
@@ -411,6 +422,9 @@ void PrintUsage(std::ostream& out)
            "  --size WxH         pixels, each side 1 to 65536 (default 280x231, the viewer's\n"
            "                     drawing area)\n"
            "  --transparent      no light grey panel behind the fractal\n"
+           "  --smooth           smooth lines, as the viewer's \"Сглаживание\" (key A) draws\n"
+           "                     them: PNG drawn multisampled; an SVG is the same either\n"
+           "                     way, its viewer smooths it\n"
            "  --max-svg-bytes N  largest SVG file to write (default 64M; K, M, G allowed)\n"
            "  --max-primitives N\n"
            "                     largest drawing to make, in primitives, as estimated\n"

@@ -47,7 +47,9 @@ int FinishStandardOutput()
     if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout))
         return ExitWritten;
     return Complain(ExitFailed, std::string("cannot write to standard output: ") +
-                                    std::strerror(error != 0 ? error : errno != 0 ? errno : EIO));
+                                    std::strerror(error != 0   ? error
+                                                  : errno != 0 ? errno
+                                                               : EIO));
 }
 
 } // namespace

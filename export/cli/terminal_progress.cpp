@@ -49,7 +49,8 @@ void ProgressBar::Draw(std::uint64_t done)
         std::fprintf(stderr, "\r[%s] %3d%%  %s", bar.c_str(), percent, detail_().c_str());
     else
         std::fprintf(stderr, "\r[%s] %3d%%  %llu/%llu", bar.c_str(), percent,
-                     static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_));
+                     static_cast<unsigned long long>(done),
+                     static_cast<unsigned long long>(total_));
     std::fflush(stderr);
     drawn_ = true;
 }

@@ -17,8 +17,7 @@ class ProgressBar {
 public:
     // total: the primitives the drawing will draw, all tiles together; or
     // other units, with `detail` saying what is done instead of "done/total".
-    ProgressBar(std::uint64_t total, bool enabled,
-                std::function<std::string()> detail = nullptr);
+    ProgressBar(std::uint64_t total, bool enabled, std::function<std::string()> detail = nullptr);
     ~ProgressBar(); // ends the bar's line
 
     // Primitives drawn so far; redraws the bar a few times a second at most.

@@ -1,0 +1,80 @@
+// A whole drawing of an L-system on the Recorder, as the viewer draws kind 22:
+// the turtle reads exactly what the counts say, its brackets balance, the
+// matrix stack is left as it was found, and every vertex is finite (the
+// turtle holds them within ±1e30 of its plane).
+
+#include "fuzz_targets.h"
+
+#include "core/draw_state.h"
+#include "core/lsystem.h"
+#include "core/lsystem_count.h"
+#include "render/drawing_context.h"
+#include "render/lsystem_turtle.h"
+#include "render/lsystem_view.h"
+#include "render/recorder.h"
+#include "render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The largest drawing of one input, in commands read: small enough for
+// hundreds of inputs a second. The depth limits themselves are the reader's
+// (FuzzLSystemFile checks them).
+constexpr std::uint64_t DrawingBudget = 20'000;
+
+} // namespace
+
+void FuzzLSystemDrawing(std::string_view input)
+{
+    if (input.size() < 3)
+        return;
+    const auto pick = [input](std::size_t i) { return static_cast<unsigned char>(input[i]); };
+    const LSystemFile file = ParseLSystems(input.substr(3), "fuzz.l");
+    if (file.Systems.empty())
+        return;
+    const auto system =
+        std::make_shared<const LSystem>(file.Systems[pick(0) % file.Systems.size()]);
+    const int depth = std::min(1 + pick(1) % system->DeepestDepth,
+                               std::max(1, DeepestDepthWithin(*system, DrawingBudget)));
+    const std::uint64_t commands = CountCommands(*system, depth);
+    if (commands > DrawingBudget)
+        return;
+
+    DrawingContext context;
+    TDrawState& s = context.State;
+    InitDrawState(s);
+    SetClientSize(s, 300, 281);
+    s.FirstPaintDone = true;
+    s.FractalKind = LSystemKind;
+    s.Depth = depth;
+    s.AngleOffset = pick(2) * (360.0 / 255.0) - 180.0;
+    SelectLSystem(context, system);
+    Recorder recorder;
+    context.Bind(recorder);
+    DrawFractal(context);
+
+    FUZZ_CHECK(!s.Busy && RunningKind(context) == 0 && RunningLSystem(context) == nullptr);
+    FUZZ_CHECK(recorder.StackDepth() == 1);
+    FUZZ_CHECK(!recorder.StackOverflowed() && !recorder.StackUnderflowed());
+    FUZZ_CHECK(!recorder.BeginEndMismatch());
+    std::uint64_t segments = 0;
+    for (const RecordedPrimitive& p : recorder.Primitives()) {
+        FUZZ_CHECK(p.mode == PrimitiveMode::LineStrip && p.vertices.size() >= 2);
+        segments += p.vertices.size() - 1;
+        for (const Vec2& v : p.vertices)
+            FUZZ_CHECK(std::isfinite(v.x) && std::isfinite(v.y));
+    }
+    FUZZ_CHECK(segments == CountSegments(*system, depth));
+
+    TurtleStats stats;
+    const CurrentDrawing current(context);
+    MeasureLSystem(*system, &stats);
+    FUZZ_CHECK(stats.Commands == commands);
+    FUZZ_CHECK(stats.Segments == segments);
+    FUZZ_CHECK(stats.Pushes == stats.Pops);
+}
+
+UZORGRAD_FUZZ_ENTRY(FuzzLSystemDrawing)
