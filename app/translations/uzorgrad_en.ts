@@ -28,8 +28,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>3. Ctrl+S, Ctrl+C, Ctrl+Shift+C, A, Пробел.</source>
-        <translation>3. Ctrl+S, Ctrl+C, Ctrl+Shift+C, A, Space.</translation>
+        <source>3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел.</source>
+        <translation>3. Ctrl+S, Ctrl+(Shift+)C, A, Space.</translation>
     </message>
 </context>
 <context>
