@@ -677,7 +677,7 @@ void MainWindow::saveAnimation(const ShownPicture& shown)
     AnimationChoice choice;
     if (!AskWhereToSaveAnimation(this, shown, sweep_.frames, choice))
         return;
-    ExportOptions o = withTuning(PngOptions(shown, choice.size));
+    ExportOptions o = withTuning(Smoothed(PngOptions(shown, choice.size), smoothing_));
     o.format = choice.format;
     o.angle = sweep_.from;
     o.angleTo = sweep_.to;

@@ -38,33 +38,46 @@ namespace {
 // terminal (uzorgrad-render shows a bar from 100000 on).
 constexpr std::uint64_t FrameUnits = 100000;
 
-// Where the frames are drawn: the surface a PNG of the size is drawn on when
-// it is one band (the viewer's, the picture where its drawing area is), else
-// a framebuffer object with the same margins below and to the left.
+// Where the frames are drawn: where a PNG of the size is drawn when it is one
+// band. Best the viewer's surface, the picture where its drawing area is,
+// so that every frame has the viewer's pixels; else, and always for smooth
+// lines, a framebuffer object (multisampled for them) with the same margins
+// below and to the left.
 class FrameSurface {
 public:
     // s: set up for the options, its margins in their pixels.
     FrameSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& o)
+        : width_(o.width), height_(o.height)
     {
         x0_ = s.MarginLeft;
         y0_ = s.MarginBottom;
         const GlLimits limits = QueryGlLimits();
-        const bool fits = o.width + s.MarginLeft + s.MarginRight <= limits.viewportWidth &&
-                          o.height + s.MarginTop + s.MarginBottom <= limits.viewportHeight;
-        if (fits && context.UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
-                                                 o.height + s.MarginTop + s.MarginBottom))
+        const bool fits = o.width <= limits.viewportWidth && o.height <= limits.viewportHeight;
+        if (fits && !o.smooth && UseViewersSurface(context, s, o))
             return;
         if (x0_ + o.width > limits.renderbufferSide || y0_ + o.height > limits.renderbufferSide)
             throw ExportFailure{ExitRefused, "--size " + std::to_string(o.width) + "x" +
                                                  std::to_string(o.height) +
                                                  " is larger than this OpenGL draws at once"};
-        framebuffer_ = Framebuffer::Create(context, x0_ + o.width, y0_ + o.height);
+        const int samples = o.smooth ? std::min(SmoothSamples, MaxFramebufferSamples()) : 0;
+        if (o.smooth && samples < 2)
+            throw ExportFailure{ExitFailed, "this OpenGL offers no multisampling for --smooth"};
+        framebuffer_ = Framebuffer::Create(context, x0_ + o.width, y0_ + o.height, samples);
     }
 
     int X0() const { return x0_; }
     int Y0() const { return y0_; }
 
+    // A drawn frame made ready to be read: its samples averaged, if it has any.
+    void Resolve()
+    {
+        if (framebuffer_)
+            framebuffer_->Resolve(x0_ + width_, y0_ + height_);
+    }
+
 private:
+    int width_;
+    int height_;
     int x0_ = 0;
     int y0_ = 0;
     std::unique_ptr<Framebuffer> framebuffer_;
@@ -95,10 +108,10 @@ std::uint64_t CheckLimits(const DrawingContext& c, const ExportOptions& o)
 void ExportAnimation(DrawingContext& drawing, const ExportOptions& o, OutputFile& out,
                      ExportProgress& progress)
 {
-    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create();
+    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create(o.tuning.openGl);
     SetUpDrawState(drawing, o);
     const std::uint64_t primitives = std::max<std::uint64_t>(CheckLimits(drawing, o), 1);
-    const FrameSurface surface(*context, drawing.State, o);
+    FrameSurface surface(*context, drawing.State, o);
     const std::unique_ptr<FrameEncoder> encoder = MakeFrameEncoder(o, out);
 
     int frame = 0;
@@ -129,6 +142,7 @@ void ExportAnimation(DrawingContext& drawing, const ExportOptions& o, OutputFile
         drawnBefore = tap.Primitives();
         PaintPicture(drawing, tap,
                      PictureView(at, {surface.X0(), surface.Y0(), o.width, o.height}, true));
+        surface.Resolve();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(surface.X0(), surface.Y0(), o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE,
                      read.data());

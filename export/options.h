@@ -61,7 +61,7 @@ struct ExportOptions {
     int width = 280;
     int height = 231;
     bool transparent = false;
-    // Smooth lines (PNG only): drawn multisampled, the edges in shades
+    // Smooth lines (PNG and the animations): drawn multisampled, the edges in shades
     // between the line's colour and what lies behind it.
     bool smooth = false;
     // Not on the command line, for the viewer's pictures (PNG only): line

@@ -134,6 +134,12 @@ private slots:
         const QStringList koch{"--kind", "koch1", "--depth", "4"};
         QTest::newRow("gif, koch") << koch << -30.0 << 45.0 << 4 << QString() << 40 << "a.gif";
         QTest::newRow("webp, koch") << koch << -30.0 << 45.0 << 4 << QString() << 40 << "a.webp";
+        // Smooth lines, as the PNG draws them: many shades, a GIF palette's
+        // worth for Koch 1 still.
+        const QStringList smooth = koch + QStringList{"--smooth"};
+        QTest::newRow("gif, koch, smooth") << smooth << -30.0 << 45.0 << 3 << "20" << 50 << "s.gif";
+        QTest::newRow("webp, koch, smooth")
+            << smooth << -30.0 << 45.0 << 3 << QString() << 40 << "s.webp";
         // A step that is no whole number of degrees, and backwards.
         const QStringList tree{"--kind", "tree", "--depth", "6", "--size", "120x90"};
         QTest::newRow("gif, tree, 10 fps") << tree << 10.0 << 0.0 << 4 << "10" << 100 << "t.gif";
