@@ -1,7 +1,9 @@
 // The bend played: frames a second in the window while "Анимировать угол"
 // plays, for Koch 1, the Heighway dragon and an L-system (Hilbert) at the
-// depths whose paint is nearest 20, 50 and 200 ms; and uzorgrad-render's time
-// a frame of an animation against one PNG export of the same drawing.
+// depths whose paint is nearest 20, 50 and 200 ms, beside the paint at a new
+// angle, which is what a frame costs (the dragon, which the bar does not
+// bend, has nothing to play); and uzorgrad-render's time a frame of an
+// animation against one PNG export of the same drawing.
 // Run it with bench/animation.sh.
 
 #include "app/angle_animation.h"
@@ -10,6 +12,7 @@
 #include "core/lsystem.h"
 #include "render/fractals.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -43,6 +46,25 @@ double PaintMs(MainWindow& form, int depth)
         form.paintNow();
         best = std::min(best, static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
+    return best;
+}
+
+// The best of three paints, each at an angle one step of the bar from the
+// last, as the animation's frames are drawn, in ms: an L-system measures its
+// bounds once more at every new angle.
+double NewAnglePaintMs(MainWindow& form)
+{
+    QScrollBar* bar = form.angleBar();
+    const int start = bar->value();
+    const int step = start < bar->maximum() ? 1 : -1;
+    double best = 1e9;
+    for (int i = 1; i <= 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        bar->setValue(start + (i % 2) * step); // paints at once
+        best = std::min(best, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    bar->setValue(start);
     return best;
 }
 
@@ -105,8 +127,8 @@ int main(int argc, char* argv[])
     };
 
     std::printf("Window: frames a second while the bend plays (%d s of play each)\n", 4);
-    std::printf("%-20s %6s %9s %10s %10s %10s\n", "drawing", "depth", "paint ms", "fps",
-                "1000/paint", "bar steps/s");
+    std::printf("%-20s %6s %9s %9s %10s %10s %10s\n", "drawing", "depth", "paint ms", "new-angle",
+                "fps", "1000/new", "bar steps/s");
     struct Measured {
         const Case* c;
         int depth;
@@ -118,6 +140,14 @@ int main(int argc, char* argv[])
             Wait(100);
             double ms = 0;
             const int depth = DepthFor(form, target, form.depthLimit(), ms);
+            if (target == 50.0)
+                measured.push_back({&c, depth});
+            if (!form.findChild<QAction*>(QStringLiteral("AnimateAngle"))->isEnabled()) {
+                std::printf("%-20s %6d %9.1f   the bar does not bend it: nothing to play\n", c.name,
+                            depth, ms);
+                continue;
+            }
+            const double newAngleMs = NewAnglePaintMs(form);
             QScrollBar* bar = form.angleBar();
             const double barSteps =
                 (bar->maximum() - bar->minimum()) * 1000.0 / AngleAnimation::SweepMs;
@@ -129,11 +159,9 @@ int main(int argc, char* argv[])
             const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
             const int frames = form.swapCount() - swaps;
             form.toggleAnimation();
-            std::printf("%-20s %6d %9.1f %10.1f %10.1f %10.1f\n", c.name, depth, ms,
-                        frames / seconds, 1000.0 / ms, barSteps);
+            std::printf("%-20s %6d %9.1f %9.1f %10.1f %10.1f %10.1f\n", c.name, depth, ms,
+                        newAngleMs, frames / seconds, 1000.0 / newAngleMs, barSteps);
             std::fflush(stdout);
-            if (target == 50.0)
-                measured.push_back({&c, depth});
         }
     }
 
