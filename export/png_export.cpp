@@ -158,17 +158,6 @@ void CheckLimits(const DrawingContext& c, const ExportOptions& o, const GlLimits
                             ExportLimit::Depth};
 }
 
-// The viewer's OpenGL surface around a picture of this size, in its pixels:
-// the client area with its margins, but for the strip above the surface that
-// holds the angle bar. Made the current surface; false if OpenGL has none.
-bool UseViewersSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& o)
-{
-    // s: the margins in the picture's pixels
-    const int strip = ToDevicePixels(BarStripHeight, o.devicePixelRatio);
-    return context.UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
-                                        o.height + s.MarginTop + s.MarginBottom - strip);
-}
-
 // Best, the window-like surface (the tuning's tile side asks for tiles
 // instead, at most of that side); else framebuffer tiles. The tuning's band
 // rows set the rows of a band.

@@ -489,9 +489,9 @@ private slots:
         row("out is a directory", "--kind koch1 --depth 1 --out folder.png",
             "--out 'folder.png' is a directory");
         row("out of another type", "--kind koch1 --depth 1 --out picture.jpg",
-            "--out 'picture.jpg' must end in .png or .svg");
+            "--out 'picture.jpg' must end in .png, .svg, .gif or .webp");
         row("out missing", "--kind koch1 --depth 1",
-            "--out is missing: a file name ending in .png or .svg");
+            "--out is missing: a file name ending in .png, .svg, .gif or .webp");
         row("kind missing", "--depth 1" + out,
             "--kind or --lsystem is missing; --list shows the 21 kinds");
         row("depth missing", "--kind 1" + out, "--depth is missing");
