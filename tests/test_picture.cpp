@@ -668,6 +668,10 @@ private slots:
         QVERIFY(SameState(test::WindowState(), before));
         const QImage large =
             QImage(dir.filePath("large.png")).convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(!large.isNull(),
+                 qPrintable(QStringLiteral("no picture to read; the folder has: ") +
+                            FilesIn(dir.path()).join(QStringLiteral(", ")) +
+                            (run.dialog ? "" : "; the dialog never showed")));
         const QSize expected = ownSize.isValid() ? ownSize : small.size() * factor;
         QCOMPARE(large.size(), expected);
         if (ownSize.isValid())
