@@ -26,4 +26,7 @@ struct ExportTuning {
     // Room in the palette for the first band's colours alone, not for those
     // the drawing will bring, so that a later band outgrows it.
     bool paletteFromFirstBand = false;
+    // A smooth picture drawn at twice its size and averaged down, as where
+    // OpenGL offers no multisampling.
+    bool supersample = false;
 };
