@@ -130,14 +130,19 @@ std::string ViewerUsage()
            "  drag (any button)    move the picture\n"
            "  mouse wheel          zoom about the centre of the view\n"
            "  Ctrl+S               save the picture as PNG or SVG (\"Сохранить рисунок…\")\n"
+           "  \"Сохранить анимацию…\" save the bend's sweep as an animated GIF or WebP\n"
            "  Ctrl+C               copy the picture as shown (\"Копировать рисунок\")\n"
            "  Ctrl+Shift+C         copy it as SVG, and as PNG (\"Копировать как SVG\")\n"
            "  A                    smooth lines on and off (\"Сглаживание\"), in the panel\n"
            "                       and in the PNGs saved and copied; kept, as the window's\n"
            "                       size and place are, for the next start\n"
+           "  Space                play the bend: the bar sweeps its range by itself, 8 s\n"
+           "                       from end to end (\"Анимировать угол\"); Space, Escape\n"
+           "                       or any use of the bar stops it\n"
            "  \"О программе\"        the About box\n"
            "\n"
-           "uzorgrad-render(1) draws the same fractals into PNG and SVG files.\n";
+           "uzorgrad-render(1) draws the same fractals into PNG and SVG files, and their\n"
+           "bend into animated GIF and WebP files.\n";
 }
 
 std::string ViewerVersion(std::string_view version)

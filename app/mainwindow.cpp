@@ -11,6 +11,8 @@
 #include "mainwindow.h"
 
 #include "about/aboutbox.h"
+#include "angle_animation.h"
+#include "animation_dialog.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
 #include "fractal_captions.h"
@@ -45,6 +47,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -71,6 +74,7 @@ std::uint16_t VirtualKey(int qtKey)
     case Qt::Key_Enter: return VkReturn;
     case Qt::Key_Backspace: return VkBack;
     case Qt::Key_Escape: return VkEscape;
+    case Qt::Key_Space: return VkSpace;
     default: return 0;
     }
 }
@@ -79,7 +83,7 @@ std::uint16_t VirtualKey(int qtKey)
 
 // ---- Construction, setUpRendering and tearDownRendering ------------------------
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(GlPath glPath) : gl_(MakeOpenGlTarget(glPath))
 {
     setWindowTitle(title());
     buildMenu();
@@ -122,6 +126,13 @@ MainWindow::MainWindow()
     setFocusProxy(angleBar_);
     angleBar_->setFocus();
 
+    // It waits while a drawing runs, and while a save or copy has the
+    // drawing state: its ticks come through their pumps and dialogs.
+    animation_ = new AngleAnimation(
+        *angleBar_, [this] { return drawing_.State.Busy || pictureJobRunning_; }, this);
+    connect(animateItem_, &QAction::triggered, this, [this] { toggleAnimation(); });
+    connect(animation_, &AngleAnimation::playingChanged, animateItem_, &QAction::setChecked);
+
     resize(StartClientWidth, StartClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -138,6 +149,7 @@ MainWindow::MainWindow()
 
     qApp->installEventFilter(this);
     setUpRendering();
+    updateAnimationItem();
 }
 
 QString MainWindow::title() { return tr("Узорград"); }
@@ -175,6 +187,8 @@ void MainWindow::buildMenu()
     } pictureItems[] = {
         {"SavePicture", QT_TR_NOOP("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S),
          &MainWindow::askToSavePicture},
+        {"SaveAnimation", QT_TR_NOOP("Сохранить анимацию…"), QKeySequence(),
+         &MainWindow::askToSaveAnimation},
         {"CopyPicture", QT_TR_NOOP("Копировать рисунок"), QKeySequence(Qt::CTRL | Qt::Key_C),
          &MainWindow::askToCopyPicture},
         {"CopySvg", QT_TR_NOOP("Копировать как SVG"),
@@ -186,7 +200,7 @@ void MainWindow::buildMenu()
         action->setShortcut(item.keys);
         connect(action, &QAction::triggered, this, item.click);
     }
-    // Smoothing, last: a choice kept between runs.
+    // Smoothing: a choice kept between runs.
     smoothingItem_ = fractalMenu->addAction(tr("Сглаживание"));
     smoothingItem_->setObjectName(QStringLiteral("Smoothing"));
     smoothingItem_->setCheckable(true);
@@ -194,6 +208,13 @@ void MainWindow::buildMenu()
     smoothing_ = SmoothingChosen();
     smoothingItem_->setChecked(smoothing_);
     connect(smoothingItem_, &QAction::toggled, this, &MainWindow::setSmoothing);
+    // The bend played by itself, last. Space is the key filter's, in this window
+    // only; the shortcut here just shows it in the menu.
+    animateItem_ = fractalMenu->addAction(tr("Анимировать угол"));
+    animateItem_->setObjectName(QStringLiteral("AnimateAngle"));
+    animateItem_->setCheckable(true);
+    animateItem_->setShortcut(QKeySequence(Qt::Key_Space));
+    animateItem_->setShortcutContext(Qt::WidgetShortcut);
     QAction* aboutItem = menuBar()->addAction(tr("О программе"));
     aboutItem->setObjectName(QStringLiteral("aboutItem"));
     connect(aboutItem, &QAction::triggered, this, [this] { showAbout(); });
@@ -238,11 +259,11 @@ void MainWindow::setUpRendering()
     renderContext_->setFormat(format);
     hasOpenGl_ = renderContext_->create() && renderContext_->makeCurrent(surface_);
     if (hasOpenGl_) {
-        if (const int depth = OpenGlApi::MaxModelViewStackDepth(); depth > 0)
+        if (const int depth = gl_->StackEntries(); depth > 0)
             modelViewStackDepth_ = depth;
     }
 
-    drawing_.Bind(gl_);
+    drawing_.Bind(*gl_);
     drawing_.Pump = DispatchPendingEvents;
     drawing_.DrawingStarts = RestartPumpTiming;
 }
@@ -326,10 +347,11 @@ void MainWindow::paintNow()
     for (;;) {
         const qreal ratio = surface_->devicePixelRatio();
         drawnPicture_ = PictureOnScreen(drawing_, ratio);
-        gl_.SetLineScale(static_cast<float>(ratio));
+        gl_->SetLineScale(static_cast<float>(ratio));
         const bool smoothAsked = smoothing_;
         const bool smooth = smoothAsked && smooth_.Begin(*renderContext_, surface_->size() * ratio);
         PaintView(drawing_, {.viewport = DrawingAreaInDevicePixels(drawing_.State, ratio)});
+        gl_->Flush();
         if (smooth)
             smooth_.End(*renderContext_);
         else if (smoothAsked && smooth_.Unavailable())
@@ -356,6 +378,13 @@ void MainWindow::showProgress()
 {
     if (!drawing_.State.Busy)
         return;
+    if (animation_->isPlaying()) {
+        // Frame after frame, the title would come and go: the moving
+        // picture is the progress. Should the animation stop, this drawing
+        // shows its own.
+        progressTimer_->start(ProgressUpdateMs);
+        return;
+    }
     if (shownPercent_ < 0)
         surface_->setCursor(Qt::BusyCursor);
     const int percent = static_cast<int>(DrawingProgress(drawing_) * 100.0);
@@ -438,6 +467,7 @@ void MainWindow::startFractal()
 
 void MainWindow::chooseFractal(const FractalInfo& item)
 {
+    animation_->stop();
     drawing_.State.FractalKind = item.Kind;
     startFractal();
     if (item.IsDivisorRow()) {
@@ -445,6 +475,7 @@ void MainWindow::chooseFractal(const FractalInfo& item)
         angleBar_->setMaximum(item.BarMax);
         angleBar_->setValue(item.BarPosition()); // always moves the bar: angle 0, and a paint
     }
+    updateAnimationItem();
 }
 
 void MainWindow::chooseLSystem(std::shared_ptr<const LSystem> system)
@@ -503,8 +534,11 @@ void MainWindow::handleKey(std::uint16_t key)
         s.Depth = std::max(1, s.Depth - 1);
         paintNow();
         break;
+    case VkSpace: toggleAnimation(); break;
     case VkEscape:
-        if (s.Busy) {
+        if (animation_->isPlaying()) {
+            animation_->stop(); // and nothing else: the drawing under way goes on
+        } else if (s.Busy) {
             s.Depth = 1;                           // the running drawing finishes coarsely
             drawingCutShort_ = true;               // and is not drawn again
             pendingPicture_ = PictureAction::None; // nor does anything wait for it
@@ -514,6 +548,22 @@ void MainWindow::handleKey(std::uint16_t key)
         break;
     default: break;
     }
+}
+
+void MainWindow::toggleAnimation()
+{
+    if (animateItem_->isEnabled())
+        animation_->toggle();
+    animateItem_->setChecked(animation_->isPlaying());
+}
+
+void MainWindow::updateAnimationItem()
+{
+    const FractalInfo* shown = FindDrawable(drawing_.State.FractalKind);
+    const bool bends = shown && shown->UsesAngle;
+    if (!bends)
+        animation_->stop();
+    animateItem_->setEnabled(bends);
 }
 
 void MainWindow::showAbout()
@@ -530,6 +580,28 @@ void MainWindow::showAbout()
 void MainWindow::askToSavePicture() { askForPicture(PictureAction::Save); }
 void MainWindow::askToCopyPicture() { askForPicture(PictureAction::Copy); }
 void MainWindow::askToCopySvg() { askForPicture(PictureAction::CopySvg); }
+
+// The sweep playing, from the end it left to the end it is heading for; or,
+// with nothing playing, from the bar's angle to the end playing would head for.
+void MainWindow::askToSaveAnimation()
+{
+    const int low = angleBar_->minimum();
+    const int high = angleBar_->maximum();
+    const bool up = animation_->movingUp();
+    const int from = animation_->isPlaying() ? (up ? low : high) : angleBar_->value();
+    const int to = up ? high : low;
+    animation_->stop();
+    const auto angle = [this](int position) {
+        return static_cast<double>(position - angleBar_->maximum() / drawing_.State.AngleDivisor);
+    };
+    // As many frames as the window shows at 25 a second, the first and the last included.
+    const double share = high > low ? std::abs(to - from) / static_cast<double>(high - low) : 0.0;
+    const double seconds = share * AngleAnimation::SweepMs / 1000.0;
+    const int frames = static_cast<int>(std::lround(seconds * DefaultFps)) + 1;
+    sweep_ = {
+        .from = angle(from), .to = angle(to), .frames = std::clamp(frames, 2, MaxAnimationFrames)};
+    askForPicture(PictureAction::SaveAnimation);
+}
 
 void MainWindow::askForPicture(PictureAction action)
 {
@@ -561,6 +633,7 @@ void MainWindow::runWaitingPictureAction()
         case PictureAction::Save: savePicture(shown); break;
         case PictureAction::Copy: copyPicture(shown, false); break;
         case PictureAction::CopySvg: copyPicture(shown, true); break;
+        case PictureAction::SaveAnimation: saveAnimation(shown); break;
         case PictureAction::None: break;
         }
     }
@@ -594,6 +667,36 @@ void MainWindow::savePicture(const ShownPicture& shown)
         failure = "out of memory";
     }
     showPictureFailure(tr("Рисунок не сохранён."), failure);
+}
+
+void MainWindow::saveAnimation(const ShownPicture& shown)
+{
+    if (sweep_.from == sweep_.to || !animateItem_->isEnabled()) {
+        QApplication::beep(); // the bar has nowhere to go, or does not bend this fractal
+        return;
+    }
+    AnimationChoice choice;
+    if (!AskWhereToSaveAnimation(this, shown, sweep_.frames, choice))
+        return;
+    ExportOptions o = withTuning(Smoothed(PngOptions(shown, choice.size), smoothing_));
+    o.format = choice.format;
+    o.angle = sweep_.from;
+    o.angleTo = sweep_.to;
+    o.frames = choice.frames;
+    std::string failure;
+    try {
+        PictureJob job(this, renderContext_.get(), tr("Сохранение анимации…"));
+        job.WriteAnimation(o, choice.path);
+        RememberSaveFolder(QFileInfo(choice.path).absolutePath());
+        return;
+    } catch (const ExportFailure& f) {
+        if (f.status == ExitInterrupted)
+            return;
+        failure = f.message;
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    }
+    showPictureFailure(tr("Анимация не сохранена."), failure);
 }
 
 void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
@@ -690,6 +793,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         takeClientSize();
     if (event->type() == QEvent::KeyPress && ownsKeyReceiver(watched)) {
         const int qtKey = static_cast<QKeyEvent*>(event)->key();
+        if (qtKey == Qt::Key_Space && static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            return true; // held down, Space would turn the animation on and off
         if (const std::uint16_t key = VirtualKey(qtKey)) {
             handleKey(key);
             return true;

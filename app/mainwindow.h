@@ -9,11 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "gl/opengl_api.h"
+#include "gl/opengl_target.h"
 #include "render/drawing_context.h"
 #include "picture.h"
 #include "smoothing.h"
 
+class AngleAnimation;
 class GlSurface;
 class LSystemControls;
 class QOpenGLContext;
@@ -24,21 +25,24 @@ class QTimer;
 struct FractalInfo;
 struct LSystem;
 
-// The three picture items at the end of "Фрактал".
-enum class PictureAction { None, Save, Copy, CopySvg };
+// The picture items at the end of "Фрактал".
+enum class PictureAction { None, Save, Copy, CopySvg, SaveAnimation };
 
 // Virtual-key codes of the keys the form acts on.
 inline constexpr std::uint16_t VkBack = 8;
 inline constexpr std::uint16_t VkReturn = 13;
 inline constexpr std::uint16_t VkEscape = 27;
+inline constexpr std::uint16_t VkSpace = 32;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
     // Builds the window and runs setUpRendering: the drawing state gets its start
-    // values and the rendering context is created and made current.
-    MainWindow();
+    // values and the rendering context is created and made current. `glPath`:
+    // how the drawing reaches OpenGL; the tests and the benchmark compare the
+    // two.
+    explicit MainWindow(GlPath glPath = GlPath::Batched);
     ~MainWindow() override; // tearDownRendering: the rendering context is released
 
     // The dialog that "О программе" shows modally, owned by the caller. If none
@@ -74,9 +78,10 @@ public:
     // ---- The picture: save and copy ----
     // Each acts on the picture when it is complete: asked for during a
     // drawing, it waits for the drawing's end.
-    void askToSavePicture(); // "Сохранить рисунок…"
-    void askToCopyPicture(); // "Копировать рисунок"
-    void askToCopySvg();     // "Копировать как SVG"
+    void askToSavePicture();   // "Сохранить рисунок…"
+    void askToCopyPicture();   // "Копировать рисунок"
+    void askToCopySvg();       // "Копировать как SVG"
+    void askToSaveAnimation(); // "Сохранить анимацию…": the sweep as a GIF or WebP
 
     // ---- Smoothing ("Сглаживание", key A) ----
     // On: the panel is drawn multisampled where OpenGL offers it, and saved
@@ -86,6 +91,11 @@ public:
     // Samples a pixel of the smooth panel; 0 while it is not drawn smooth.
     int smoothSamples() const { return smoothing_ ? smooth_.Samples() : 0; }
     PictureAction waitingPictureAction() const { return pendingPicture_; }
+
+    // ---- The bend played by itself ----
+    // "Анимировать угол" and Space: on and off, for the kinds the bar bends.
+    void toggleAnimation();
+    AngleAnimation* animation() const { return animation_; }
 
     // The angle bar's own keys, wherever they were typed: true if it took the key.
     bool angleBarKey(int qtKey);
@@ -142,6 +152,8 @@ private:
     void runWaitingPictureAction();
     void savePicture(const ShownPicture& shown);
     void copyPicture(const ShownPicture& shown, bool svg);
+    void saveAnimation(const ShownPicture& shown);
+    void updateAnimationItem(); // enabled where the bar bends the fractal
     ExportOptions withTuning(ExportOptions options) const;
     void showPictureFailure(const QString& what, const std::string& detail);
     void showProgress();   // the title and the cursor of a long drawing
@@ -153,7 +165,7 @@ private:
     QWidget* surfaceContainer_ = nullptr;
     LSystemControls* lsystems_ = nullptr; // a child of the window
     std::unique_ptr<QOpenGLContext> renderContext_;
-    OpenGlApi gl_;
+    std::unique_ptr<OpenGlTarget> gl_;
     DrawingContext drawing_;
     QDialog* aboutBox_ = nullptr;
     std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use
@@ -165,6 +177,15 @@ private:
     int shownPercent_ = -1;           // in the title; -1 while the title is plain
     int longDrawingMs_ = LongDrawingMs;
     ExportTuning exportTuning_;
+
+    AngleAnimation* animation_ = nullptr; // a child of the window
+    QAction* animateItem_ = nullptr;
+    // The sweep "Сохранить анимацию…" saves: angles and frames, taken when asked.
+    struct Sweep {
+        double from = 0.0;
+        double to = 0.0;
+        int frames = 2;
+    } sweep_;
 
     PictureAction pendingPicture_ = PictureAction::None;
     bool pictureJobRunning_ = false;

@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include "core/draw_state.h"
+#include "export/animation_export.h"
 #include "export/drawing.h"
 #include "export/export_progress.h"
 #include "export/export_status.h"
@@ -188,6 +189,13 @@ void PictureJob::WriteSvg(const ExportOptions& options, const QString& path)
     DrawingContext drawing;
     OutputFile out = Create(path);
     ExportSvg(drawing, options, out, *progress_);
+}
+
+void PictureJob::WriteAnimation(const ExportOptions& options, const QString& path)
+{
+    DrawingContext drawing;
+    OutputFile out = Create(path);
+    ExportAnimation(drawing, options, out, *progress_);
 }
 
 QImage PictureJob::Image(const ExportOptions& options)

@@ -74,6 +74,7 @@ public:
 
     void WritePng(const ExportOptions& options, const QString& path);
     void WriteSvg(const ExportOptions& options, const QString& path);
+    void WriteAnimation(const ExportOptions& options, const QString& path); // GIF or WebP
     QImage Image(const ExportOptions& options);
     QByteArray Svg(const ExportOptions& options);
 

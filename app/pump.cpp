@@ -97,8 +97,10 @@ private:
 // ---- When to ask ---------------------------------------------------------------
 
 // Pumps between two readings of the clock while the slice is not zero: a few
-// dozen nanoseconds of drawing at most, next to a slice of half a millisecond.
-constexpr int PumpsPerClockReading = 16;
+// microseconds of drawing at most, next to a slice of half a millisecond.
+// Batched drawing makes a pump cheap enough that reading the clock more
+// often would show in the drawing's own cost.
+constexpr int PumpsPerClockReading = 64;
 
 std::int64_t SliceNs = std::chrono::nanoseconds(DefaultPumpSlice).count();
 int PumpsBetweenReadings = PumpsPerClockReading;
@@ -123,18 +125,26 @@ void AskTheEventLoop()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-} // namespace
-
-void DispatchPendingEvents()
+// The clock read, and the event loop asked if the slice is over. Out of
+// line: the pumps in between are a countdown alone, with no stack frame to
+// set up (a drawing pumps up to three times a primitive).
+[[gnu::noinline]] void ReadTheClock()
 {
-    if (--PumpsToReading > 0)
-        return;
     PumpsToReading = PumpsBetweenReadings;
     if (MonotonicNs() < NextAskNs)
         return;
     AskTheEventLoop();
     // The slice is drawing time: it starts when the handlers are done.
     NextAskNs = SliceNs > 0 ? MonotonicNs() + SliceNs : 0;
+}
+
+} // namespace
+
+void DispatchPendingEvents()
+{
+    if (--PumpsToReading > 0)
+        return;
+    ReadTheClock();
 }
 
 void RestartPumpTiming()

@@ -1,6 +1,7 @@
 // The benchmark's bare probe: the least a Qt program with an OpenGL window
 // does before its first picture. A QApplication, one top-level QWindow with
-// its own QOpenGLContext, and at the first expose a clear and a buffer swap.
+// its own QOpenGLContext, and at the first expose a clear, one line and a
+// buffer swap.
 // Prints "name=value" fields for uzorgrad_bench, which spawns it and passes
 // the spawn time in UZORGRAD_BENCH_SPAWNED_NS (CLOCK_MONOTONIC nanoseconds),
 // as it does for the start-up probe; our first swap is measured against it.
@@ -48,6 +49,14 @@ protected:
             return;
         glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+        // One line 2 pixels wide: llvmpipe builds its line rasteriser when
+        // the first line is drawn, which every real first picture pays for.
+        glLineWidth(2.0f);
+        glColor3f(0.0f, 0.0f, 1.0f);
+        glBegin(GL_LINES);
+        glVertex2f(-0.5f, 0.0f);
+        glVertex2f(0.5f, 0.0f);
+        glEnd();
         context_.swapBuffers(this);
         firstSwapAt = NowNs();
     }

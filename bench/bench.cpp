@@ -4,8 +4,10 @@
 //   1. Drawing: every fractal at the depth where it draws about 100,000
 //      primitives, through the real paint cycle on OpenGL and on the counting
 //      Recorder.
-//   2. Floor: the same OpenGL calls replayed by a bare loop, against our
-//      drawing with pumping switched off.
+//   2. Floors: the same primitives pre-transformed in vertex arrays (the
+//      rasteriser's own cost) against the paint; the same immediate-mode
+//      calls replayed by a bare loop; the paint of a window that draws in
+//      immediate mode, and the batched paint's speed-up over it.
 //   3. Pumping: the cost of one pump with nothing pending, and the paint of
 //      every fractal that pumps with the program's pump against without it.
 //   4. Input: Enter and Escape sent through the X server (and posted to Qt's
@@ -33,6 +35,7 @@
 #include "app/mainwindow.h"
 #include "app/pump.h"
 #include "core/draw_state.h"
+#include "gl/opengl_target.h"
 #include "render/fractals.h"
 #include "render/progress.h"
 #include "render/recorder.h"
@@ -62,6 +65,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <spawn.h>
@@ -153,11 +157,13 @@ struct KindFigures {
     double paintNoPumpMs = 0; // paintNow without it
     double paintCpuMs = 0;    // the same two in the process's CPU time
     double paintNoPumpCpuMs = 0;
-    double asks = 0;       // times the pump asked the event loop in one paint
-    double drawMs = 0;     // DrawFractal alone, no pump, + glFinish
-    double floorMs = 0;    // the replayed stream, + glFinish
-    double recorderMs = 0; // DrawFractal on the counting Recorder, no pump
-    int repeats = 1;       // drawings per timing
+    double asks = 0;             // times the pump asked the event loop in one paint
+    double drawMs = 0;           // DrawFractal alone, no pump, + glFinish
+    double floorMs = 0;          // the replayed stream, + glFinish
+    double arrayFloorMs = 0;     // the pre-transformed arrays, + glFinish
+    double immediatePaintMs = 0; // paintNow of the immediate-mode window, with the pump
+    double recorderMs = 0;       // DrawFractal on the counting Recorder, no pump
+    int repeats = 1;             // drawings per timing
 };
 
 // Primitives and pumps of a drawing, counted on the Recorder.
@@ -215,6 +221,33 @@ void BeginFrame()
 
 void EndFrame() { glPopMatrix(); }
 
+// The same frame through the GlApi, for our drawing: a batched binding keeps
+// the projection on its own stack.
+void BeginFrame(GlApi& gl)
+{
+    const TDrawState& s = Context().State;
+    gl.Viewport(s.MarginLeft, s.MarginBottom, s.ViewWidth, s.ViewHeight);
+    gl.ClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+    gl.ClearColorBuffer();
+    gl.LoadIdentity();
+    gl.PushMatrix();
+    gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
+    glFinish();
+}
+
+// The window that draws in immediate mode, beside the program's own, with a
+// drawing context of its own.
+MainWindow* Immediate = nullptr;
+
+// A paint of the immediate-mode window, with the program's pump, + glFinish:
+// the picture the program's window holds, drawn by it.
+void PaintImmediately()
+{
+    Immediate->drawing().State = Context().State;
+    Immediate->paintNow();
+    glFinish();
+}
+
 double TimeMs(const std::function<void()>& work)
 {
     const std::int64_t t0 = NowNs();
@@ -256,6 +289,20 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
         DrawFractal(Context());
         Context().Bind(formGl);
     }
+    ArrayStream arrays;
+    {
+        Recorder recorder(StackEntries, true);
+        Context().Bind(recorder);
+        recorder.LoadIdentity();
+        recorder.PushMatrix();
+        const TDrawState& s = Context().State;
+        recorder.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
+        DrawFractal(Context());
+        recorder.PopMatrix();
+        Context().Bind(formGl);
+        arrays = ArraysOf(recorder.Primitives());
+    }
+    auto& target = dynamic_cast<OpenGlTarget&>(formGl);
 
     // Short drawings are repeated within one timing, to at least 20 ms.
     // The first paint of a fractal may set up Mesa's code for its primitives:
@@ -281,7 +328,8 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
     const auto finish = [] { glFinish(); };
     const auto nothing = [] {};
 
-    std::vector<double> withPump, noPump, withPumpCpu, noPumpCpu, asks, draw, floor, rec;
+    std::vector<double> withPump, noPump, withPumpCpu, noPumpCpu, asks, draw, floor, arrayFloor,
+        immediatePaint, rec;
     Recorder counter(StackEntries, false);
     // One paint with the program's pump or without any, in wall and CPU time.
     const auto timePaint = [&](bool pump) {
@@ -309,12 +357,24 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
         Context().Pump = nullptr;
 
         form.renderContext()->makeCurrent(form.surface());
-        BeginFrame();
-        draw.push_back(timeEach([] { DrawFractal(Context()); }, finish));
-        EndFrame();
+        BeginFrame(formGl);
+        draw.push_back(timeEach(
+            [&target] {
+                DrawFractal(Context());
+                target.Flush();
+            },
+            finish));
+        formGl.PopMatrix();
+        target.Flush();
         BeginFrame();
         floor.push_back(timeEach([&] { ReplayStream(stream); }, finish));
+        arrayFloor.push_back(timeEach([&] { ReplayArrays(arrays); }, finish));
         EndFrame();
+
+        InstallProgramPump();
+        immediatePaint.push_back(timeEach([] { PaintImmediately(); }, nothing));
+        Context().Pump = nullptr;
+        form.renderContext()->makeCurrent(form.surface());
 
         counter.ClearRecording();
         Context().Bind(counter);
@@ -329,6 +389,8 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
     f.asks = Median(asks);
     f.drawMs = Best(draw);
     f.floorMs = Best(floor);
+    f.arrayFloorMs = Best(arrayFloor);
+    f.immediatePaintMs = Best(immediatePaint);
     f.recorderMs = Best(rec);
     return f;
 }
@@ -388,17 +450,23 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
                     NsPer(f.paintMs, f.primitives), f.recorderMs, NsPer(f.recorderMs, f.primitives),
                     f.repeats > 1 ? "  (a drawing too short to time alone: repeated)" : "");
 
-    std::printf("\n2. Our drawing against the floor (real OpenGL, no pump, glFinish inside the "
-                "clock, best of %d;\n   target ratio <= 1.15). ours: DrawFractal through GlApi; "
-                "floor: the same calls replayed by a\n   bare loop of gl* calls\n",
+    std::printf("\n2. Against the floors (real OpenGL, glFinish inside the clock, best of %d).\n"
+                "   paint: as in table 1; arrays: the same primitives already in normalised "
+                "device coordinates,\n   one glDrawArrays per run of equal state, the "
+                "rasteriser's own cost (target: paint <= 1.3 x\n   arrays); ours: DrawFractal "
+                "through the batched GlApi, no pump; calls: the immediate-mode calls\n   "
+                "replayed by a bare loop; immediate: the paint of a window that draws in "
+                "immediate mode, with\n   the pump; speed-up: immediate / paint\n",
                 o.runs);
-    std::printf("   %-4s %-16s %9s %9s %7s\n", "kind", "fractal", "ours ms", "floor ms", "ratio");
+    std::printf("   %-4s %-16s %9s %9s %7s %9s %9s %10s %8s\n", "kind", "fractal", "paint ms",
+                "arrays ms", "ratio", "ours ms", "calls ms", "immediate", "speed-up");
     for (const KindFigures& f : rows) {
-        const double ratio = f.drawMs / f.floorMs;
-        std::printf("   %-4d %-16s %9.2f %9.2f %7.3f %s\n", f.info->Kind, f.info->Slug, f.drawMs,
-                    f.floorMs, ratio, ratio <= 1.15 ? "met" : "MISSED");
+        const double ratio = f.paintMs / f.arrayFloorMs;
+        std::printf("   %-4d %-16s %9.2f %9.2f %7.3f %9.2f %9.2f %10.2f %8.1f %s\n", f.info->Kind,
+                    f.info->Slug, f.paintMs, f.arrayFloorMs, ratio, f.drawMs, f.floorMs,
+                    f.immediatePaintMs, f.immediatePaintMs / f.paintMs,
+                    ratio <= 1.3 ? "met" : "MISSED");
     }
-
     std::printf("\n3. Pumping (target: the paint with the pump at most 1.03 x the paint without "
                 "it). A pump that does\n   not ask the event loop costs %.1f ns; one that asks, "
                 "with nothing pending, %.0f ns; for scale:\n   QCoreApplication::processEvents() "
@@ -422,6 +490,43 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
                     static_cast<double>(f.pumps) / static_cast<double>(f.primitives), f.asks,
                     f.paintMs, f.paintNoPumpMs, ratio, cpuRatio, 100.0 * costMs / f.paintNoPumpMs,
                     ratio <= 1.03 ? "met" : "MISSED");
+    }
+    std::printf("\n");
+}
+
+// The deep drawings the batching was made for: the batched paint against the
+// immediate-mode paint, both with the program's pump.
+void MeasureSpeedUp(MainWindow& form, const Options& o)
+{
+    const struct {
+        int kind;
+        int depth;
+    } cases[] = {{1, 10}, {3, 6}};
+    const int runs = std::min(o.runs, 3);
+    std::printf("   Deep drawings, best of %d (target: batched at least 10 x faster than immediate "
+                "mode)\n",
+                runs);
+    std::printf("   %-4s %-16s %5s %9s %12s %12s %8s\n", "kind", "fractal", "depth", "prims",
+                "batched ms", "immediate ms", "speed-up");
+    InstallProgramPump();
+    for (const auto& c : cases) {
+        if (!o.Kind(c.kind))
+            continue;
+        Context().State.FractalKind = c.kind;
+        Context().State.Depth = c.depth;
+        Context().State.AngleOffset = 0.0;
+        std::vector<double> batched, immediate;
+        for (int run = 0; run < runs; ++run) {
+            batched.push_back(TimeMs([&form] {
+                form.paintNow();
+                glFinish();
+            }));
+            immediate.push_back(TimeMs([] { PaintImmediately(); }));
+        }
+        const double speedUp = Best(immediate) / Best(batched);
+        std::printf("   %-4d %-16s %5d %9zu %12.1f %12.1f %8.1f %s\n", c.kind,
+                    FindFractal(c.kind)->Slug, c.depth, CountDrawing(c.kind, c.depth).first,
+                    Best(batched), Best(immediate), speedUp, speedUp >= 10.0 ? "met" : "MISSED");
     }
     std::printf("\n");
 }
@@ -789,8 +894,8 @@ void MeasureStartup(const Options& o)
         return;
     }
     std::printf("   ours: a main() as the program's, the first swap seen through swapCount; bare: "
-                "QApplication,\n   one QWindow with a QOpenGLContext, clear and swap at the first "
-                "expose. ms from the spawn (+ the step)\n");
+                "QApplication,\n   one QWindow with a QOpenGLContext, clear, a 2-pixel line and "
+                "swap at the first expose. ms from\n   the spawn (+ the step)\n");
     std::printf("     %-44s %16s %16s\n", "", "bare", "ours");
     struct Step {
         const char* field;
@@ -1057,6 +1162,15 @@ int main(int argc, char* argv[])
 
     MainWindow form;
     Window = &form;
+    GlApi& formGl = *Context().Target;
+    std::unique_ptr<MainWindow> immediateForm; // beside it, to compare with
+    if (o.callgrindChild.empty()) {
+        immediateForm = std::make_unique<MainWindow>(GlPath::Immediate);
+        Immediate = immediateForm.get();
+        immediateForm->show();
+        ProcessEventsUntil([&] { return immediateForm->surface()->isExposed(); }, 5000);
+        immediateForm->paintNow(); // its first paint draws no fractal either
+    }
     form.show();
     form.activateWindow();
     ProcessEventsUntil([&] { return form.isActiveWindow() && form.surface()->isExposed(); }, 5000);
@@ -1070,7 +1184,6 @@ int main(int argc, char* argv[])
         CallgrindChild(form, o);
         return 0;
     }
-    GlApi& formGl = *Context().Target;
     PrintMachine(form);
 
     const PumpCosts pumpCosts = MeasurePumpCosts();
@@ -1084,8 +1197,10 @@ int main(int argc, char* argv[])
         }
         std::ranges::sort(rows, {}, [](const KindFigures& f) { return f.info->Kind; });
     }
-    if (o.Part("drawing"))
+    if (o.Part("drawing")) {
         PrintDrawingTables(rows, pumpCosts, o);
+        MeasureSpeedUp(form, o);
+    }
     if (o.Part("input")) {
         const auto koch1 =
             std::ranges::find(rows, 1, [](const KindFigures& f) { return f.info->Kind; });

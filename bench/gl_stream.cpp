@@ -150,3 +150,58 @@ void ReplayStream(const GlStream& stream)
         }
     }
 }
+
+// ---- The array floor -------------------------------------------------------------
+
+ArrayStream ArraysOf(const std::vector<RecordedPrimitive>& primitives)
+{
+    ArrayStream a;
+    const auto add = [&a](const RecordedPrimitive& p, std::uint32_t mode, Vec2 v) {
+        if (a.runs.empty() || a.runs.back().mode != mode || !(a.runs.back().color == p.color) ||
+            (mode == GL_LINES && a.runs.back().lineWidth != p.lineWidth))
+            a.runs.push_back({mode, p.color, p.lineWidth, a.xy.size() / 2, 0});
+        a.xy.insert(a.xy.end(), {v.x, v.y});
+        ++a.runs.back().count;
+    };
+    for (const RecordedPrimitive& p : primitives) {
+        const std::vector<Vec2>& v = p.vertices;
+        const std::size_t n = v.size();
+        if (p.mode == PrimitiveMode::LineStrip) {
+            for (std::size_t i = 1; i < n; ++i) {
+                add(p, GL_LINES, v[i - 1]);
+                add(p, GL_LINES, v[i]);
+            }
+            continue;
+        }
+        const std::size_t size = p.mode == PrimitiveMode::Triangles ? 3
+                                 : p.mode == PrimitiveMode::Quads   ? 4
+                                                                    : n;
+        for (std::size_t start = 0; size >= 3 && start + size <= n; start += size) {
+            if (p.frontMode == PolygonFill::Line) {
+                for (std::size_t i = 0; i < size; ++i) {
+                    add(p, GL_LINES, v[start + i]);
+                    add(p, GL_LINES, v[start + (i + 1) % size]);
+                }
+            } else {
+                for (std::size_t i = 1; i + 1 < size; ++i)
+                    for (const std::size_t k : {start, start + i, start + i + 1})
+                        add(p, GL_TRIANGLES, v[k]);
+            }
+        }
+    }
+    return a;
+}
+
+void ReplayArrays(const ArrayStream& a)
+{
+    glPushMatrix();
+    glLoadIdentity();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, a.xy.data());
+    for (const ArrayRun& run : a.runs) {
+        glColor3f(run.color.r, run.color.g, run.color.b);
+        glLineWidth(run.lineWidth);
+        glDrawArrays(run.mode, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    }
+    glPopMatrix();
+}

@@ -1,9 +1,15 @@
-// The floor of the drawing benchmark: a drawing's OpenGL calls, recorded once
-// through the GlApi into a compact op stream, then replayed by a tight loop of
-// direct gl* calls, with no interface, no recursion and no pumping in between.
+// The floors of the drawing benchmark.
+// - The call stream: a drawing's OpenGL calls, recorded once through the GlApi
+//   into a compact op stream, then replayed by a tight loop of direct gl*
+//   calls, with no interface, no recursion and no pumping in between: what
+//   immediate mode costs at the least.
+// - The arrays: the same primitives already carried to normalised device
+//   coordinates, in runs of equal state, each drawn by one glDrawArrays: the
+//   rasteriser's own cost, what batched drawing can come down to.
 #pragma once
 
 #include "render/gl_api.h"
+#include "render/recorder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,3 +76,25 @@ private:
 
 // Issues the recorded calls to the OpenGL context current on this thread.
 void ReplayStream(const GlStream& stream);
+
+// A drawing's primitives as OpenGL's lines and triangles, in runs of equal
+// colour, line width and kind of primitive.
+struct ArrayRun {
+    std::uint32_t mode; // GL_LINES or GL_TRIANGLES
+    Rgb color;
+    float lineWidth;
+    std::size_t first; // vertex
+    std::size_t count;
+};
+struct ArrayStream {
+    std::vector<float> xy;
+    std::vector<ArrayRun> runs;
+};
+
+// The primitives of a Recorder that held the projection on its stack: line
+// strips as their segments, polygons as their fans or, in line mode, their
+// outlines.
+ArrayStream ArraysOf(const std::vector<RecordedPrimitive>& primitives);
+
+// Draws the runs, with OpenGL's matrices the identity for as long as it takes.
+void ReplayArrays(const ArrayStream& arrays);

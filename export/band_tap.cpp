@@ -58,7 +58,8 @@ bool BandTap::OutsideBand() const
         const double x = vertices_[i];
         const double y = vertices_[i + 1];
         const double wx = (m.a * x + m.b * y + m.c) * halfWidth + centreX;
-        const double wy = (m.d * x + m.e * y + m.f) * halfHeight + centreY;
+        const double ny = m.d * x + m.e * y + m.f;
+        const double wy = (topDown_ ? -ny : ny) * halfHeight + centreY;
         left = std::min(left, wx);
         right = std::max(right, wx);
         bottom = std::min(bottom, wy);

@@ -33,7 +33,13 @@ public:
 
     // The band: the target's pixels that matter, as OpenGL counts them
     // (origin at the bottom left). Primitives wholly outside are left out.
-    void SetBand(PixelRect band) { band_ = band; }
+    // `topDown`: the target lays its rows top-down, a viewport's y naming
+    // its top row (Framebuffer::DrawRowsTopDown), and the band counts so too.
+    void SetBand(PixelRect band, bool topDown = false)
+    {
+        band_ = band;
+        topDown_ = topDown;
+    }
     // On a projected tile, the tile's rectangle in the picture's pixels and
     // the picture's size: the viewport becomes the tile's, at the target's
     // corner, and the world window the tile's part of it. Nothing: calls
@@ -88,6 +94,7 @@ private:
     int width_ = 1;
     int height_ = 1;
     std::optional<PixelRect> band_;
+    bool topDown_ = false;
 
     Matrix matrix_;
     std::vector<Matrix> stack_;

@@ -2,6 +2,7 @@
 
 #include "core/draw_state.h"
 #include "interrupt.h"
+#include "offscreen_gl.h"
 #include "export_status.h"
 #include "render/drawing_context.h"
 #include "render/fractals.h"
@@ -45,6 +46,13 @@ void SetUpDrawState(DrawingContext& c, const ExportOptions& options)
     // it at its next primitive.
     c.Pump = ThrowIfInterrupted;
     c.DrawingStarts = nullptr;
+}
+
+bool UseViewersSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& o)
+{
+    const int strip = ToDevicePixels(BarStripHeight, o.devicePixelRatio);
+    return context.UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
+                                        o.height + s.MarginTop + s.MarginBottom - strip);
 }
 
 ViewPaint PictureView(const ExportOptions& options, PixelRect viewport, bool project)

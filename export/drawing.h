@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 
+class OffscreenGl;
 struct DrawingContext;
+struct TDrawState;
 
 // The context of a viewer whose drawing area has the picture's size and shows
 // the chosen fractal (or L-system), depth, angle and world window, past its
@@ -19,6 +21,13 @@ struct DrawingContext;
 // pump stops the drawing, with the export's failure "interrupted", once a
 // stop has been asked for (Ctrl-C).
 void SetUpDrawState(DrawingContext& context, const ExportOptions& options);
+
+// The viewer's OpenGL surface around a picture of the options' size, in its
+// pixels: the client area with its margins (`s`'s, in the picture's pixels),
+// but for the strip above the surface that holds the angle bar. Made the
+// current surface; false if OpenGL has none. Drawn on it, the picture has
+// every pixel the viewer's drawing area would have.
+bool UseViewersSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& options);
 
 // The picture's view: the drawing area at `viewport`, cleared to the panel's
 // grey (or to transparent), without the viewer's frame. Without the

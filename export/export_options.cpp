@@ -23,3 +23,10 @@ std::optional<OutputFormat> FormatOfFile(std::string_view path)
         return OutputFormat::Svg;
     return std::nullopt;
 }
+
+double FrameAngle(const ExportOptions& options, int k)
+{
+    if (k >= options.frames - 1)
+        return options.angleTo;
+    return options.angle + k * (options.angleTo - options.angle) / (options.frames - 1);
+}

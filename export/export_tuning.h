@@ -3,6 +3,8 @@
 // pictures (tests/render_tuned.cpp gives them to the command line).
 #pragma once
 
+#include "gl/opengl_target.h"
+
 // The OpenGL the picture is drawn with.
 enum class OpenGlChoice {
     Any, // the first that can be had, in the order EGL, Qt
@@ -26,6 +28,9 @@ struct ExportTuning {
     // Room in the palette for the first band's colours alone, not for those
     // the drawing will bring, so that a later band outgrows it.
     bool paletteFromFirstBand = false;
+    // How the drawing reaches OpenGL; immediate mode only for the tests and
+    // the benchmark to compare with.
+    GlPath glPath = GlPath::Batched;
     // A smooth picture drawn at twice its size and averaged down, as where
     // OpenGL offers no multisampling.
     bool supersample = false;

@@ -271,6 +271,8 @@ struct Framebuffer::Procs {
     // For multisampling only: null where OpenGL has none.
     PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample = nullptr;
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
+    // Null where OpenGL cannot lay the rows out top-down.
+    PFNGLCLIPCONTROLPROC clipControl = nullptr;
 
     // OpenGL 3's names, or else those of the EXT extension, which take the
     // same arguments.
@@ -294,6 +296,8 @@ struct Framebuffer::Procs {
                 if (!load(renderbufferStorageMultisample, "glRenderbufferStorageMultisample") ||
                     !load(blitFramebuffer, "glBlitFramebuffer"))
                     renderbufferStorageMultisample = nullptr, blitFramebuffer = nullptr;
+                clipControl =
+                    reinterpret_cast<PFNGLCLIPCONTROLPROC>(gl.ProcAddress("glClipControl"));
                 return true;
             }
         }
@@ -376,6 +380,23 @@ void Framebuffer::Resolve(int width, int height)
     p.bindFramebuffer(GL_READ_FRAMEBUFFER, resolvedFramebuffer_);
 }
 
+// The clip origin at the upper left turns the viewport's y the other way,
+// and OpenGL then rasterises as it does on a window (the same edge rule, the
+// same faces in front). Asked back, since a context may know the call
+// without offering it.
+bool Framebuffer::DrawRowsTopDown()
+{
+    if (!procs_->clipControl)
+        return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    procs_->clipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    GLint origin = 0;
+    glGetIntegerv(GL_CLIP_ORIGIN, &origin);
+    topDown_ = glGetError() == GL_NO_ERROR && origin == GL_UPPER_LEFT;
+    return topDown_;
+}
+
 int MaxFramebufferSamples()
 {
     GLint samples = 0;
@@ -392,6 +413,8 @@ Framebuffer::Framebuffer(std::unique_ptr<Procs> procs, unsigned framebuffer, uns
 
 Framebuffer::~Framebuffer()
 {
+    if (topDown_)
+        procs_->clipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     procs_->bindFramebuffer(GL_FRAMEBUFFER, 0);
     procs_->deleteRenderbuffers(1, &renderbuffer_);
     procs_->deleteFramebuffers(1, &framebuffer_);

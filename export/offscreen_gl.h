@@ -43,6 +43,12 @@ public:
     // from the corner); the next drawing goes to the samples again.
     void Resolve(int width, int height);
     int Samples() const { return samples_; }
+    // Has OpenGL lay the rows drawn from now on top-down, as it lays them on
+    // a window, where it can (a clip origin at the upper left): a viewport's
+    // y then names its top row, and a drawing reaches the same pixels with
+    // the same arithmetic as on a window. False, nothing changed, where it
+    // cannot. Until the framebuffer is gone.
+    bool DrawRowsTopDown();
     Framebuffer(const Framebuffer&) = delete;
     Framebuffer& operator=(const Framebuffer&) = delete;
 
@@ -56,6 +62,7 @@ private:
     unsigned resolvedFramebuffer_ = 0;
     unsigned resolvedRenderbuffer_ = 0;
     int samples_ = 0;
+    bool topDown_ = false;
 };
 
 // The most samples a pixel the current context's framebuffers hold; 0 if it

@@ -12,7 +12,13 @@
 
 struct FractalInfo;
 
-enum class OutputFormat { Png, Svg };
+enum class OutputFormat { Png, Svg, Gif, Webp };
+
+// Whether the format holds an animation of the bend (--frames) rather than one picture.
+inline bool IsAnimation(OutputFormat format)
+{
+    return format == OutputFormat::Gif || format == OutputFormat::Webp;
+}
 
 // The format a file name's ending asks for: .png or .svg, in any case; none
 // for any other ending.
@@ -25,6 +31,15 @@ inline constexpr std::uint64_t DefaultMaxSvgBytes = std::uint64_t{64} << 20;
 // A drawing estimated at more primitives is refused unless the options allow
 // more: about three hours of drawing at the viewer's pace.
 inline constexpr std::uint64_t DefaultMaxPrimitives = 10'000'000'000;
+// An animation: 2 to MaxAnimationFrames frames, each side at most
+// MaxAnimationSide pixels, DefaultFps frames a second unless --fps says
+// otherwise (MinFps to MaxFps: GIF counts its delays in hundredths of a
+// second, and players slow anything under two of them).
+inline constexpr int MaxAnimationFrames = 1000;
+inline constexpr int MaxAnimationSide = 4096;
+inline constexpr double DefaultFps = 25.0;
+inline constexpr double MinFps = 1.0;
+inline constexpr double MaxFps = 50.0;
 
 // Samples a pixel of a smooth picture, the viewer's panel's and the
 // exporter's alike, so that the smooth panel saved is the panel.
@@ -46,7 +61,7 @@ struct ExportOptions {
     int width = 280;
     int height = 231;
     bool transparent = false;
-    // Smooth lines (PNG only): drawn multisampled, the edges in shades
+    // Smooth lines (PNG and the animations): drawn multisampled, the edges in shades
     // between the line's colour and what lies behind it.
     bool smooth = false;
     // Not on the command line, for the viewer's pictures (PNG only): line
@@ -61,6 +76,11 @@ struct ExportOptions {
     // than the panel that showed it; 0 × 0: the picture's own size.
     int lsystemPanelWidth = 0;
     int lsystemPanelHeight = 0;
+    // An animation (GIF, WebP): `frames` pictures, the first at `angle`, the
+    // last at `angleTo`, evenly between; `fps` of them a second.
+    int frames = 1;
+    double angleTo = 0.0;
+    double fps = DefaultFps;
     std::uint64_t maxSvgBytes = DefaultMaxSvgBytes;
     std::uint64_t maxPrimitives = DefaultMaxPrimitives;
     std::string out;
@@ -70,3 +90,7 @@ struct ExportOptions {
 
 // Fills `name` and `title` from the L-system, or else from the fractal.
 void NamePicture(ExportOptions& o);
+
+// The angle of frame `k` (0 to frames - 1) of an animation: the first at
+// `angle`, the last at `angleTo`.
+double FrameAngle(const ExportOptions& options, int k);

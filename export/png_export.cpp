@@ -36,7 +36,8 @@
 #include "output_file.h"
 #include "png_format.h"
 #include "png_writer.h"
-#include "gl/opengl_api.h"
+#include "supersample.h"
+#include "gl/opengl_target.h"
 #include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/paint.h"
@@ -62,9 +63,6 @@ namespace {
 constexpr std::size_t BandBytes = std::size_t{24} << 20;
 // Rows read back from OpenGL at once (a multiple of SupersampleSide).
 constexpr int RowsReadAtOnce = 64;
-// Pixels drawn along each side of a pixel of a supersampled picture.
-constexpr int SupersampleSide = 2;
-static_assert(SupersampleSide * SupersampleSide == SmoothSamples);
 
 // The kernel may give memory in huge pages (2 MiB) only where asked. A band
 // is drawn into memory never touched before, and every first touch of a
@@ -101,7 +99,9 @@ enum class Surface {
     // drawn, so a band costs its own rows.
     Window,
     // A framebuffer object of one tile, the whole picture's viewport shifted
-    // to put the tile on it.
+    // to put the tile on it. A plain picture's rows are laid top-down where
+    // OpenGL can, as on the viewer's window: where the tile is the whole
+    // picture, at the window's place too, every pixel is the window's.
     Framebuffer,
     // The same for pictures larger than OpenGL's viewport: each tile's own
     // part of the world window projected onto it.
@@ -114,6 +114,8 @@ struct Layout {
     Surface surface = Surface::Window;
     int x0 = 0; // where the tile's (or the picture's) corner lies on the surface
     int y0 = 0;
+    // Where the tile's top row lies on a framebuffer whose rows run top-down.
+    int topRow = 0;
     int tileWidth = 0;
     int bandRows = 0;
 
@@ -160,17 +162,6 @@ void CheckLimits(const DrawingContext& c, const ExportOptions& o, const GlLimits
                             ExportLimit::Depth};
 }
 
-// The viewer's OpenGL surface around a picture of this size, in its pixels:
-// the client area with its margins, but for the strip above the surface that
-// holds the angle bar. Made the current surface; false if OpenGL has none.
-bool UseViewersSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& o)
-{
-    // s: the margins in the picture's pixels
-    const int strip = ToDevicePixels(BarStripHeight, o.devicePixelRatio);
-    return context.UseWindowLikeSurface(o.width + s.MarginLeft + s.MarginRight,
-                                        o.height + s.MarginTop + s.MarginBottom - strip);
-}
-
 // Best, the window-like surface (the tuning's tile side asks for tiles
 // instead, at most of that side); else framebuffer tiles. The tuning's band
 // rows set the rows of a band. A picture drawn at `supersample` times its size
@@ -206,48 +197,17 @@ Layout ChooseLayout(const TDrawState& s, const ExportOptions& o, OffscreenGl& co
     const int samples = o.smooth && supersample == 1 ? SmoothSamples : 1;
     layout.bandRows = std::min(BandRowsFor(o, layout.tileWidth, samples), side);
     layout.bandRows = std::max(supersample, layout.bandRows / supersample * supersample);
+    // On the viewer's surface the picture's top row lies this far below
+    // the surface's top.
+    const int topRow =
+        std::max(0, s.MarginTop - ToDevicePixels(BarStripHeight, o.devicePixelRatio));
     if (layout.surface == Surface::Framebuffer && o.width + s.MarginLeft <= side &&
-        o.height + s.MarginBottom <= side) {
+        o.height + std::max(s.MarginBottom, topRow) <= side) {
         layout.x0 = s.MarginLeft;
         layout.y0 = s.MarginBottom;
+        layout.topRow = topRow;
     }
     return layout;
-}
-
-// Each SupersampleSide × SupersampleSide square of `rows` (SupersampleSide rows
-// of `columns` pixels, one after another) averaged into a pixel of `out`,
-// rounded to the nearest.
-void AverageSquares(const Rgba8* rows, int columns, Rgba8* out, int outColumns)
-{
-    constexpr int n = SupersampleSide;
-    constexpr unsigned half = n * n / 2;
-    for (int i = 0; i < outColumns; ++i) {
-        unsigned r = half, g = half, b = half, a = half;
-        for (int dy = 0; dy < n; ++dy) {
-            const Rgba8* p = rows + static_cast<std::size_t>(dy) * columns + i * n;
-            for (int dx = 0; dx < n; ++dx) {
-                r += p[dx].r;
-                g += p[dx].g;
-                b += p[dx].b;
-                a += p[dx].a;
-            }
-        }
-        out[i] = {static_cast<std::uint8_t>(r / (n * n)), static_cast<std::uint8_t>(g / (n * n)),
-                  static_cast<std::uint8_t>(b / (n * n)), static_cast<std::uint8_t>(a / (n * n))};
-    }
-}
-
-// The picture as drawn `n` times as large along each side.
-ExportOptions Enlarged(const ExportOptions& o, int n)
-{
-    ExportOptions drawn = o;
-    drawn.width *= n;
-    drawn.height *= n;
-    drawn.lineScale *= static_cast<float>(n);
-    drawn.devicePixelRatio *= n;
-    drawn.lsystemPanelWidth *= n;
-    drawn.lsystemPanelHeight *= n;
-    return drawn;
 }
 
 // ---- Colours ---------------------------------------------------------------------------
@@ -282,16 +242,19 @@ public:
              std::optional<PngFormat> format, std::uint64_t primitives)
         : drawingContext_(drawingContext), o_(o), picture_(picture), supersample_(supersample),
           context_(context), layout_(layout), format_(std::move(format)),
-          primitives_(std::max<std::uint64_t>(primitives, 1)), tap_(opengl_),
+          primitives_(std::max<std::uint64_t>(primitives, 1)),
+          opengl_(MakeOpenGlTarget(o.tuning.glPath)), tap_(*opengl_),
           drawing_(tap_, 4096, [this](std::uint64_t drawn) { OnDrawn(drawn); })
     {
-        opengl_.SetLineScale(o.lineScale);
+        opengl_->SetLineScale(o.lineScale);
     }
 
     void Run(OutputFile& out, ExportProgress& progress);
     std::uint64_t RowsWritten() const { return writer_ ? writer_->RowsWritten() : 0; }
 
 private:
+    // The framebuffer's rows, drawn from now on top-down where OpenGL can.
+    void UseFramebuffer(int samples);
     void DrawTile(int band, int tile);
     void ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowBytes);
     void StartWriting(OutputFile& out, const std::vector<Rgba8>& seen);
@@ -314,10 +277,11 @@ private:
     const Layout& layout_;
     std::optional<PngFormat> format_; // none: chosen after the first band
     std::uint64_t primitives_;        // of one drawing
-    OpenGlApi opengl_;
+    std::unique_ptr<OpenGlTarget> opengl_;
     BandTap tap_;
     DrawingTap drawing_;
     std::unique_ptr<Framebuffer> framebuffer_;
+    bool topDown_ = false; // the framebuffer's rows
     std::optional<PixelPacker> packer_;
     std::unique_ptr<PngWriter> png_;
     std::unique_ptr<BandWriter> writer_;
@@ -361,8 +325,17 @@ void BandLoop::DrawTile(int band, int tile)
                      PictureView(o_, {layout_.x0, layout_.y0, o_.width, o_.height}, true));
         break;
     case Surface::Framebuffer:
-        tap_.SetBand({layout_.x0, layout_.y0, rect.width, rect.height});
         tap_.Project(std::nullopt, o_.width, o_.height);
+        if (topDown_) {
+            // The viewport's y names its top row: the band's top row on the tile's.
+            tap_.SetBand({layout_.x0, layout_.topRow, rect.width, rect.height}, true);
+            PaintPicture(
+                drawingContext_, drawing_,
+                PictureView(o_, {layout_.x0 - rect.x, layout_.topRow - top, o_.width, o_.height},
+                            true));
+            break;
+        }
+        tap_.SetBand({layout_.x0, layout_.y0, rect.width, rect.height});
         PaintPicture(
             drawingContext_, drawing_,
             PictureView(o_, {layout_.x0 - rect.x, layout_.y0 - rect.y, o_.width, o_.height}, true));
@@ -374,13 +347,15 @@ void BandLoop::DrawTile(int band, int tile)
                      PictureView(o_, {0, 0, rect.width, rect.height}, true));
         break;
     }
+    opengl_->Flush();
     drawnBefore_ = drawing_.Primitives();
     ++drawingsDone_;
 }
 
-// Reads the tile's rows, bottom-up in OpenGL, into the band's rows, top-down,
-// packed; with no packer yet, into the band as it was read. A supersampled
-// tile's squares of pixels are averaged on the way.
+// Reads the tile's rows, bottom-up in OpenGL (top-down on a framebuffer so
+// drawn), into the band's rows, top-down, packed; with no packer yet, into
+// the band as it was read. A supersampled tile's squares of pixels are
+// averaged on the way.
 void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowBytes)
 {
     const int bandRows = BandRows(band);
@@ -395,6 +370,8 @@ void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowB
         y += o_.height - BandTop(band) - bandRows;
     } else if (layout_.surface == Surface::Projected) {
         x = y = 0;
+    } else if (topDown_) {
+        y = layout_.topRow;
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     readBuffer_.resize(static_cast<std::size_t>(columns) * RowsReadAtOnce);
@@ -408,7 +385,8 @@ void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowB
                 AverageSquares(pixels, columns, averaged_.data(), pictureColumns);
                 pixels = averaged_.data();
             }
-            const int bandRow = pictureRows - 1 - (first / n + r);
+            const int read = first / n + r; // rows of the picture read before
+            const int bandRow = topDown_ ? read : pictureRows - 1 - read;
             std::uint8_t* out = rows + static_cast<std::size_t>(bandRow) * rowBytes;
             if (!packer_) {
                 std::memcpy(out + static_cast<std::size_t>(left) * 4, pixels,
@@ -451,14 +429,24 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
                                            layout_.bandRows / supersample_);
 }
 
+// A smooth picture keeps OpenGL's own rows, as the viewer's smooth panel
+// does; a projected tile is no part of a viewer's window.
+void BandLoop::UseFramebuffer(int samples)
+{
+    const bool topDown = layout_.surface == Surface::Framebuffer && samples == 0;
+    const int height =
+        (topDown ? std::max(layout_.y0, layout_.topRow) : layout_.y0) + layout_.bandRows;
+    framebuffer_ = Framebuffer::Create(context_, layout_.x0 + layout_.tileWidth, height, samples);
+    topDown_ = topDown && framebuffer_->DrawRowsTopDown();
+}
+
 void BandLoop::Run(OutputFile& out, ExportProgress& progress)
 {
     progress_ = &progress;
     const int samples =
         o_.smooth && supersample_ == 1 ? std::min(SmoothSamples, MaxFramebufferSamples()) : 0;
     if (layout_.surface != Surface::Window)
-        framebuffer_ = Framebuffer::Create(context_, layout_.x0 + layout_.tileWidth,
-                                           layout_.y0 + layout_.bandRows, samples);
+        UseFramebuffer(samples);
     for (int band = 0; band < layout_.Bands(); ++band) {
         if (layout_.surface == Surface::Window && band > 0 &&
             !UseViewersSurface(context_, drawingContext_.State, o_))
@@ -519,10 +507,9 @@ void ExportPng(DrawingContext& drawingContext, const ExportOptions& picture, Out
                ExportProgress& progress)
 {
     const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create(picture.tuning.openGl);
-    const bool supersampled =
-        picture.smooth && (picture.tuning.supersample || MaxFramebufferSamples() < 2);
+    const bool supersampled = Supersampled(picture);
     const int supersample = supersampled ? SupersampleSide : 1;
-    const ExportOptions o = supersampled ? Enlarged(picture, supersample) : picture;
+    const ExportOptions o = supersampled ? Enlarged(picture) : picture;
     SetUpDrawState(drawingContext, o);
     const GlLimits limits = QueryGlLimits();
     CheckLimits(drawingContext, o, limits);

@@ -1,13 +1,15 @@
-// The GlApi bound to the OpenGL context current on this thread.
+// The GlApi bound to the OpenGL context current on this thread in immediate
+// mode: every call passed on as it is, the transforms on OpenGL's own
+// model-view stack, one begin/end block per primitive.
 #pragma once
 
-#include "render/gl_api.h"
+#include "opengl_target.h"
 
-class OpenGlApi final : public GlApi {
+class OpenGlApi final : public OpenGlTarget {
 public:
-    // Line widths are given in logical pixels; on a high-density screen they
-    // are widened by the device pixel ratio so the picture keeps its look.
-    void SetLineScale(float scale) { lineScale_ = scale; }
+    void SetLineScale(float scale) override { lineScale_ = scale; }
+    void Flush() override {} // every call has reached OpenGL already
+    int StackEntries() override { return MaxModelViewStackDepth(); }
 
     // Entries of the model-view stack of the current context (at least 32).
     static int MaxModelViewStackDepth();

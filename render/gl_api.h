@@ -1,7 +1,7 @@
 // The OpenGL 1.1 calls that the paint cycle and the fractal generators make,
 // behind one small interface. A drawing context (render/drawing_context.h)
 // holds the one a drawing goes to. The viewer binds it to real OpenGL
-// (gl/opengl_api.h); tests and the vector exporter bind it to the Recorder
+// (gl/opengl_target.h); tests and the vector exporter bind it to the Recorder
 // (render/recorder.h), which does the same matrix arithmetic and writes down
 // every primitive.
 #pragma once

@@ -27,7 +27,8 @@ require_packages() {
 # translations; qt6-tools-dev has CMake's Qt6LinguistTools that runs them; Qt's
 # own translations (qt6-translations-l10n) put its dialogs in the window's language.
 BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-                libxcb1-dev libgl-dev libegl-dev libgl1-mesa-dri libpng-dev)
+                libxcb1-dev libgl-dev libegl-dev libgl1-mesa-dri libpng-dev
+                libgif-dev libwebp-dev pkg-config)
 VIRTUAL_DISPLAY_PACKAGES=(xvfb xdotool imagemagick)
 # The window tests on Wayland: a weston compositor (on a virtual X display),
 # Qt's Wayland platform and Mesa's EGL for Wayland clients.
@@ -35,9 +36,10 @@ WAYLAND_PACKAGES=(weston qt6-wayland libegl-mesa0 libwayland-egl1)
 # The install tests: desktop-file-validate, appstreamcli for the metainfo,
 # dpkg-shlibdeps for the package's dependencies, xprop to read the window
 # icon, lintian to check the package, man (and groff, which it runs) to read
-# the manual pages; xclip reads the clipboard as another program would.
+# the manual pages; xclip reads the clipboard as another program would;
+# webpmux and dwebp (webp) read animated WebP files back, ImageMagick the GIFs.
 TEST_PACKAGES=(libgtest-dev desktop-file-utils appstream dpkg-dev x11-utils lintian man-db groff-base
-               xclip "${WAYLAND_PACKAGES[@]}")
+               xclip webp "${WAYLAND_PACKAGES[@]}")
 # Coverage-guided fuzzing (scripts/fuzz.sh): clang with libFuzzer and the
 # sanitizers' runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -30,7 +30,9 @@ while read -r what name; do
     else
         picture=docs/gallery/lsystem-${name,,}.png
     fi
-    printf '%s\n' "${shown[@]}" | grep -qxF "$picture" ||
+    # Not a pipe: grep -q stops at the first match, and printf, cut off, would
+    # fail the pipeline under pipefail.
+    grep -qxF "$picture" < <(printf '%s\n' "${shown[@]}") ||
         fail "the README does not show $picture; run scripts/gallery.sh"
 done <<<"$listed"
 echo "gallery: ${#shown[@]} pictures, the 21 fractals among them"

@@ -4,6 +4,8 @@
 //   uzorgrad-render-tuned [TUNING...] -- ARGUMENTS of uzorgrad-render
 //
 //   gl=egl | gl=qt   that OpenGL alone
+//   immediate        the drawing in immediate mode, on OpenGL's own stack, to
+//                    compare the batched drawing with
 //   tile=N           framebuffer tiles of at most N pixels a side
 //   project          those tiles projected, as beyond the viewport
 //   band=N           bands of N rows (more than the height: one band)
@@ -31,6 +33,8 @@ bool SetTuning(std::string_view setting, ExportTuning& tuning)
         tuning.openGl = value == "egl" ? OpenGlChoice::Egl : OpenGlChoice::Qt;
     else if (name == "tile" && number > 0)
         tuning.tileSide = number;
+    else if (name == "immediate" && eq == setting.npos)
+        tuning.glPath = GlPath::Immediate;
     else if (name == "project" && eq == setting.npos)
         tuning.projected = true;
     else if (name == "band" && number > 0)

@@ -490,9 +490,9 @@ private slots:
         row("out is a directory", "--kind koch1 --depth 1 --out folder.png",
             "--out 'folder.png' is a directory");
         row("out of another type", "--kind koch1 --depth 1 --out picture.jpg",
-            "--out 'picture.jpg' must end in .png or .svg");
+            "--out 'picture.jpg' must end in .png, .svg, .gif or .webp");
         row("out missing", "--kind koch1 --depth 1",
-            "--out is missing: a file name ending in .png or .svg");
+            "--out is missing: a file name ending in .png, .svg, .gif or .webp");
         row("kind missing", "--depth 1" + out,
             "--kind or --lsystem is missing; --list shows the 21 kinds");
         row("depth missing", "--kind 1" + out, "--depth is missing");
@@ -1106,16 +1106,19 @@ private slots:
 
         // The viewer's frame, 3 pixels wide, is drawn over the panel's edge.
         // Through EGL the picture is drawn on a surface OpenGL treats as a
-        // window: every pixel is the viewer's. Through Qt it is drawn into a
-        // framebuffer object, whose rows OpenGL does not flip; a vertex on the
-        // edge of a pixel may then land on the neighbouring one.
+        // window; through Qt into a framebuffer object whose rows are laid
+        // as a window's, the picture where the window has it: either way
+        // every pixel is the viewer's. A band of a framebuffer holds the
+        // picture at another whole-row offset, where OpenGL's single-precision
+        // sums round otherwise: a vertex on a pixel's edge may then land on
+        // the neighbouring pixel.
         QPoint first;
         const int differing = DifferingPixels(panel, png, 3, 2, &first);
         const QString report = QStringLiteral("%1 pixels differ, the first at (%2, %3)")
                                    .arg(differing)
                                    .arg(first.x())
                                    .arg(first.y());
-        if (backend == QLatin1String("egl")) {
+        if (backend == QLatin1String("egl") || bandRows == 0) {
             QVERIFY2(differing == 0, qPrintable(report));
         } else {
             QVERIFY2(differing <= 280 * 231 / 1000, qPrintable(report));

@@ -140,14 +140,15 @@ private slots:
     }
 
     // The menu: the 21, a separator, the open item with Ctrl+O and the
-    // systems, a separator, the picture's three items.
+    // systems, a separator, the picture's four items, the two switches.
     void menuBelowThe21()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        const QStringList pictureItems{"SavePicture", "CopyPicture", "CopySvg"};
+        const QStringList pictureItems{"SavePicture", "SaveAnimation", "CopyPicture",
+                                       "CopySvg",     "Smoothing",     "AnimateAngle"};
         const auto checkTail = [&](const QList<QAction*>& items, const QStringList& systems) {
-            QCOMPARE(items.size(), 21 + 2 + systems.size() + 1 + 3 + 1); // and "Сглаживание"
+            QCOMPARE(items.size(), 21 + 2 + systems.size() + 1 + pictureItems.size());
             for (int i = 0; i < 21; ++i)
                 QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
             QVERIFY(items[21]->isSeparator());
@@ -157,7 +158,7 @@ private slots:
                 QCOMPARE(items[23 + i]->text(), systems[i]);
             const qsizetype after = 23 + systems.size();
             QVERIFY(items[after]->isSeparator());
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < pictureItems.size(); ++i)
                 QCOMPARE(items[after + 1 + i]->objectName(), pictureItems[i]);
         };
         checkTail(MenuItems(*form), {});

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -466,33 +467,83 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         const QList<QAction*> items = form->menuBar()->actions().first()->menu()->actions();
-        QVERIFY(items.size() >= 21 + 4);
+        QVERIFY(items.size() >= 21 + 5);
         for (int i = 0; i < 21; ++i)
             QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
-        // The picture's items, after a separator; only other switches follow them.
+        // The picture's items, after a separator; only switches follow them.
         const qsizetype save =
             items.indexOf(form->findChild<QAction*>(QStringLiteral("SavePicture")));
         QVERIFY(save > 21);
-        const QList<QAction*> tail = items.mid(save - 1, 4);
+        const QList<QAction*> tail = items.mid(save - 1, 5);
         QVERIFY(tail[0]->isSeparator());
-        for (const QAction* after : items.mid(save + 3))
+        for (const QAction* after : items.mid(save + 4))
             QVERIFY(after->isCheckable());
         const struct {
             const char* name;
             QString text;
             QString keys;
         } expected[] = {{"SavePicture", QStringLiteral("Сохранить рисунок…"), "Ctrl+S"},
+                        {"SaveAnimation", QStringLiteral("Сохранить анимацию…"), ""},
                         {"CopyPicture", QStringLiteral("Копировать рисунок"), "Ctrl+C"},
                         {"CopySvg", QStringLiteral("Копировать как SVG"), "Ctrl+Shift+C"}};
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(tail[i + 1]->objectName(), QString::fromLatin1(expected[i].name));
-            QCOMPARE(tail[i + 1]->text(), expected[i].text);
-            QCOMPARE(tail[i + 1]->shortcut().toString(), expected[i].keys);
-            QVERIFY(tail[i + 1]->isEnabled());
+        for (int i = 0; i < 4; ++i) {
+            const QAction* item = tail[i + 1];
+            QCOMPARE(item->objectName(), QString::fromLatin1(expected[i].name));
+            QCOMPARE(item->text(), expected[i].text);
+            QCOMPARE(item->shortcut().toString(), expected[i].keys);
+            QVERIFY(item->isEnabled());
         }
+        // The bend played by itself, last.
+        QCOMPARE(items.last()->objectName(), QStringLiteral("AnimateAngle"));
+        QCOMPARE(items.last()->text(), QStringLiteral("Анимировать угол"));
+        QCOMPARE(items.last()->shortcut().toString(), QStringLiteral("Space"));
+        QVERIFY(items.last()->isCheckable());
     }
 
     // ---- Save: PNG ------------------------------------------------------------------------
+
+    // "Сохранить анимацию…" with the bar at rest: from its angle to the end
+    // playing would head for, in the frames the dialog is given; the first
+    // frame is the panel's picture, and the last another.
+    void savedAnimationIsTheSweep()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        form->angleBar()->setValue(300); // Koch 1 at -60°
+        Show(*form, 1, 3, -60.0);
+        const QImage panel = Panel(*form);
+        QTemporaryDir dir;
+        const ExporterGl gl(*form, QStringLiteral("egl"));
+        int proposed = 0;
+        WhenShown<QFileDialog> dialog(QStringLiteral("SaveAnimationDialog"), [&](QFileDialog* d) {
+            d->setDirectory(dir.path());
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("a.gif"));
+            auto* frames = d->findChild<QSpinBox*>(QStringLiteral("AnimationFrames"));
+            QVERIFY(frames);
+            proposed = frames->value();
+            frames->setValue(3);
+            static_cast<QDialog*>(d)->accept();
+        });
+        form->findChild<QAction*>(QStringLiteral("SaveAnimation"))->trigger();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return dialog.Acted() && form->waitingPictureAction() == PictureAction::None; },
+            120000));
+        QCOMPARE(proposed, 34); // 60° of the bar's 360 take 8 s / 6, at 25 a second, both ends
+        QCOMPARE(FilesIn(dir.path()), QStringList{"a.gif"});
+        QCOMPARE(test::WindowState().AngleOffset, -60.0);
+
+        QImageReader reader(dir.filePath("a.gif"));
+        QCOMPARE(reader.imageCount(), 3);
+        QImage first = reader.read().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(first.size(), PanelSize(*form));
+        QCOMPARE(DifferingPixels(panel, first, FrameBand(*form), 0, nullptr), 0);
+        reader.read();
+        const QImage last = reader.read().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!last.isNull() && last != first);
+    }
 
     void savedAtThePanelsSizeIsThePanel_data()
     {
@@ -553,14 +604,9 @@ private slots:
                                    .arg(differing)
                                    .arg(first.x())
                                    .arg(first.y());
-        if (backend == QLatin1String("egl")) {
-            QVERIFY2(differing == 0, qPrintable(report));
-        } else {
-            // A framebuffer object: a vertex on a pixel's edge may land on
-            // the neighbouring pixel (see the exporter's own test).
-            QVERIFY2(differing <= panel.width() * panel.height() / 1000, qPrintable(report));
-            QCOMPARE(UnexplainedPixels(panel, png, band, 0), 0);
-        }
+        // Through Qt's OpenGL a framebuffer object, its rows laid as the
+        // window's: the same pixels too.
+        QVERIFY2(differing == 0, qPrintable(report));
         QVERIFY(CountColour(png, qRgb(242, 242, 242)) < png.width() * png.height());
         // No frame: its place along the left edge is not all black.
         int black = 0;

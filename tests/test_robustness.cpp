@@ -94,10 +94,12 @@ private slots:
         QCOMPARE(spy.paints[1].depth, limit);
     }
 
-    // On the real stack: the deepest allowed drawing fits, one more does not.
+    // On OpenGL's own stack, which immediate mode draws on: the deepest
+    // allowed drawing fits, one more does not. (The batched binding holds
+    // the same 32 entries on the CPU.)
     void deepestAllowedDrawingFitsTheStack()
     {
-        auto form = StartMainWindow();
+        auto form = StartMainWindow(GlPath::Immediate);
         QVERIFY(form);
         glGetError();
         for (const int kind : {17, 18}) {

@@ -95,7 +95,7 @@ class SmoothingTest : public QObject {
 private slots:
     void initTestCase() { ProgramSettings(); } // the settings in a folder of the test's own
 
-    // The last item of "Фрактал", a switch, off at first; A turns it on and off.
+    // An item of "Фрактал" after the picture's, a switch, off at first; A turns it on and off.
     void itemAndKey()
     {
         auto form = StartMainWindow();

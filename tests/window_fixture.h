@@ -45,11 +45,12 @@ inline QSettings ProgramSettings()
 }
 
 // The main window as the program builds it at start, with whatever settings
-// earlier runs kept; shown, given the keyboard and painted as below.
-inline std::unique_ptr<MainWindow> StartMainWindowAsKept()
+// earlier runs kept; shown, given the keyboard and painted as below. `glPath`:
+// how its drawing reaches OpenGL.
+inline std::unique_ptr<MainWindow> StartMainWindowAsKept(GlPath glPath = GlPath::Batched)
 {
     SetPumpSlice(std::chrono::nanoseconds(0));
-    auto form = std::make_unique<MainWindow>();
+    auto form = std::make_unique<MainWindow>(glPath);
     ShownWindow = form.get();
     form->show();
     form->activateWindow(); // on Wayland the compositor decides, and weston does give it
@@ -65,13 +66,13 @@ inline std::unique_ptr<MainWindow> StartMainWindowAsKept()
 // (setUpRendering), shown, given the keyboard and painted: the panel, then
 // the curve. Its pump asks the event loop at every pump, so that what a
 // handler posts is handled at the very next pump; the pump's tests set the
-// slice they test.
-inline std::unique_ptr<MainWindow> StartMainWindow()
+// slice they test. `glPath`: how its drawing reaches OpenGL.
+inline std::unique_ptr<MainWindow> StartMainWindow(GlPath glPath = GlPath::Batched)
 {
     QSettings settings = ProgramSettings();
     settings.remove(QStringLiteral("view"));
     settings.remove(QStringLiteral("window"));
-    return StartMainWindowAsKept();
+    return StartMainWindowAsKept(glPath);
 }
 
 // What the user sees of the client area below the menu bar, in device pixels:

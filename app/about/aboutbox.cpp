@@ -35,7 +35,7 @@ QStringList NoteLines()
 {
     return {AboutBox::tr("Управление:"), AboutBox::tr("1. Мышка с колёсиком."),
             AboutBox::tr("2. Клавиша Enter и BackSpace."),
-            QStringLiteral("3. Ctrl+S, Ctrl+C, Ctrl+Shift+C, A."),
+            AboutBox::tr("3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел."),
             QStringLiteral("https://uzorgrad.example.org")};
 }
 

@@ -27,6 +27,25 @@
         <source>Ясно</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел.</source>
+        <translation>3. Ctrl+S, Ctrl+(Shift+)C, A, Space.</translation>
+    </message>
+</context>
+<context>
+    <name>AnimationDialog</name>
+    <message>
+        <source>Сохранить анимацию</source>
+        <translation>Save animation</translation>
+    </message>
+    <message>
+        <source>Кадров:</source>
+        <translation>Frames:</translation>
+    </message>
+    <message>
+        <source>Размер кадра:</source>
+        <translation>Frame size:</translation>
+    </message>
 </context>
 <context>
     <name>Fractal</name>
@@ -212,6 +231,22 @@
     <message>
         <source>%1 — сглаживание недоступно</source>
         <translation>%1 — smoothing not available</translation>
+    </message>
+    <message>
+        <source>Сохранить анимацию…</source>
+        <translation>Save animation…</translation>
+    </message>
+    <message>
+        <source>Анимировать угол</source>
+        <translation>Animate the angle</translation>
+    </message>
+    <message>
+        <source>Сохранение анимации…</source>
+        <translation>Saving the animation…</translation>
+    </message>
+    <message>
+        <source>Анимация не сохранена.</source>
+        <translation>The animation was not saved.</translation>
     </message>
 </context>
 <context>

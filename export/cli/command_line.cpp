@@ -58,16 +58,16 @@ const FractalInfo& ParseKind(std::string_view text)
     return *fractal;
 }
 
-double ParseAngle(std::string_view text)
+double ParseAngle(std::string_view text, std::string_view option = "--angle")
 {
     double angle = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, angle);
     if (text.empty() || ptr != end || (ec != std::errc{} && ec != std::errc::result_out_of_range) ||
         !std::isfinite(angle))
-        throw Failure{Str("--angle ", Quoted(text), " is not a number of degrees")};
+        throw Failure{Str(option, " ", Quoted(text), " is not a number of degrees")};
     if (ec == std::errc::result_out_of_range || !(std::fabs(angle) <= MaxAngleDegrees))
-        throw Failure{Str("--angle ", Quoted(text), " is out of range: ", -MaxAngleDegrees, " to ",
+        throw Failure{Str(option, " ", Quoted(text), " is out of range: ", -MaxAngleDegrees, " to ",
                           MaxAngleDegrees, " degrees")};
     return angle;
 }
@@ -156,14 +156,57 @@ std::uint64_t ParsePrimitiveCount(std::string_view text)
 void ParseOut(std::string_view text, ExportOptions& o)
 {
     if (text.empty())
-        throw Failure{"--out needs a file name ending in .png or .svg"};
+        throw Failure{"--out needs a file name ending in .png, .svg, .gif or .webp"};
     if (std::error_code ec; std::filesystem::is_directory(std::filesystem::path(text), ec))
         throw Failure{Str("--out ", QuotedPath(text), " is a directory")};
-    const std::optional<OutputFormat> format = FormatOfFile(text);
+    const std::string lower = AsciiLower(text);
+    std::optional<OutputFormat> format = FormatOfFile(text);
+    if (lower.ends_with(".gif"))
+        format = OutputFormat::Gif;
+    else if (lower.ends_with(".webp"))
+        format = OutputFormat::Webp;
     if (!format)
-        throw Failure{Str("--out ", QuotedPath(text), " must end in .png or .svg")};
+        throw Failure{Str("--out ", QuotedPath(text), " must end in .png, .svg, .gif or .webp")};
     o.format = *format;
     o.out = std::string(text);
+}
+
+// --frames, --angle-to and --fps: an animation's, and only an animation's.
+void ParseAnimation(const std::optional<std::string>& frames,
+                    const std::optional<std::string>& angleTo,
+                    const std::optional<std::string>& fps, ExportOptions& o)
+{
+    if (!IsAnimation(o.format)) {
+        if (frames || angleTo || fps)
+            throw Failure{Str(frames    ? "--frames"
+                              : angleTo ? "--angle-to"
+                                        : "--fps",
+                              " makes an animation: --out FILE.gif or FILE.webp")};
+        return;
+    }
+    if (!frames || !angleTo)
+        throw Failure{Str("--out ", QuotedPath(o.out), " is an animation: it needs ",
+                          frames ? "--angle-to B" : "--frames N", " as well")};
+    const auto n = ParseNumber<int>(*frames);
+    if (!n)
+        throw Failure{Str("--frames ", Quoted(*frames), " is not a whole number")};
+    if (*n < 2 || *n > MaxAnimationFrames)
+        throw Failure{Str("--frames ", *n, " is out of range: 2 to ", MaxAnimationFrames)};
+    o.frames = *n;
+    o.angleTo = ParseAngle(*angleTo, "--angle-to");
+    if (o.angleTo == o.angle)
+        throw Failure{Str("--angle-to ", Quoted(*angleTo),
+                          " is the angle the animation starts at: it would not move")};
+    if (fps) {
+        const auto f = ParseNumber<double>(*fps);
+        if (!f || !(*f >= MinFps && *f <= MaxFps))
+            throw Failure{Str("--fps ", Quoted(*fps), " is not a number of frames a second from ",
+                              MinFps, " to ", MaxFps)};
+        o.fps = *f;
+    }
+    if (o.width > MaxAnimationSide || o.height > MaxAnimationSide)
+        throw Failure{Str("--size ", o.width, "x", o.height, ": an animation's frames are at most ",
+                          MaxAnimationSide, " pixels a side")};
 }
 
 // The file of --lsystem, with at least one good system; the faulty ones go
@@ -200,8 +243,10 @@ std::shared_ptr<const LSystem> ChooseLSystem(const LSystemFile& file,
 
 // Options that take a value, and the flags that do not.
 constexpr std::string_view ValueOptions[] = {
-    "--kind", "--depth",         "--angle",          "--view",    "--size",
-    "--out",  "--max-svg-bytes", "--max-primitives", "--lsystem", "--name"};
+    "--kind",    "--depth", "--angle",         "--view",
+    "--size",    "--out",   "--max-svg-bytes", "--max-primitives",
+    "--lsystem", "--name",  "--angle-to",      "--frames",
+    "--fps"};
 constexpr std::string_view FlagOptions[] = {"--transparent", "--smooth", "--list", "--help", "-h"};
 
 ParsedCommandLine Parse(const std::vector<std::string>& args)
@@ -209,7 +254,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
     ParsedCommandLine result;
     ExportOptions& o = result.options;
     std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives, lsystem,
-        name;
+        name, angleTo, frames, fps;
     bool list = false;
     bool help = false;
 
@@ -253,6 +298,9 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
                                            : arg == "--out"           ? out
                                            : arg == "--lsystem"       ? lsystem
                                            : arg == "--name"          ? name
+                                           : arg == "--angle-to"      ? angleTo
+                                           : arg == "--frames"        ? frames
+                                           : arg == "--fps"           ? fps
                                            : arg == "--max-svg-bytes" ? maxSvg
                                                                       : maxPrimitives;
         // A second value is a mistake in one of the two, not a change of mind.
@@ -280,7 +328,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
     if (!depth)
         throw Failure{"--depth is missing"};
     if (!out)
-        throw Failure{"--out is missing: a file name ending in .png or .svg"};
+        throw Failure{"--out is missing: a file name ending in .png, .svg, .gif or .webp"};
 
     int limit = 1;
     if (lsystem) {
@@ -311,6 +359,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
     if (maxPrimitives)
         o.maxPrimitives = ParsePrimitiveCount(*maxPrimitives);
     ParseOut(*out, o);
+    ParseAnimation(frames, angleTo, fps, o);
     result.action = ParsedCommandLine::Action::Render;
     return result;
 }
@@ -348,11 +397,14 @@ void PrintUsage(std::ostream& out)
            "                       [--size WxH] [--transparent] [--smooth] [--max-svg-bytes N]\n"
            "                       [--max-primitives N]\n"
            "                       --out FILE.png|FILE.svg\n"
+           "       uzorgrad-render --kind K --depth D --angle A --angle-to B --frames N\n"
+           "                       [--fps F] ... --out FILE.gif|FILE.webp\n"
            "       uzorgrad-render --lsystem FILE.l [--name NAME] --depth D [--angle A] ...\n"
            "       uzorgrad-render --list [--lsystem FILE.l]\n"
            "\n"
            "Draws one of Uzorgrad's fractals, or an L-system of a .l file, as the viewer\n"
-           "shows it, into a PNG picture (through OpenGL, off screen) or an SVG drawing.\n"
+           "shows it, into a PNG picture (through OpenGL, off screen) or an SVG drawing;\n"
+           "or the bend of its angle as an animated GIF or WebP.\n"
            "\n"
            "  --kind K           the fractal: its number or its name, as --list shows them\n"
            "  --lsystem FILE.l   a file of L-systems instead of --kind; --list --lsystem\n"
@@ -371,14 +423,24 @@ void PrintUsage(std::ostream& out)
            "                     drawing area)\n"
            "  --transparent      no light grey panel behind the fractal\n"
            "  --smooth           smooth lines, as the viewer's \"Сглаживание\" (key A) draws\n"
-           "                     them: PNG drawn multisampled, or at twice the size and\n"
-           "                     averaged where OpenGL offers no multisampling; an SVG\n"
-           "                     is the same either way, its viewer smooths it\n"
+           "                     them: PNG, GIF and WebP drawn multisampled, or at twice\n"
+           "                     the size and averaged where OpenGL offers no\n"
+           "                     multisampling; an SVG is the same either way, its\n"
+           "                     viewer smooths it\n"
            "  --max-svg-bytes N  largest SVG file to write (default 64M; K, M, G allowed)\n"
            "  --max-primitives N\n"
            "                     largest drawing to make, in primitives, as estimated\n"
-           "                     before drawing (default 10000000000)\n"
-           "  --out FILE         where to write; the ending chooses PNG or SVG\n"
+           "                     before drawing (default 10000000000); for an animation,\n"
+           "                     all its frames together\n"
+           "  --angle-to B       the angle an animation ends at: its frames turn the bend\n"
+           "                     evenly from --angle A to B, both included\n"
+           "  --frames N         the animation's frames, 2 to "
+        << MaxAnimationFrames << "; each side at most " << MaxAnimationSide
+        << " pixels\n"
+           "  --fps F            the animation's frames a second, 1 to 50 (default 25)\n"
+           "  --out FILE         where to write; the ending chooses PNG, SVG, or an\n"
+           "                     animation: .gif (GIF, one palette a frame) or .webp\n"
+           "                     (WebP, lossless); either plays on for ever\n"
            "  --list             the fractals, their names, depth limits, angle ranges and\n"
            "                     captions (in English and in Russian)\n"
            "                     (with --lsystem, the file's systems)\n"
@@ -387,7 +449,8 @@ void PrintUsage(std::ostream& out)
            "symbolic link in a world-writable directory is followed only if it is yours or\n"
            "the directory owner's. Exit status: 0 written, 1 failed (a write error, no\n"
            "OpenGL), 2 refused (bad input, an unsafe link, beyond a limit), 130 interrupted.\n"
-           "PNG needs OpenGL: EGL without any display, or else a display (X11, Xvfb).\n";
+           "PNG, GIF and WebP need OpenGL: EGL without any display, or else a display\n"
+           "(X11, Xvfb).\n";
 }
 
 void PrintFractalList(std::ostream& out)

@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "terminal_progress.h"
+#include "export/animation_export.h"
 #include "export/drawing.h"
 #include "export/export_status.h"
 #include "export/interrupt.h"
@@ -80,7 +81,9 @@ int RunRenderCommand(const std::vector<std::string>& args, const ExportTuning& t
         SetUpDrawState(drawing, options);
         EstimateDrawing(drawing, options); // refuses a drawing beyond the budget, before anything
         OutputFile out = OutputFile::Create(options.out);
-        if (options.format == OutputFormat::Png)
+        if (IsAnimation(options.format))
+            ExportAnimation(drawing, options, out, progress);
+        else if (options.format == OutputFormat::Png)
             ExportPng(drawing, options, out, progress);
         else
             ExportSvg(drawing, options, out, progress);

@@ -1,7 +1,7 @@
 // The exporter's command line from any argument vector: it ends in a drawing,
-// the list, the help or one printable line of complaint; a drawing's options
-// are within their limits, and the drawing state they set up is finite.
-// Nothing is written and nothing drawn.
+// the list, the help or one printable line of complaint; a drawing's options,
+// an animation's among them, are within their limits, and the drawing state
+// they set up is finite. Nothing is written and nothing drawn.
 
 #include "fuzz_targets.h"
 
@@ -88,7 +88,29 @@ void CheckDrawing(const ExportOptions& o)
     FUZZ_CHECK(!o.name.empty() && !o.title.empty());
     std::string lower = o.out;
     std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    FUZZ_CHECK(lower.ends_with(o.format == OutputFormat::Png ? ".png" : ".svg"));
+    const char* ending = o.format == OutputFormat::Png   ? ".png"
+                         : o.format == OutputFormat::Svg ? ".svg"
+                         : o.format == OutputFormat::Gif ? ".gif"
+                                                         : ".webp";
+    FUZZ_CHECK(lower.ends_with(ending));
+    if (IsAnimation(o.format)) {
+        // Frames enough to move and few enough to keep, small enough to
+        // hold, at a pace the formats write; every frame's angle finite and
+        // between the two ends, which are the first and the last.
+        FUZZ_CHECK(o.frames >= 2 && o.frames <= MaxAnimationFrames);
+        FUZZ_CHECK(o.width <= MaxAnimationSide && o.height <= MaxAnimationSide);
+        FUZZ_CHECK(o.fps >= MinFps && o.fps <= MaxFps);
+        FUZZ_CHECK(std::isfinite(o.angleTo) && std::fabs(o.angleTo) <= MaxAngleDegrees);
+        FUZZ_CHECK(o.angleTo != o.angle);
+        FUZZ_CHECK(FrameAngle(o, 0) == o.angle && FrameAngle(o, o.frames - 1) == o.angleTo);
+        const double low = std::min(o.angle, o.angleTo), high = std::max(o.angle, o.angleTo);
+        for (int k = 1; k < o.frames - 1; ++k) {
+            const double angle = FrameAngle(o, k);
+            FUZZ_CHECK(angle >= low && angle <= high);
+        }
+    } else {
+        FUZZ_CHECK(o.frames == 1);
+    }
 
     // What main does before it opens the output.
     DrawingContext context;

@@ -1,0 +1,331 @@
+#include "batching_gl_api.h"
+
+#include <GL/gl.h>
+
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr unsigned Lines = GL_LINES;
+constexpr unsigned Triangles = GL_TRIANGLES;
+
+} // namespace
+
+BatchingGlApi::BatchingGlApi() = default;
+
+// ---- Frame set-up ------------------------------------------------------------------
+
+void BatchingGlApi::SetLineScale(float scale)
+{
+    DrawPending();
+    lineScale_ = scale;
+}
+
+void BatchingGlApi::Flush()
+{
+    DrawPending();
+    prepared_ = false;
+}
+
+void BatchingGlApi::Viewport(int x, int y, int width, int height)
+{
+    DrawPending();
+    glViewport(x, y, width, height);
+}
+
+void BatchingGlApi::ClearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
+
+void BatchingGlApi::ClearColorBuffer()
+{
+    DrawPending();
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void BatchingGlApi::LoadIdentity() { stack_[depth_ - 1] = Affine{}; }
+
+void BatchingGlApi::Ortho(double left, double right, double bottom, double top, double zNear,
+                          double zFar)
+{
+    if (left == right || bottom == top || zNear == zFar)
+        return; // OpenGL refuses it and leaves the matrix as it was
+    Multiply({.a = 2.0 / (right - left),
+              .b = 0.0,
+              .c = -(right + left) / (right - left),
+              .d = 0.0,
+              .e = 2.0 / (top - bottom),
+              .f = -(top + bottom) / (top - bottom)});
+}
+
+// ---- The model-view stack ----------------------------------------------------------
+
+void BatchingGlApi::PushMatrix()
+{
+    if (depth_ >= Entries)
+        return; // a stack overflow: OpenGL ignores the call
+    stack_[depth_] = stack_[depth_ - 1];
+    ++depth_;
+}
+
+void BatchingGlApi::PopMatrix()
+{
+    if (depth_ <= 1)
+        return; // a stack underflow: OpenGL ignores the call
+    --depth_;
+    if (depth_ == 1)
+        DrawPending(); // the paint's drawing is done
+}
+
+void BatchingGlApi::Multiply(const Affine& by)
+{
+    Affine& m = stack_[depth_ - 1];
+    const Affine t = m;
+    m.a = t.a * by.a + t.b * by.d;
+    m.b = t.a * by.b + t.b * by.e;
+    m.c = t.a * by.c + t.b * by.f + t.c;
+    m.d = t.d * by.a + t.e * by.d;
+    m.e = t.d * by.b + t.e * by.e;
+    m.f = t.d * by.c + t.e * by.f + t.f;
+}
+
+void BatchingGlApi::Translatef(float x, float y, float)
+{
+    Affine& m = stack_[depth_ - 1];
+    m.c += m.a * x + m.b * y;
+    m.f += m.d * x + m.e * y;
+}
+
+void BatchingGlApi::Scalef(float x, float y, float)
+{
+    Affine& m = stack_[depth_ - 1];
+    m.a *= x;
+    m.d *= x;
+    m.b *= y;
+    m.e *= y;
+}
+
+// The sine and cosine of a turn about z; quarter turns exact.
+const BatchingGlApi::Turn& BatchingGlApi::TurnBy(float degrees)
+{
+    const auto key = std::bit_cast<std::uint32_t>(degrees);
+    Turn& turn = turns_[(key ^ (key >> 7) ^ (key >> 17)) % turns_.size()];
+    if (turn.key == key)
+        return turn;
+    turn.key = key;
+    const double quarters = static_cast<double>(degrees) / 90.0;
+    if (quarters == std::floor(quarters) && std::abs(quarters) < 1e9) {
+        static constexpr double Sines[4] = {0.0, 1.0, 0.0, -1.0};
+        const auto quarter = static_cast<long long>(quarters) & 3;
+        turn.sine = Sines[quarter];
+        turn.cosine = Sines[(quarter + 1) & 3];
+    } else {
+        const double radians = static_cast<double>(degrees) * (std::numbers::pi / 180.0);
+        turn.sine = std::sin(radians);
+        turn.cosine = std::cos(radians);
+    }
+    return turn;
+}
+
+void BatchingGlApi::Rotatef(float angleDegrees, float x, float y, float z)
+{
+    if (x == 0.0f && y == 0.0f) {
+        if (z == 0.0f)
+            return; // no axis: OpenGL leaves the matrix as it was
+        const Turn& turn = TurnBy(angleDegrees);
+        const double s = z > 0.0f ? turn.sine : -turn.sine;
+        Multiply({.a = turn.cosine, .b = -s, .c = 0.0, .d = s, .e = turn.cosine, .f = 0.0});
+        return;
+    }
+    // About another axis: what the rotation does to the plane z = 0.
+    const double length = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y +
+                                    static_cast<double>(z) * z);
+    const double ux = x / length;
+    const double uy = y / length;
+    const double uz = z / length;
+    const double radians = static_cast<double>(angleDegrees) * (std::numbers::pi / 180.0);
+    const double s = std::sin(radians);
+    const double c = std::cos(radians);
+    const double t = 1.0 - c;
+    Multiply({.a = ux * ux * t + c,
+              .b = ux * uy * t - uz * s,
+              .c = 0.0,
+              .d = ux * uy * t + uz * s,
+              .e = uy * uy * t + c,
+              .f = 0.0});
+}
+
+BatchingGlApi::Point BatchingGlApi::Transform(float x, float y) const
+{
+    const Affine& m = stack_[depth_ - 1];
+    return {static_cast<float>(m.a * x + m.b * y + m.c),
+            static_cast<float>(m.d * x + m.e * y + m.f)};
+}
+
+// ---- Primitives ----------------------------------------------------------------------
+
+void BatchingGlApi::Begin(PrimitiveMode mode)
+{
+    if (inPrimitive_)
+        return; // OpenGL refuses a begin inside a begin
+    inPrimitive_ = true;
+    mode_ = mode;
+    hasPrevious_ = false;
+    polygonCount_ = 0;
+}
+
+void BatchingGlApi::Vertex2f(float x, float y)
+{
+    if (!inPrimitive_)
+        return;
+    const Point p = Transform(x, y);
+    switch (mode_) {
+    case PrimitiveMode::LineStrip:
+        if (hasPrevious_)
+            Segment(previous_, p);
+        previous_ = p;
+        hasPrevious_ = true;
+        return;
+    case PrimitiveMode::Triangles:
+    case PrimitiveMode::Quads:
+        polygon_[static_cast<std::size_t>(polygonCount_++)] = p;
+        if (polygonCount_ == (mode_ == PrimitiveMode::Triangles ? 3 : 4)) {
+            EmitPolygon(polygonCount_);
+            polygonCount_ = 0;
+        }
+        return;
+    case PrimitiveMode::Polygon:
+        if (polygonCount_ < PolygonVertices)
+            polygon_[static_cast<std::size_t>(polygonCount_++)] = p;
+        return;
+    }
+}
+
+void BatchingGlApi::End()
+{
+    if (!inPrimitive_)
+        return;
+    inPrimitive_ = false;
+    if (mode_ == PrimitiveMode::Polygon && polygonCount_ >= 3)
+        EmitPolygon(polygonCount_);
+    // An unfinished triangle or quad is left out, as OpenGL leaves it out.
+}
+
+void BatchingGlApi::Segment(Point from, Point to)
+{
+    Reserve(Lines, 2);
+    batch_[static_cast<std::size_t>(count_++)] = from;
+    batch_[static_cast<std::size_t>(count_++)] = to;
+}
+
+// The polygon held in polygon_: its fan of triangles if its face is filled,
+// its outline if its face is drawn in line mode.
+void BatchingGlApi::EmitPolygon(int count)
+{
+    PolygonFill fill = front_;
+    if (front_ != back_) {
+        // Counter-clockwise in the window is the front, as OpenGL decides by
+        // default; the viewport keeps the direction of normalised coordinates.
+        double twiceArea = 0.0;
+        for (int i = 0, j = count - 1; i < count; j = i++) {
+            const Point& p = polygon_[static_cast<std::size_t>(j)];
+            const Point& q = polygon_[static_cast<std::size_t>(i)];
+            twiceArea += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+        }
+        fill = twiceArea > 0.0 ? front_ : back_;
+    }
+    if (fill == PolygonFill::Line) {
+        for (int i = 0; i < count; ++i)
+            Segment(polygon_[static_cast<std::size_t>(i)],
+                    polygon_[static_cast<std::size_t>((i + 1) % count)]);
+        return;
+    }
+    for (int i = 1; i + 1 < count; ++i) {
+        Reserve(Triangles, 3);
+        batch_[static_cast<std::size_t>(count_++)] = polygon_[0];
+        batch_[static_cast<std::size_t>(count_++)] = polygon_[static_cast<std::size_t>(i)];
+        batch_[static_cast<std::size_t>(count_++)] = polygon_[static_cast<std::size_t>(i + 1)];
+    }
+}
+
+// ---- State ---------------------------------------------------------------------------
+
+void BatchingGlApi::Color3f(float r, float g, float b)
+{
+    if (r == red_ && g == green_ && b == blue_)
+        return;
+    DrawPending();
+    red_ = r;
+    green_ = g;
+    blue_ = b;
+}
+
+void BatchingGlApi::PolygonMode(FaceSet faces, PolygonFill mode)
+{
+    // Held here: it decides what a polygon becomes, lines or triangles, and
+    // a change of those draws what is held back.
+    if (faces == FaceSet::FrontAndBack)
+        front_ = mode;
+    back_ = mode;
+}
+
+void BatchingGlApi::LineWidth(float width)
+{
+    if (width == lineWidth_)
+        return;
+    if (batchMode_ == Lines)
+        DrawPending();
+    lineWidth_ = width;
+}
+
+// ---- Drawing -------------------------------------------------------------------------
+
+void BatchingGlApi::Reserve(unsigned mode, int count)
+{
+    if (mode != batchMode_ || count_ + count > BatchVertices) {
+        DrawPending();
+        batchMode_ = mode;
+    }
+}
+
+// OpenGL's own state for the arrays: identity matrices (the stack here
+// carries the vertices all the way), filled faces (outlines arrive as
+// lines), and the vertex array on. Made again after every Flush().
+void BatchingGlApi::PrepareOpenGl()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glColor3f(red_, green_, blue_);
+    sentRed_ = red_;
+    sentGreen_ = green_;
+    sentBlue_ = blue_;
+    sentLineWidth_ = lineWidth_ * lineScale_;
+    glLineWidth(sentLineWidth_);
+    prepared_ = true;
+}
+
+void BatchingGlApi::DrawPending()
+{
+    if (count_ == 0)
+        return;
+    if (!prepared_)
+        PrepareOpenGl();
+    if (red_ != sentRed_ || green_ != sentGreen_ || blue_ != sentBlue_) {
+        glColor3f(red_, green_, blue_);
+        sentRed_ = red_;
+        sentGreen_ = green_;
+        sentBlue_ = blue_;
+    }
+    if (batchMode_ == Lines && lineWidth_ * lineScale_ != sentLineWidth_) {
+        sentLineWidth_ = lineWidth_ * lineScale_;
+        glLineWidth(sentLineWidth_);
+    }
+    glVertexPointer(2, GL_FLOAT, 0, batch_.data());
+    glDrawArrays(batchMode_, 0, count_);
+    ++drawCalls_;
+    count_ = 0;
+}

@@ -1,0 +1,125 @@
+// The GlApi bound to the OpenGL context current on this thread, drawing at
+// the rasteriser's pace: the model-view stack is kept here in double
+// precision, every vertex is carried to OpenGL's normalised device
+// coordinates here, and the primitives are collected in a fixed vertex array
+// that reaches OpenGL by one glDrawArrays per run of equal state.
+//
+// Its arithmetic is double precision, where immediate mode rounds every step
+// to single precision. Where a drawing puts line ends on a pixel's boundary
+// to within that rounding (right-angled drawings at the bar's 0), the two
+// can light a few different pixels.
+//
+// What it keeps of a matrix is its action on the plane: every rotation the
+// renderer makes is about the z axis and every vertex lies in z = 0, so the
+// 2-D affine part is all a vertex ever meets (of a rotation about another
+// axis, its action on the plane is kept). The orthographic projection is
+// composed onto the same matrix, and OpenGL's own matrices stay the identity.
+//
+// Primitives become OpenGL's lines and triangles: a line strip its segments,
+// end to end; a triangle, quad or polygon its fan of triangles where its face
+// is filled, its outline where it is drawn in line mode (never a diagonal).
+// Which face a polygon shows is found from its winding, as OpenGL does.
+//
+// The array is drawn when the colour or line width changes, when the kind of
+// OpenGL primitive changes, when it is full, before a clear or a new
+// viewport, when the stack is back at its base entry (the end of a paint),
+// and at Flush(). Memory is the same at any depth: nothing is allocated after
+// construction.
+#pragma once
+
+#include "opengl_target.h"
+
+#include <array>
+#include <cstdint>
+
+class BatchingGlApi final : public OpenGlTarget {
+public:
+    // The entries OpenGL guarantees its model-view stack: the depth limits of
+    // the fractal table keep the drawings within them, as they did on OpenGL's.
+    static constexpr int Entries = 32;
+    // Vertices drawn at once at most: 96 KiB, whole segments and triangles.
+    static constexpr int BatchVertices = 12288;
+    // Vertices of one polygon kept to decide its face; later ones are left out.
+    static constexpr int PolygonVertices = 1024;
+
+    BatchingGlApi();
+
+    void SetLineScale(float scale) override;
+    void Flush() override;
+    int StackEntries() override { return Entries; }
+
+    void Viewport(int x, int y, int width, int height) override;
+    void ClearColor(float r, float g, float b, float a) override;
+    void ClearColorBuffer() override;
+    void LoadIdentity() override;
+    void Ortho(double left, double right, double bottom, double top, double zNear,
+               double zFar) override;
+    void PushMatrix() override;
+    void PopMatrix() override;
+    void Translatef(float x, float y, float z) override;
+    void Rotatef(float angleDegrees, float x, float y, float z) override;
+    void Scalef(float x, float y, float z) override;
+    void Begin(PrimitiveMode mode) override;
+    void Vertex2f(float x, float y) override;
+    void End() override;
+    void Color3f(float r, float g, float b) override;
+    void PolygonMode(FaceSet faces, PolygonFill mode) override;
+    void LineWidth(float width) override;
+    int ModelViewStackDepth() override { return depth_; }
+
+    // OpenGL draw calls made since construction: for the tests and the benchmark.
+    std::uint64_t DrawCalls() const { return drawCalls_; }
+
+private:
+    // x' = a x + b y + c, y' = d x + e y + f.
+    struct Affine {
+        double a = 1.0, b = 0.0, c = 0.0;
+        double d = 0.0, e = 1.0, f = 0.0;
+    };
+    struct Point {
+        float x, y;
+    };
+    // A rotation's sine and cosine, kept for the angles a drawing repeats.
+    struct Turn {
+        std::uint32_t key = 0xFFFFFFFFu; // the angle's bits; no angle has these
+        double sine = 0.0;
+        double cosine = 1.0;
+    };
+
+    void Multiply(const Affine& by);
+    Point Transform(float x, float y) const;
+    const Turn& TurnBy(float degrees);
+    // Room for `count` more vertices of OpenGL's primitive `mode`.
+    void Reserve(unsigned mode, int count);
+    void Segment(Point from, Point to);
+    void EmitPolygon(int count);
+    void DrawPending();
+    void PrepareOpenGl();
+
+    std::array<Affine, Entries> stack_{};
+    int depth_ = 1;
+    std::array<Turn, 16> turns_{};
+
+    PrimitiveMode mode_ = PrimitiveMode::LineStrip;
+    bool inPrimitive_ = false;
+    bool hasPrevious_ = false;
+    Point previous_{};
+    int polygonCount_ = 0;
+    std::array<Point, PolygonVertices> polygon_{};
+    PolygonFill front_ = PolygonFill::Fill;
+    PolygonFill back_ = PolygonFill::Fill;
+
+    // The state the held-back vertices are drawn with, and what OpenGL was
+    // last given (forgotten at Flush(): others may use the context between paints).
+    float red_ = 1.0f, green_ = 1.0f, blue_ = 1.0f;
+    float lineWidth_ = 1.0f;
+    float lineScale_ = 1.0f;
+    bool prepared_ = false;
+    float sentRed_ = 0.0f, sentGreen_ = 0.0f, sentBlue_ = 0.0f;
+    float sentLineWidth_ = 0.0f;
+
+    unsigned batchMode_ = 0;
+    int count_ = 0;
+    std::array<Point, BatchVertices> batch_{};
+    std::uint64_t drawCalls_ = 0;
+};
