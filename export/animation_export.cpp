@@ -7,8 +7,9 @@
 #include "frame_encoder.h"
 #include "interrupt.h"
 #include "offscreen_gl.h"
+#include "supersample.h"
 #include "output_file.h"
-#include "gl/opengl_api.h"
+#include "gl/opengl_target.h"
 #include "render/fractals.h"
 #include "render/drawing_context.h"
 #include "render/paint.h"
@@ -41,12 +42,13 @@ constexpr std::uint64_t FrameUnits = 100000;
 // Where the frames are drawn: where a PNG of the size is drawn when it is one
 // band. Best the viewer's surface, the picture where its drawing area is,
 // so that every frame has the viewer's pixels; else, and always for smooth
-// lines, a framebuffer object (multisampled for them) with the same margins
-// below and to the left.
+// lines, a framebuffer object (multisampled for them, unless they are
+// supersampled) with the same margins below and to the left.
 class FrameSurface {
 public:
     // s: set up for the options, its margins in their pixels.
-    FrameSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& o)
+    FrameSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& o,
+                 bool supersampled)
         : width_(o.width), height_(o.height)
     {
         x0_ = s.MarginLeft;
@@ -59,9 +61,8 @@ public:
             throw ExportFailure{ExitRefused, "--size " + std::to_string(o.width) + "x" +
                                                  std::to_string(o.height) +
                                                  " is larger than this OpenGL draws at once"};
-        const int samples = o.smooth ? std::min(SmoothSamples, MaxFramebufferSamples()) : 0;
-        if (o.smooth && samples < 2)
-            throw ExportFailure{ExitFailed, "this OpenGL offers no multisampling for --smooth"};
+        const int samples =
+            o.smooth && !supersampled ? std::min(SmoothSamples, MaxFramebufferSamples()) : 0;
         framebuffer_ = Framebuffer::Create(context, x0_ + o.width, y0_ + o.height, samples);
     }
 
@@ -105,20 +106,23 @@ std::uint64_t CheckLimits(const DrawingContext& c, const ExportOptions& o)
 
 } // namespace
 
-void ExportAnimation(DrawingContext& drawing, const ExportOptions& o, OutputFile& out,
+void ExportAnimation(DrawingContext& drawing, const ExportOptions& picture, OutputFile& out,
                      ExportProgress& progress)
 {
-    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create(o.tuning.openGl);
+    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create(picture.tuning.openGl);
+    // The frames as drawn; the encoder takes them at the picture's size.
+    const bool supersampled = Supersampled(picture);
+    const ExportOptions o = supersampled ? Enlarged(picture) : picture;
     SetUpDrawState(drawing, o);
     const std::uint64_t primitives = std::max<std::uint64_t>(CheckLimits(drawing, o), 1);
-    FrameSurface surface(*context, drawing.State, o);
-    const std::unique_ptr<FrameEncoder> encoder = MakeFrameEncoder(o, out);
+    FrameSurface surface(*context, drawing.State, o, supersampled);
+    const std::unique_ptr<FrameEncoder> encoder = MakeFrameEncoder(picture, out);
 
     int frame = 0;
     std::uint64_t drawnBefore = 0;
-    OpenGlApi opengl;
-    opengl.SetLineScale(o.lineScale);
-    DrawingTap tap(opengl, 4096, [&](std::uint64_t drawn) {
+    const std::unique_ptr<OpenGlTarget> opengl = MakeOpenGlTarget(o.tuning.glPath);
+    opengl->SetLineScale(o.lineScale);
+    DrawingTap tap(*opengl, 4096, [&](std::uint64_t drawn) {
         const double inFrame = std::min(1.0, static_cast<double>(drawn - drawnBefore) /
                                                  static_cast<double>(primitives));
         progress.Advance(
@@ -133,8 +137,10 @@ void ExportAnimation(DrawingContext& drawing, const ExportOptions& o, OutputFile
 
     const auto w = static_cast<std::size_t>(o.width);
     const auto h = static_cast<std::size_t>(o.height);
+    const auto pictureWidth = static_cast<std::size_t>(picture.width);
+    const auto pictureHeight = static_cast<std::size_t>(picture.height);
     std::vector<std::uint8_t> read(w * h * 4);
-    std::vector<std::uint8_t> pixels(w * h * 4);
+    std::vector<std::uint8_t> pixels(pictureWidth * pictureHeight * 4);
     ExportOptions at = o;
     for (frame = 0; frame < o.frames; ++frame) {
         at.angle = FrameAngle(o, frame);
@@ -142,6 +148,7 @@ void ExportAnimation(DrawingContext& drawing, const ExportOptions& o, OutputFile
         drawnBefore = tap.Primitives();
         PaintPicture(drawing, tap,
                      PictureView(at, {surface.X0(), surface.Y0(), o.width, o.height}, true));
+        opengl->Flush();
         surface.Resolve();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(surface.X0(), surface.Y0(), o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -152,8 +159,17 @@ void ExportAnimation(DrawingContext& drawing, const ExportOptions& o, OutputFile
             throw ExportFailure{ExitFailed,
                                 "OpenGL failed while drawing (error 0x" + std::string(hex) + ")"};
         }
-        for (std::size_t row = 0; row < h; ++row) // OpenGL's rows go up, the encoders' down
-            std::memcpy(pixels.data() + row * w * 4, read.data() + (h - 1 - row) * w * 4, w * 4);
+        // OpenGL's rows go up, the encoders' down.
+        for (std::size_t row = 0; row < pictureHeight; ++row) {
+            std::uint8_t* to = pixels.data() + row * pictureWidth * 4;
+            if (supersampled) {
+                const std::size_t drawnRow = h - SupersampleSide * (row + 1);
+                AverageSquares(reinterpret_cast<const Rgba8*>(read.data() + drawnRow * w * 4),
+                               o.width, reinterpret_cast<Rgba8*>(to), picture.width);
+            } else {
+                std::memcpy(to, read.data() + (h - 1 - row) * w * 4, w * 4);
+            }
+        }
         encoder->Add(pixels.data());
         ThrowIfInterrupted();
         progress.Advance(static_cast<std::uint64_t>(frame + 1) * FrameUnits);

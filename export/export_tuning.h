@@ -31,4 +31,7 @@ struct ExportTuning {
     // How the drawing reaches OpenGL; immediate mode only for the tests and
     // the benchmark to compare with.
     GlPath glPath = GlPath::Batched;
+    // A smooth picture drawn at twice its size and averaged down, as where
+    // OpenGL offers no multisampling.
+    bool supersample = false;
 };

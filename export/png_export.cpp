@@ -17,6 +17,9 @@
 // band, each band resolved before it is read: it never takes the window-like
 // surface, and its bands are as many times thinner as a pixel has samples, so
 // that a band's samples take no more memory than a plain band's pixels would.
+// Where OpenGL offers no multisampling, the picture is drawn at twice its
+// size, lines twice as wide, and each 2 × 2 square of pixels read is averaged
+// into one: four samples a pixel either way.
 //
 // The options' tuning (export_tuning.h) tries the other ways on small pictures.
 
@@ -33,6 +36,7 @@
 #include "output_file.h"
 #include "png_format.h"
 #include "png_writer.h"
+#include "supersample.h"
 #include "gl/opengl_target.h"
 #include "render/drawing_context.h"
 #include "render/fractals.h"
@@ -57,7 +61,7 @@ namespace {
 
 // Surface rows and band buffers are each kept to about this many bytes.
 constexpr std::size_t BandBytes = std::size_t{24} << 20;
-// Rows read back from OpenGL at once.
+// Rows read back from OpenGL at once (a multiple of SupersampleSide).
 constexpr int RowsReadAtOnce = 64;
 
 // The kernel may give memory in huge pages (2 MiB) only where asked. A band
@@ -160,9 +164,10 @@ void CheckLimits(const DrawingContext& c, const ExportOptions& o, const GlLimits
 
 // Best, the window-like surface (the tuning's tile side asks for tiles
 // instead, at most of that side); else framebuffer tiles. The tuning's band
-// rows set the rows of a band.
+// rows set the rows of a band. A picture drawn at `supersample` times its size
+// has bands and tiles of whole squares of pixels.
 Layout ChooseLayout(const TDrawState& s, const ExportOptions& o, OffscreenGl& context,
-                    const GlLimits& limits)
+                    const GlLimits& limits, int supersample)
 {
     Layout layout{.width = o.width, .height = o.height};
     const int askedTile = std::max(0, o.tuning.tileSide);
@@ -187,9 +192,11 @@ Layout ChooseLayout(const TDrawState& s, const ExportOptions& o, OffscreenGl& co
         throw ExportFailure{ExitFailed, "this OpenGL gives no framebuffer to draw in"};
     layout.surface = fitsViewport ? Surface::Framebuffer : Surface::Projected;
     // Tiles side by side start on whole bytes of a row packed at 1 bit a pixel.
-    layout.tileWidth = o.width <= side ? o.width : side / 8 * 8;
-    layout.bandRows =
-        std::min(BandRowsFor(o, layout.tileWidth, o.smooth ? SmoothSamples : 1), side);
+    const int across = 8 * supersample;
+    layout.tileWidth = o.width <= side ? o.width : side / across * across;
+    const int samples = o.smooth && supersample == 1 ? SmoothSamples : 1;
+    layout.bandRows = std::min(BandRowsFor(o, layout.tileWidth, samples), side);
+    layout.bandRows = std::max(supersample, layout.bandRows / supersample * supersample);
     // On the viewer's surface the picture's top row lies this far below
     // the surface's top.
     const int topRow =
@@ -228,10 +235,14 @@ struct PaletteOutgrown {};
 
 class BandLoop {
 public:
-    BandLoop(DrawingContext& drawingContext, const ExportOptions& o, OffscreenGl& context,
-             const Layout& layout, std::optional<PngFormat> format, std::uint64_t primitives)
-        : drawingContext_(drawingContext), o_(o), context_(context), layout_(layout),
-          format_(std::move(format)), primitives_(std::max<std::uint64_t>(primitives, 1)),
+    // `o` says what is drawn, `picture` what is written: the same, or for a
+    // supersampled picture, `supersample` times as large.
+    BandLoop(DrawingContext& drawingContext, const ExportOptions& o, const ExportOptions& picture,
+             int supersample, OffscreenGl& context, const Layout& layout,
+             std::optional<PngFormat> format, std::uint64_t primitives)
+        : drawingContext_(drawingContext), o_(o), picture_(picture), supersample_(supersample),
+          context_(context), layout_(layout), format_(std::move(format)),
+          primitives_(std::max<std::uint64_t>(primitives, 1)),
           opengl_(MakeOpenGlTarget(o.tuning.glPath)), tap_(*opengl_),
           drawing_(tap_, 4096, [this](std::uint64_t drawn) { OnDrawn(drawn); })
     {
@@ -255,9 +266,13 @@ private:
     {
         return std::min(layout_.tileWidth, o_.width - TileLeft(tile));
     }
+    // The band's rows as written.
+    int PictureRows(int band) const { return BandRows(band) / supersample_; }
 
     DrawingContext& drawingContext_;
-    const ExportOptions& o_;
+    const ExportOptions& o_;       // as drawn
+    const ExportOptions& picture_; // as written
+    int supersample_;
     OffscreenGl& context_;
     const Layout& layout_;
     std::optional<PngFormat> format_; // none: chosen after the first band
@@ -271,6 +286,7 @@ private:
     std::unique_ptr<PngWriter> png_;
     std::unique_ptr<BandWriter> writer_;
     std::vector<Rgba8> readBuffer_;
+    std::vector<Rgba8> averaged_; // a row of a supersampled picture
     ExportProgress* progress_ = nullptr;
     std::uint64_t drawingsDone_ = 0;
     std::uint64_t drawnBefore_ = 0;
@@ -287,7 +303,7 @@ void BandLoop::OnDrawn(std::uint64_t drawn)
     const double inTile =
         std::min(1.0, static_cast<double>(drawn - drawnBefore_) / static_cast<double>(primitives_));
     const double drawnShare = (static_cast<double>(drawingsDone_) + inTile) / drawings;
-    const double writtenShare = static_cast<double>(RowsWritten()) / o_.height;
+    const double writtenShare = static_cast<double>(RowsWritten()) / picture_.height;
     progress_->Advance(static_cast<std::uint64_t>((drawnShare + writtenShare) * 0.5 * drawings *
                                                   static_cast<double>(primitives_)));
 }
@@ -338,12 +354,16 @@ void BandLoop::DrawTile(int band, int tile)
 
 // Reads the tile's rows, bottom-up in OpenGL (top-down on a framebuffer so
 // drawn), into the band's rows, top-down, packed; with no packer yet, into
-// the band as it was read.
+// the band as it was read. A supersampled tile's squares of pixels are
+// averaged on the way.
 void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowBytes)
 {
     const int bandRows = BandRows(band);
     const int columns = TileColumns(tile);
-    const int left = TileLeft(tile);
+    const int n = supersample_;
+    const int pictureRows = bandRows / n;
+    const int pictureColumns = columns / n;
+    const int left = TileLeft(tile) / n;
     int x = layout_.x0;
     int y = layout_.y0;
     if (layout_.surface == Surface::Window) {
@@ -355,17 +375,23 @@ void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowB
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     readBuffer_.resize(static_cast<std::size_t>(columns) * RowsReadAtOnce);
+    averaged_.resize(static_cast<std::size_t>(pictureColumns));
     for (int first = 0; first < bandRows; first += RowsReadAtOnce) {
         const int count = std::min(RowsReadAtOnce, bandRows - first);
         glReadPixels(x, y + first, columns, count, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer_.data());
-        for (int r = 0; r < count; ++r) {
-            const Rgba8* pixels = readBuffer_.data() + static_cast<std::size_t>(r) * columns;
-            const int bandRow = topDown_ ? first + r : bandRows - 1 - (first + r);
+        for (int r = 0; r < count / n; ++r) {
+            const Rgba8* pixels = readBuffer_.data() + static_cast<std::size_t>(r) * n * columns;
+            if (n > 1) {
+                AverageSquares(pixels, columns, averaged_.data(), pictureColumns);
+                pixels = averaged_.data();
+            }
+            const int read = first / n + r; // rows of the picture read before
+            const int bandRow = topDown_ ? read : pictureRows - 1 - read;
             std::uint8_t* out = rows + static_cast<std::size_t>(bandRow) * rowBytes;
             if (!packer_) {
                 std::memcpy(out + static_cast<std::size_t>(left) * 4, pixels,
-                            static_cast<std::size_t>(columns) * 4);
-            } else if (!packer_->Pack(pixels, columns, out + format_->RowBytes(left))) {
+                            static_cast<std::size_t>(pictureColumns) * 4);
+            } else if (!packer_->Pack(pixels, pictureColumns, out + format_->RowBytes(left))) {
                 throw PaletteOutgrown{};
             }
         }
@@ -383,22 +409,24 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
         if (o_.tuning.paletteFromFirstBand) {
             paletteSlots = static_cast<int>(seen.size());
         } else {
-            const Rgba& clear = o_.transparent ? Transparent : PanelGrey;
+            const Rgba& clear = picture_.transparent ? Transparent : PanelGrey;
             AddColour(colours, Approximately(clear.r, clear.g, clear.b, clear.a));
             for (const BandTap::Colour& c : tap_.Colours())
                 AddColour(colours, Approximately(c.r, c.g, c.b, 1.0f));
         }
-        format_ = ChoosePngFormat(colours, o_.transparent, paletteSlots > 0 ? paletteSlots : 256);
+        format_ =
+            ChoosePngFormat(colours, picture_.transparent, paletteSlots > 0 ? paletteSlots : 256);
         if (o_.smooth)
             format_ = WithRoomForShades(*format_, paletteSlots > 0 ? paletteSlots : 256);
         if (format_->type == PngColourType::Palette)
             format_->palette = seen; // the others as they come
     }
-    packer_.emplace(*format_, !o_.transparent);
+    packer_.emplace(*format_, !picture_.transparent);
     png_ = std::make_unique<PngWriter>(
-        out, o_.width, o_.height, *format_,
-        std::vector<PngWriter::Text>{{"Software", "uzorgrad-render"}, {"Title", o_.title}});
-    writer_ = std::make_unique<BandWriter>(*png_, format_->RowBytes(o_.width), layout_.bandRows);
+        out, picture_.width, picture_.height, *format_,
+        std::vector<PngWriter::Text>{{"Software", "uzorgrad-render"}, {"Title", picture_.title}});
+    writer_ = std::make_unique<BandWriter>(*png_, format_->RowBytes(picture_.width),
+                                           layout_.bandRows / supersample_);
 }
 
 // A smooth picture keeps OpenGL's own rows, as the viewer's smooth panel
@@ -415,9 +443,8 @@ void BandLoop::UseFramebuffer(int samples)
 void BandLoop::Run(OutputFile& out, ExportProgress& progress)
 {
     progress_ = &progress;
-    const int samples = o_.smooth ? std::min(SmoothSamples, MaxFramebufferSamples()) : 0;
-    if (o_.smooth && samples < 2)
-        throw ExportFailure{ExitFailed, "this OpenGL offers no multisampling for --smooth"};
+    const int samples =
+        o_.smooth && supersample_ == 1 ? std::min(SmoothSamples, MaxFramebufferSamples()) : 0;
     if (layout_.surface != Surface::Window)
         UseFramebuffer(samples);
     for (int band = 0; band < layout_.Bands(); ++band) {
@@ -430,7 +457,7 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
         // The first band waits as read, until its colours have chosen the format.
         std::vector<Rgba8> firstBand;
         if (!writer_ && !format_)
-            firstBand.resize(static_cast<std::size_t>(o_.width) * BandRows(band));
+            firstBand.resize(static_cast<std::size_t>(picture_.width) * PictureRows(band));
         else if (!writer_)
             StartWriting(out, {});
         for (int tile = 0; tile < layout_.TilesAcross(); ++tile) {
@@ -440,9 +467,9 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
                                       layout_.y0 + layout_.bandRows);
             if (!firstBand.empty())
                 ReadTile(band, tile, reinterpret_cast<std::uint8_t*>(firstBand.data()),
-                         static_cast<std::size_t>(o_.width) * 4);
+                         static_cast<std::size_t>(picture_.width) * 4);
             else
-                ReadTile(band, tile, writer_->NextBuffer(), format_->RowBytes(o_.width));
+                ReadTile(band, tile, writer_->NextBuffer(), format_->RowBytes(picture_.width));
         }
         if (!firstBand.empty()) {
             std::vector<Rgba8> seen;
@@ -453,14 +480,14 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
                     AddColour(seen, last = c);
             StartWriting(out, seen);
             std::uint8_t* rows = writer_->NextBuffer();
-            const std::size_t rowBytes = format_->RowBytes(o_.width);
-            for (int r = 0; r < BandRows(band); ++r)
-                if (!packer_->Pack(firstBand.data() + static_cast<std::size_t>(r) * o_.width,
-                                   o_.width, rows + static_cast<std::size_t>(r) * rowBytes))
+            const std::size_t rowBytes = format_->RowBytes(picture_.width);
+            for (int r = 0; r < PictureRows(band); ++r)
+                if (!packer_->Pack(firstBand.data() + static_cast<std::size_t>(r) * picture_.width,
+                                   picture_.width, rows + static_cast<std::size_t>(r) * rowBytes))
                     throw PaletteOutgrown{};
             firstBand = {};
         }
-        writer_->Submit(BandRows(band));
+        writer_->Submit(PictureRows(band));
         OnDrawn(drawing_.Primitives());
     }
     if (const GLenum glError = glGetError(); glError != GL_NO_ERROR) {
@@ -476,14 +503,17 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
 
 } // namespace
 
-void ExportPng(DrawingContext& drawingContext, const ExportOptions& o, OutputFile& out,
+void ExportPng(DrawingContext& drawingContext, const ExportOptions& picture, OutputFile& out,
                ExportProgress& progress)
 {
+    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create(picture.tuning.openGl);
+    const bool supersampled = Supersampled(picture);
+    const int supersample = supersampled ? SupersampleSide : 1;
+    const ExportOptions o = supersampled ? Enlarged(picture) : picture;
     SetUpDrawState(drawingContext, o);
-    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create(o.tuning.openGl);
     const GlLimits limits = QueryGlLimits();
     CheckLimits(drawingContext, o, limits);
-    const Layout layout = ChooseLayout(drawingContext.State, o, *context, limits);
+    const Layout layout = ChooseLayout(drawingContext.State, o, *context, limits, supersample);
     const std::uint64_t tiles = layout.Tiles();
 
     const std::uint64_t primitives = EstimateDrawing(drawingContext, o);
@@ -491,17 +521,21 @@ void ExportPng(DrawingContext& drawingContext, const ExportOptions& o, OutputFil
     std::string what = "drawing " + std::to_string(primitives) + " primitives";
     if (tiles > 1)
         what += " in each of " + std::to_string(tiles) + " tiles";
-    what += " (OpenGL: " + context->Description() + ", " + layout.Description() + ")";
+    what += " (OpenGL: " + context->Description() + ", " + layout.Description();
+    if (supersampled)
+        what += ", smoothed by drawing at twice the size";
+    what += ")";
 
     std::optional<PngFormat> format;
     for (;;) {
         const BandLoop* running = nullptr;
         progress.Begin(total, what, [&] {
             const std::uint64_t rows = running ? running->RowsWritten() : 0;
-            return std::to_string(rows) + "/" + std::to_string(o.height) + " rows written";
+            return std::to_string(rows) + "/" + std::to_string(picture.height) + " rows written";
         });
         try {
-            BandLoop loop(drawingContext, o, *context, layout, format, primitives);
+            BandLoop loop(drawingContext, o, picture, supersample, *context, layout, format,
+                          primitives);
             running = &loop;
             loop.Run(out, progress);
             progress.Finish();

@@ -439,6 +439,30 @@ inline QString SmoothMismatch(const QImage& viewer, const QImage& exported, int 
         .arg(first.y());
 }
 
+// Pixels of `a` at least halfway from `background` to a colour, with no pixel
+// of `b` off the background within a pixel's distance: the curve of one
+// picture where the other has none.
+inline int DrawnApart(const QImage& a, const QImage& b, QRgb background)
+{
+    const auto off = [background](QRgb p) {
+        return std::max({std::abs(qRed(p) - qRed(background)),
+                         std::abs(qGreen(p) - qGreen(background)),
+                         std::abs(qBlue(p) - qBlue(background))});
+    };
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (off(a.pixel(x, y)) < 128)
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = b.valid(x + dx, y + dy) && off(b.pixel(x + dx, y + dy)) > 0;
+            count += near ? 0 : 1;
+        }
+    return count;
+}
+
 inline int CountColour(const QImage& image, QRgb colour)
 {
     int count = 0;

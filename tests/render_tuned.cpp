@@ -11,6 +11,7 @@
 //   band=N           bands of N rows (more than the height: one band)
 //   palette=seen     room in the palette for the first band's colours alone
 //   palette=N        a palette of at most N colours
+//   supersample      a smooth picture drawn at twice its size and averaged down
 
 #include "export/cli/render_command.h"
 
@@ -42,6 +43,8 @@ bool SetTuning(std::string_view setting, ExportTuning& tuning)
         tuning.paletteFromFirstBand = true;
     else if (name == "palette" && number > 0)
         tuning.paletteSlots = number;
+    else if (name == "supersample" && eq == setting.npos)
+        tuning.supersample = true;
     else
         return false;
     return true;

@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -1203,6 +1204,69 @@ private slots:
                 shades += p != qRgb(242, 242, 242) && p != qRgb(0, 0, 255) && p != qRgb(0, 0, 0) &&
                           p != qRgb(255, 0, 0) && p != qRgb(0, 255, 0);
             }
+        QVERIFY(shades > 0);
+    }
+
+    // Where OpenGL offers no multisampling (Mesa's softpipe offers none; the
+    // tuning asks for the same on any OpenGL), a smooth picture is drawn at
+    // twice its size and averaged down: the same curve in the same place,
+    // its edges in shades, in a palette of 8 bits, in bands and tiles alike.
+    void supersampledPngLooksMultisampled_data()
+    {
+        QTest::addColumn<QStringList>("tuning");
+        QTest::addColumn<QString>("driver"); // GALLIUM_DRIVER, or the default
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<double>("angle");
+        const QStringList supersample{QStringLiteral("supersample")};
+        QTest::newRow("koch2 bent") << supersample << QString() << 2 << 4 << 25.0;
+        QTest::newRow("binary tree") << supersample << QString() << 18 << 6 << -10.0;
+        QTest::newRow("sierpinski filled, bands of 6 rows")
+            << (supersample + QStringList{QStringLiteral("band=6")}) << QString() << 8 << 5 << 0.0;
+        QTest::newRow("dragon in, projected tiles")
+            << (supersample + QStringList{QStringLiteral("tile=64"), QStringLiteral("project")})
+            << QString() << 11 << 9 << 0.0;
+        QTest::newRow("softpipe, koch2 bent")
+            << QStringList() << QStringLiteral("softpipe") << 2 << 4 << 25.0;
+    }
+
+    void supersampledPngLooksMultisampled()
+    {
+        QFETCH(QStringList, tuning);
+        QFETCH(QString, driver);
+        QFETCH(int, kind);
+        QFETCH(int, depth);
+        QFETCH(double, angle);
+        QTemporaryDir dir;
+        const Picture picture{kind, depth, angle, View{}};
+        QCOMPARE(
+            RunProgram(Arguments(picture, "multisampled.png") << "--smooth", dir.path()).exitCode,
+            0);
+        QProcessEnvironment env = Environment({});
+        if (!driver.isEmpty())
+            env.insert(QStringLiteral("GALLIUM_DRIVER"), driver);
+        const Run run = RunProgram(Arguments(picture, "supersampled.png") << "--smooth", dir.path(),
+                                   env, tuning);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        const QByteArray file = ReadFile(dir.filePath("supersampled.png"));
+        QCOMPARE(file.mid(24, 2), QByteArray("\x08\x03", 2)); // IHDR: 8 bits, palette
+        const QImage supersampled =
+            QImage::fromData(file, "PNG").convertToFormat(QImage::Format_RGB32);
+        const QImage multisampled =
+            QImage(dir.filePath("multisampled.png")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(supersampled.size(), multisampled.size());
+        QVERIFY(supersampled != multisampled); // drawn the other way
+
+        const QRgb panel = qRgb(242, 242, 242);
+        QCOMPARE(DrawnApart(supersampled, multisampled, panel), 0);
+        QCOMPARE(DrawnApart(multisampled, supersampled, panel), 0);
+        const QSet<QRgb> lines{panel, qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(255, 0, 0),
+                               qRgb(0, 255, 0)};
+        int shades = 0;
+        for (int y = 0; y < supersampled.height(); ++y)
+            for (int x = 0; x < supersampled.width(); ++x)
+                shades += lines.contains(supersampled.pixel(x, y)) ? 0 : 1;
         QVERIFY(shades > 0);
     }
 

@@ -166,6 +166,26 @@ private slots:
         QCOMPARE(GrabClient(*form), plainClient);
     }
 
+    // Where OpenGL offers no multisampling (softpipe offers none), the title
+    // says so for a while, once in a run, and the picture is the plain one.
+    void withoutMultisampling()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, 1, 3);
+        const QImage plainClient = GrabClient(*form);
+        form->setSmoothing(true);
+        if (form->smoothSamples() >= 2)
+            QSKIP("this OpenGL offers multisampling; the case without it runs under softpipe");
+        QCOMPARE(form->windowTitle(), QStringLiteral("Узорград — сглаживание недоступно"));
+        QCOMPARE(GrabClient(*form), plainClient);
+        QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), QStringLiteral("Узорград"), 15000);
+        form->setSmoothing(false);
+        form->setSmoothing(true);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Узорград"));
+        QCOMPARE(GrabClient(*form), plainClient);
+    }
+
     // The choice outlives the window; nothing else of the drawing does.
     void smoothingIsKept()
     {
