@@ -433,7 +433,9 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
 // does; a projected tile is no part of a viewer's window.
 void BandLoop::UseFramebuffer(int samples)
 {
-    const bool topDown = layout_.surface == Surface::Framebuffer && samples == 0;
+    // A smooth picture keeps OpenGL's rows, as the viewer's smooth panel and
+    // an animation's frames have them, supersampled too.
+    const bool topDown = layout_.surface == Surface::Framebuffer && !o_.smooth;
     const int height =
         (topDown ? std::max(layout_.y0, layout_.topRow) : layout_.y0) + layout_.bandRows;
     framebuffer_ = Framebuffer::Create(context_, layout_.x0 + layout_.tileWidth, height, samples);

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -131,28 +132,39 @@ private slots:
         QTest::addColumn<QString>("fps"); // empty: the default
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("driver"); // GALLIUM_DRIVER, or the default
         const QStringList koch{"--kind", "koch1", "--depth", "4"};
-        QTest::newRow("gif, koch") << koch << -30.0 << 45.0 << 4 << QString() << 40 << "a.gif";
-        QTest::newRow("webp, koch") << koch << -30.0 << 45.0 << 4 << QString() << 40 << "a.webp";
+        QTest::newRow("gif, koch")
+            << koch << -30.0 << 45.0 << 4 << QString() << 40 << "a.gif" << QByteArray();
+        QTest::newRow("webp, koch")
+            << koch << -30.0 << 45.0 << 4 << QString() << 40 << "a.webp" << QByteArray();
         // Smooth lines, as the PNG draws them: many shades, a GIF palette's
         // worth for Koch 1 still.
         const QStringList smooth = koch + QStringList{"--smooth"};
-        QTest::newRow("gif, koch, smooth") << smooth << -30.0 << 45.0 << 3 << "20" << 50 << "s.gif";
+        QTest::newRow("gif, koch, smooth")
+            << smooth << -30.0 << 45.0 << 3 << "20" << 50 << "s.gif" << QByteArray();
         QTest::newRow("webp, koch, smooth")
-            << smooth << -30.0 << 45.0 << 3 << QString() << 40 << "s.webp";
+            << smooth << -30.0 << 45.0 << 3 << QString() << 40 << "s.webp" << QByteArray();
+        // Where OpenGL offers no multisampling (softpipe offers none): drawn
+        // at twice the size and averaged down, as the PNG is.
+        QTest::newRow("webp, koch, smooth, softpipe") << smooth << -30.0 << 45.0 << 3 << QString()
+                                                      << 40 << "s.webp" << QByteArray("softpipe");
         // A step that is no whole number of degrees, and backwards.
         const QStringList tree{"--kind", "tree", "--depth", "6", "--size", "120x90"};
-        QTest::newRow("gif, tree, 10 fps") << tree << 10.0 << 0.0 << 4 << "10" << 100 << "t.gif";
+        QTest::newRow("gif, tree, 10 fps")
+            << tree << 10.0 << 0.0 << 4 << "10" << 100 << "t.gif" << QByteArray();
         QTest::newRow("webp, tree, transparent")
-            << (tree + QStringList{"--transparent"}) << 10.0 << 0.0 << 4 << "10" << 100 << "t.webp";
+            << (tree + QStringList{"--transparent"}) << 10.0 << 0.0 << 4 << "10" << 100 << "t.webp"
+            << QByteArray();
         QTest::newRow("gif, tree, transparent")
-            << (tree + QStringList{"--transparent"}) << 10.0 << 0.0 << 3 << "50" << 20 << "t.gif";
+            << (tree + QStringList{"--transparent"}) << 10.0 << 0.0 << 3 << "50" << 20 << "t.gif"
+            << QByteArray();
         const QStringList lsystem{
             "--lsystem", QStringLiteral(UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l"),
             "--name",    "hilbert",
             "--depth",   "3"};
         QTest::newRow("webp, l-system")
-            << lsystem << 0.0 << -20.0 << 3 << QString() << 40 << "h.webp";
+            << lsystem << 0.0 << -20.0 << 3 << QString() << 40 << "h.webp" << QByteArray();
     }
 
     void framesAreThePngs()
@@ -164,6 +176,10 @@ private slots:
         QFETCH(QString, fps);
         QFETCH(int, delayMs);
         QFETCH(QString, file);
+        QFETCH(QByteArray, driver);
+        if (!driver.isEmpty())
+            qputenv("GALLIUM_DRIVER", driver);
+        const auto restore = qScopeGuard([] { qunsetenv("GALLIUM_DRIVER"); });
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QStringList args = drawing + QStringList{"--angle", Exact(from), "--angle-to",
