@@ -89,8 +89,8 @@ void SaveProgressWindow::update()
         row.bar->setValue(static_cast<int>(std::lround(e.progress * Steps)));
     }
 
-    const bool longEnough = entries.size() > 1 ||
-                            (!entries.empty() && entries.front().runningMs >= ShowAfterMs);
+    const bool longEnough =
+        entries.size() > 1 || (!entries.empty() && entries.front().runningMs >= ShowAfterMs);
     if (entries.empty())
         hide();
     else if ((longEnough || closingWhenDone_) && !isVisible()) {

@@ -138,8 +138,8 @@ std::vector<SaveQueue::Entry> SaveQueue::entries() const
             e.runningMs = now - started;
             const std::uint64_t total = job->total.load(std::memory_order_relaxed);
             const std::uint64_t done = job->done.load(std::memory_order_relaxed);
-            e.progress = total ? std::min(1.0, static_cast<double>(done) / static_cast<double>(total))
-                               : 0.0;
+            e.progress =
+                total ? std::min(1.0, static_cast<double>(done) / static_cast<double>(total)) : 0.0;
         }
         list.push_back(std::move(e));
     }

@@ -86,8 +86,8 @@ private:
     };
     enum class Outcome { Saved, Cancelled, Failed };
 
-    void work();                    // the worker thread
-    static void run(Job& job);      // throws ExportFailure
+    void work();                                                // the worker thread
+    static void run(Job& job);                                  // throws ExportFailure
     void ended(int id, Outcome outcome, const QString& reason); // the window's thread
     std::int64_t nowMs() const;
 
@@ -103,5 +103,5 @@ private:
 
     std::chrono::steady_clock::time_point epoch_;
     QTimer* tick_ = nullptr; // the running save's progress, while there is one
-    std::thread worker_; // while there is work; joined by the next add or at the end
+    std::thread worker_;     // while there is work; joined by the next add or at the end
 };

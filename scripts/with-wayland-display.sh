@@ -93,10 +93,12 @@ XDG_RUNTIME_DIR=$scratch/runtime DISPLAY=$x_display \
     >"$scratch/weston.log" 2>&1 &
 compositor=$!
 
-# Ready when its socket is there and the desktop shell has painted the background.
+# Ready when its socket is there and the desktop shell has painted the
+# background: read where the pointer, drawn at the top left corner once the
+# shell is up, does not reach.
 desktop_shown() {
     local pixel
-    pixel=$(DISPLAY=$x_display import -window root -crop 1x1+1+1 -depth 8 txt:- 2>/dev/null | tail -n 1) || return 1
+    pixel=$(DISPLAY=$x_display import -window root -crop 1x1+64+64 -depth 8 txt:- 2>/dev/null | tail -n 1) || return 1
     [[ $pixel == *"#FF00FF"* ]]
 }
 for _ in $(seq 1200); do
