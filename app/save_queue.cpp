@@ -10,7 +10,6 @@
 #include "render/drawing_context.h"
 
 #include <QFile>
-#include <QMetaObject>
 #include <QTimer>
 
 #include <algorithm>
@@ -56,7 +55,7 @@ SaveQueue::SaveQueue(QObject* parent)
     : QObject(parent), epoch_(std::chrono::steady_clock::now()), tick_(new QTimer(this))
 {
     tick_->setInterval(ProgressTickMs);
-    connect(tick_, &QTimer::timeout, this, &SaveQueue::changed);
+    connect(tick_, &QTimer::timeout, this, &SaveQueue::poll);
 }
 
 SaveQueue::~SaveQueue()
@@ -81,6 +80,7 @@ int SaveQueue::add(const ExportOptions& options, const QString& path)
     job->id = nextId_++;
     job->options = options;
     job->path = path;
+    job->file = QFile::encodeName(path).toStdString();
     jobs_.push_back(job);
     {
         const std::lock_guard lock(mutex_);
@@ -114,7 +114,7 @@ void SaveQueue::abandon()
     waiting_.clear();
     idleNow_.wait(lock, [this] { return !workerBusy_; });
     lock.unlock();
-    // Their ends, already posted or not, are no longer told.
+    // Their ends are not told.
     const bool any = !jobs_.empty();
     jobs_.clear();
     tick_->stop();
@@ -162,7 +162,7 @@ void SaveQueue::work()
             waiting_.pop_front();
         }
         Outcome outcome = Outcome::Saved;
-        QString reason;
+        std::string reason;
         if (job->stop.load()) {
             outcome = Outcome::Cancelled;
         } else {
@@ -171,19 +171,19 @@ void SaveQueue::work()
                 run(*job);
             } catch (const ExportFailure& f) {
                 outcome = f.status == ExitInterrupted ? Outcome::Cancelled : Outcome::Failed;
-                reason = QString::fromStdString(f.message);
+                reason = f.message;
             } catch (const std::bad_alloc&) {
                 outcome = Outcome::Failed;
-                reason = QStringLiteral("out of memory");
+                reason = "out of memory";
             } catch (const std::exception& e) {
                 outcome = Outcome::Failed;
-                reason = QString::fromLocal8Bit(e.what());
+                reason = e.what();
             }
         }
-        // Told on the window's thread; dropped there if the queue is gone.
-        QMetaObject::invokeMethod(
-            this, [this, id = job->id, outcome, reason] { ended(id, outcome, reason); },
-            Qt::QueuedConnection);
+        const std::lock_guard lock(mutex_);
+        job->ended = true;
+        job->outcome = outcome;
+        job->reason = std::move(reason);
     }
 }
 
@@ -192,7 +192,7 @@ void SaveQueue::run(Job& job)
     const StopFlag stop(job.stop);
     AtomicProgress progress(job.done, job.total);
     DrawingContext drawing; // the worker's own, for this picture alone
-    OutputFile out = OutputFile::Create(QFile::encodeName(job.path).toStdString());
+    OutputFile out = OutputFile::Create(job.file);
     switch (job.options.format) {
     case OutputFormat::Png: ExportPng(drawing, job.options, out, progress); break;
     case OutputFormat::Svg: ExportSvg(drawing, job.options, out, progress); break;
@@ -201,22 +201,37 @@ void SaveQueue::run(Job& job)
     }
 }
 
-void SaveQueue::ended(int id, Outcome outcome, const QString& reason)
+void SaveQueue::poll()
 {
-    const auto it = std::find_if(jobs_.begin(), jobs_.end(),
-                                 [id](const std::shared_ptr<Job>& job) { return job->id == id; });
-    if (it == jobs_.end())
-        return; // abandoned
-    const QString path = (*it)->path;
-    const bool animation = IsAnimation((*it)->options.format);
-    jobs_.erase(it);
+    struct Ended {
+        QString path;
+        bool animation;
+        Outcome outcome;
+        QString reason;
+    };
+    std::vector<Ended> ended;
+    {
+        const std::lock_guard lock(mutex_);
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            const Job& job = **it;
+            if (!job.ended) {
+                ++it;
+                continue;
+            }
+            ended.push_back({job.path, IsAnimation(job.options.format), job.outcome,
+                             QString::fromStdString(job.reason)});
+            it = jobs_.erase(it);
+        }
+    }
     if (jobs_.empty())
         tick_->stop();
     emit changed();
-    if (outcome == Outcome::Saved)
-        emit saved(path);
-    else if (outcome == Outcome::Failed)
-        emit failed(path, reason, animation);
-    if (jobs_.empty())
+    for (const Ended& e : ended) {
+        if (e.outcome == Outcome::Saved)
+            emit saved(e.path);
+        else if (e.outcome == Outcome::Failed)
+            emit failed(e.path, e.reason, e.animation);
+    }
+    if (!ended.empty() && jobs_.empty())
         emit allDone();
 }

@@ -29,6 +29,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,20 +76,30 @@ signals:
     void allDone();
 
 private:
+    enum class Outcome { Saved, Cancelled, Failed };
+    // What the worker reads is set before the job is queued and never
+    // changed; what it writes back is atomic, or under mutex_. Nothing of
+    // Qt's is handed between the threads: Qt's own locks are out of the
+    // thread sanitizer's sight, and the window's thread reads the ends as it
+    // polls (tick_).
     struct Job {
         int id = 0;
-        ExportOptions options;
-        QString path;
+        QString path;          // the window's thread's
+        ExportOptions options; // the worker's from here on
+        std::string file;      // the path, encoded for the system
         std::atomic<bool> stop{false};
         std::atomic<std::uint64_t> done{0};
         std::atomic<std::uint64_t> total{0};
         std::atomic<std::int64_t> startedMs{-1}; // on the queue's clock; -1 while queued
+        // Under mutex_, once the worker is done with it.
+        bool ended = false;
+        Outcome outcome = Outcome::Saved;
+        std::string reason;
     };
-    enum class Outcome { Saved, Cancelled, Failed };
 
-    void work();                                                // the worker thread
-    static void run(Job& job);                                  // throws ExportFailure
-    void ended(int id, Outcome outcome, const QString& reason); // the window's thread
+    void work();               // the worker thread
+    static void run(Job& job); // throws ExportFailure
+    void poll();               // the window's thread: the saves ended since it last looked
     std::int64_t nowMs() const;
 
     // The window's thread's view: every save not yet reported ended.

@@ -45,9 +45,15 @@ using namespace test;
 namespace {
 
 // The poster: Koch's curve at depth 10 (a million segments) at the largest
-// size the dialog offers; it takes seconds on any machine.
+// size the dialog offers; it takes seconds on any machine. Under
+// ThreadSanitizer, which makes our drawing code many times slower, depth 8
+// takes as long.
 constexpr int PosterKind = 1;
+#ifdef __SANITIZE_THREAD__
+constexpr int PosterDepth = 8;
+#else
 constexpr int PosterDepth = 10;
+#endif
 const QSize PosterSize(16384, 16384);
 
 // How much slower an action may be while a poster is saved than with none:
@@ -297,10 +303,10 @@ private slots:
         // Still saving: the actions were done during the save, not after it.
         QVERIFY2(!form->saveQueue()->idle(), "the poster was saved before the actions ended");
         QVERIFY(SameStateForTest(quiet.after, during.after));
-        qInfo("%s: %lld ms with no save, %lld ms while the poster is saved",
-              qPrintable(action), quiet.ms, during.ms);
-        QVERIFY2(during.ms <= static_cast<qint64>(SlowerBy * static_cast<double>(quiet.ms)) +
-                                  SlackMs,
+        qInfo("%s: %lld ms with no save, %lld ms while the poster is saved", qPrintable(action),
+              quiet.ms, during.ms);
+        QVERIFY2(during.ms <=
+                     static_cast<qint64>(SlowerBy * static_cast<double>(quiet.ms)) + SlackMs,
                  qPrintable(QStringLiteral("%1 ms against %2 ms").arg(during.ms).arg(quiet.ms)));
 
         QVERIFY(WaitUntilSaved(*form));
@@ -327,14 +333,14 @@ private slots:
         Show(*form, PosterKind, PosterDepth);
         QTemporaryDir dir;
         QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("first.png")));
-        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("second.png"),
-                                  QSize(1024, 1024)));
+        QVERIFY(
+            SaveThroughDialog(*form, dir.path(), QStringLiteral("second.png"), QSize(1024, 1024)));
         // Two saves: the window shows at once, the second queued.
         QTRY_VERIFY(form->saveProgressWindow()->isVisible());
-        QTRY_COMPARE(
-            form->saveProgressWindow()->findChildren<QPushButton*>(QStringLiteral("CancelSave"))
-                .size(),
-            2);
+        QTRY_COMPARE(form->saveProgressWindow()
+                         ->findChildren<QPushButton*>(QStringLiteral("CancelSave"))
+                         .size(),
+                     2);
         QVERIFY(!QApplication::activeModalWidget());
         QTRY_VERIFY_WITH_TIMEOUT(ShownProgress(*form) > 0, 60000);
         QVERIFY(ShownProgress(*form) < 1000);
@@ -382,8 +388,8 @@ private slots:
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         {
             const WithoutOverride notRoot; // for the worker it starts too
-            QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("x.png"),
-                                      QSize(2000, 1600)));
+            QVERIFY(
+                SaveThroughDialog(*form, dir.path(), QStringLiteral("x.png"), QSize(2000, 1600)));
             QVERIFY(WaitUntilSaved(*form));
         }
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -473,9 +479,8 @@ private slots:
 private:
     static bool SameStateForTest(const TDrawState& a, const TDrawState& b)
     {
-        return a.Depth == b.Depth && a.AngleOffset == b.AngleOffset &&
-               a.WorldLeft == b.WorldLeft && a.WorldRight == b.WorldRight &&
-               a.WorldTop == b.WorldTop;
+        return a.Depth == b.Depth && a.AngleOffset == b.AngleOffset && a.WorldLeft == b.WorldLeft &&
+               a.WorldRight == b.WorldRight && a.WorldTop == b.WorldTop;
     }
 };
 
