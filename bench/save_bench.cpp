@@ -73,8 +73,8 @@ void MeasureBackgroundSave(MainWindow& form, int runs)
     TDrawState& s = form.drawing().State;
     s.FractalKind = 1;
     s.Depth = PosterDepth;
-    const ExportOptions poster = PngOptions(PictureOnScreen(form.drawing(), form.devicePixelRatio()),
-                                            QSize(PosterSide, PosterSide));
+    const ExportOptions poster = PngOptions(
+        PictureOnScreen(form.drawing(), form.devicePixelRatio()), QSize(PosterSide, PosterSide));
     s.Depth = WindowDepth;
     form.paintNow();
 
