@@ -104,11 +104,17 @@ public:
     double Work(std::uint8_t rule, int n) const { return work_[Index(rule, n)]; }
     double CommandWork(int n) const { return commandWork_[static_cast<std::size_t>(n)]; }
 
+    struct Place; // a walk's state within an expansion, in the frame of its start
+
 private:
     std::size_t Index(std::uint8_t rule, int n) const
     {
         return static_cast<std::size_t>(n) * rules_ + rule;
     }
+    // The radius of the commands' expansion walked `depth` levels further
+    // down, from the state `at` on, added to `radius`.
+    void Reach(const CommandString& commands, int n, int depth, Place& at,
+               std::vector<Place>& saved, double& radius) const;
 
     const LSystem& system_;
     double offset_;
@@ -119,4 +125,5 @@ private:
     std::vector<ExpansionSummary> table_; // by level, rule and '!' state
     std::vector<double> work_;            // by level and rule
     std::vector<double> commandWork_;     // by level
+    std::vector<int> reachDepth_;         // by rule: how far down Reach goes
 };

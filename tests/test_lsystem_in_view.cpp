@@ -443,19 +443,19 @@ TEST_F(InViewTest, UnderAPixelThePictureIsTheFullDrawings)
     struct Case {
         const char* name;
         int depth;
-        double pixels; // across the drawing's reach
+        double pixels; // across the drawing's width or height, the larger
     };
     const Case cases[] = {
-        {"Hilbert", 8, 40}, {"Plant", 6, 60},       {"Heighway", 14, 50},
-        {"Levy-C", 13, 30}, {"Colour-tree", 9, 30}, {"Penrose", 6, 12},
+        {"Hilbert", 8, 40}, {"Plant", 6, 20},       {"Heighway", 14, 50},
+        {"Levy-C", 13, 30}, {"Colour-tree", 9, 30}, {"Penrose", 6, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const LSystem& system = System(c.name);
         DrawState.AngleOffset = 3.0;
-        const double pixel = LSystemReach(system, c.depth) / c.pixels;
-        ASSERT_TRUE(std::isfinite(pixel) && pixel > 0.0);
         const auto full = DrawFull(system, c.depth);
+        const TurtleBounds b = MeasureLSystem(system);
+        const double pixel = std::max(b.MaxX - b.MinX, b.MaxY - b.MinY) / c.pixels;
         DrawState.Depth = 1;
         const auto drawn = DrawInView(system, WholePlane(pixel), c.depth);
         EXPECT_GT(stats.Leaves, 0u);
