@@ -2,7 +2,7 @@
 // drawing, on a counting Recorder (no display, no OpenGL): the collection's
 // Hilbert curve in full at depth 12, and for a panel of 512 pixels at the
 // start view and zoomed in about a point of the curve, with the rewriting
-// capped at 12 and at 30 levels. Prints segments drawn, characters read, the
+// capped at 12, 30 and 60 levels. Prints segments drawn, characters read, the
 // deepest level and the best time of the runs.
 //
 //   uzorgrad_lsystem_view_bench [--runs N]
@@ -79,15 +79,19 @@ int main(int argc, char** argv)
     context.State.Depth = 12;
     const Figure full = Best(runs, [&] { return DrawLSystem(*hilbert, {}); });
     Print("full, depth 12", full, full.seconds);
+    const TurtleView plane{-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL, 0.0};
+    Print("in view, cap 12, whole plane, no pixel",
+          Best(runs, [&] { return DrawLSystemInView(*hilbert, {}, plane, 12); }), full.seconds);
 
     // The curve rewritten L times fills [0, 2^L - 1] × [-(2^L - 1), 0]; it
     // passes through every point of the grid there, this one among them.
-    for (const int cap : {12, 30}) {
+    for (const int cap : {12, 30, 60}) {
         const double side = std::ldexp(1.0, cap) - 1.0;
         const double px = std::round(0.3 * side);
         const double py = -std::round(0.6 * side);
-        for (const double zoom : {1.0, 1e-3, 1e-6, 1e-9}) {
-            if (cap == 12 && zoom < 1e-3)
+        for (const double zoom : {1.0, 1e-3, 1e-6, 1e-9, 1e-12}) {
+            if ((cap == 12 && zoom < 1e-3) || (cap == 30 && zoom < 1e-9) ||
+                (cap == 60 && zoom > 1e-9 && zoom < 1.0))
                 continue;
             const double width = side * zoom;
             const double cx = zoom == 1.0 ? side / 2 : px;
