@@ -414,6 +414,22 @@ TEST_F(InViewTest, SkippingKeepsTheRestOfTheDrawingExactlyInPlace)
     EXPECT_LT(stats.Commands, 400u);
 }
 
+TEST_F(InViewTest, WhereTheStepReachesItsClampTheExpansionIsWalked)
+{
+    // X shrinks the step a thousandfold a level and grows it back after: 50
+    // levels down it stops at its clamp, so X comes back with a step of
+    // 1000^17, not 1. The box is away from X: it would be passed over by its
+    // summary, but the step must come out as the full walk's.
+    const LSystemFile file = ParseLSystems("S { Angle 4\nAxiom XF\nX=@.001FX@1000\n}", "clamp.l");
+    ASSERT_EQ(file.Systems.size(), 1u) << file.ErrorText();
+    const auto full = DrawFull(file.Systems[0], 50);
+    const auto drawn = DrawInView(file.Systems[0], {10.0, -1.0, 20.0, 1.0, 0.0}, 50);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_GT(full.back().to.x, 1e20f);
+    EXPECT_TRUE(SameSegment(drawn.back(), full.back(), 1e-6f));
+    EXPECT_EQ(stats.Skipped, 0u);
+}
+
 // ---- Down to the pixel ---------------------------------------------------------------------
 
 TEST_F(InViewTest, KochUnderAPixelIsTheFixedDepthDrawing)
