@@ -11,6 +11,10 @@
 // the matrix is not touched at all. Positions are worked out in double
 // precision and handed to OpenGL as the vertices of line strips, one strip
 // for each run of joined segments of one colour.
+//
+// A drawing for a view (DrawLSystemInView) rewrites instead as deep as a box
+// of the plane and a pixel's length ask for, passing over what is off the box
+// by the change of state its expansion makes (core/lsystem_summary.h).
 #pragma once
 
 #include "core/lsystem.h"
