@@ -45,11 +45,11 @@ using namespace test;
 namespace {
 
 // The poster: Koch's curve at depth 10 (a million segments) at the largest
-// size the dialog offers; it takes seconds on any machine. Under
-// ThreadSanitizer, which makes our drawing code many times slower, depth 8
-// takes as long.
+// size the dialog offers; it takes seconds on any machine. Under the
+// sanitizers, which make our drawing code many times slower, depth 8 takes
+// as long.
 constexpr int PosterKind = 1;
-#ifdef __SANITIZE_THREAD__
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr int PosterDepth = 8;
 #else
 constexpr int PosterDepth = 10;
