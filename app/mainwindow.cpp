@@ -768,8 +768,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // (A picture being saved has a drawing context of its own; its dialog
-    // holds the window's input meanwhile.)
+    // (A copy, or a save's dialog, holds the window's input meanwhile; the
+    // saves in the background draw in contexts of their own.)
     if (drawing_.State.Busy && !pictureJobRunning_) {
         drawing_.State.Depth = 1; // the running drawing finishes coarsely, at once
         drawingCutShort_ = true;
