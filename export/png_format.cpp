@@ -104,8 +104,8 @@ std::uint32_t Word(const Rgba8& pixel)
 
 } // namespace
 
-PixelPacker::PixelPacker(const PngFormat& format, bool opaque)
-    : format_(format), opaque_(opaque),
+PixelPacker::PixelPacker(const PngFormat& format, bool opaque, PixelOrder order)
+    : format_(format), opaque_(opaque), order_(order),
       alphaMask_(Word(Rgba8{0, 0, 0, opaque ? std::uint8_t{255} : std::uint8_t{0}}))
 {
     for (Rgba8 c : format_.palette) {
@@ -113,7 +113,8 @@ PixelPacker::PixelPacker(const PngFormat& format, bool opaque)
             c.a = 255;
         if (std::ranges::find(palette_, c) == palette_.end()) {
             palette_.push_back(c);
-            paletteWords_.push_back(Word(c));
+            // Swapping red and blue is its own inverse.
+            paletteWords_.push_back(Word(InRgbaOrder(c, order_)));
         }
     }
 }
@@ -133,7 +134,7 @@ bool PixelPacker::PackPalette(const Rgba8* pixels, int width, std::uint8_t* out)
                 if (found == paletteWords_.end()) {
                     if (static_cast<int>(palette_.size()) >= format_.paletteSlots)
                         return false;
-                    Rgba8 colour = pixels[x + k];
+                    Rgba8 colour = InRgbaOrder(pixels[x + k], order_);
                     if (opaque_)
                         colour.a = 255;
                     palette_.push_back(colour);
@@ -153,6 +154,9 @@ bool PixelPacker::PackPalette(const Rgba8* pixels, int width, std::uint8_t* out)
 bool PixelPacker::Pack(const Rgba8* pixels, int width, std::uint8_t* out)
 {
     const int bits = format_.bitDepth;
+    // Where red and blue come in the pixels; grey is the same either way.
+    const int red = order_ == PixelOrder::Rgba ? 0 : 2;
+    const int blue = 2 - red;
     switch (format_.type) {
     case PngColourType::Palette: return PackPalette(pixels, width, out);
     case PngColourType::Grey: {
@@ -186,17 +190,19 @@ bool PixelPacker::Pack(const Rgba8* pixels, int width, std::uint8_t* out)
         return true;
     case PngColourType::Rgb:
         for (int x = 0; x < width; ++x) {
-            *out++ = pixels[x].r;
-            *out++ = pixels[x].g;
-            *out++ = pixels[x].b;
+            const auto* c = reinterpret_cast<const std::uint8_t*>(pixels + x);
+            *out++ = c[red];
+            *out++ = c[1];
+            *out++ = c[blue];
         }
         return true;
     case PngColourType::Rgba:
         for (int x = 0; x < width; ++x) {
-            *out++ = pixels[x].r;
-            *out++ = pixels[x].g;
-            *out++ = pixels[x].b;
-            *out++ = opaque_ ? std::uint8_t{255} : pixels[x].a;
+            const auto* c = reinterpret_cast<const std::uint8_t*>(pixels + x);
+            *out++ = c[red];
+            *out++ = c[1];
+            *out++ = c[blue];
+            *out++ = opaque_ ? std::uint8_t{255} : c[3];
         }
         return true;
     }

@@ -105,12 +105,15 @@ for _ in $(seq 1200); do
     sleep 0.05
 done
 [ -S "$scratch/runtime/$socket" ] || fail "weston did not open its socket"
+# Once seen, the desktop counts as shown: weston then draws its pointer at
+# the origin, over the pixel looked at, until the pointer is moved below.
+shown=false
 for _ in $(seq 600); do
     kill -0 "$compositor" 2>/dev/null || fail "weston ended at start"
-    desktop_shown && break
+    desktop_shown && { shown=true; break; }
     sleep 0.1
 done
-desktop_shown || fail "weston did not show its desktop"
+$shown || fail "weston did not show its desktop"
 
 # The pointer out of the way, over the compositor's window (whose keyboard
 # focus follows the pointer, so keys sent to the display reach it).
