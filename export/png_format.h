@@ -78,6 +78,8 @@ public:
 
 private:
     bool PackPalette(const Rgba8* pixels, int width, std::uint8_t* out);
+    template <int Bits>
+    bool PackPaletteAt(const Rgba8* pixels, int width, std::uint8_t* out);
 
     PngFormat format_;
     bool opaque_;
