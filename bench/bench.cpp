@@ -674,6 +674,12 @@ bool HandlerMet(const std::vector<double>& v) { return Median(v) <= 2 && Worst(v
 void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
                   const std::vector<KindFigures>& rows, const Options& o)
 {
+    // The tables before leave the immediate-mode window's context current
+    // and may leave it the active window: the keys are the main window's.
+    form.activateWindow();
+    ProcessEventsUntil([&form] { return form.isActiveWindow(); }, 2000);
+    form.renderContext()->makeCurrent(form.surface());
+    InstallProgramPump();
     KeyWatch watch;
     qApp->installEventFilter(&watch);
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
