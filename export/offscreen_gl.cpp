@@ -20,6 +20,13 @@
 #include <string_view>
 #include <thread>
 
+void PreferFewRasteriserThreads()
+{
+    constexpr unsigned Threads = 4;
+    if (std::thread::hardware_concurrency() > Threads)
+        setenv("LP_NUM_THREADS", "4", 0); // a number the user set stays
+}
+
 // ---- EGL, no display -------------------------------------------------------------
 
 #ifdef UZORGRAD_HAVE_EGL
@@ -40,33 +47,6 @@ bool HasExtension(const char* list, std::string_view name)
     return false;
 }
 
-// llvmpipe rasterises on a thread for every core. A poster's bands are a few
-// hundred rows each, and beyond four threads they wait on each other's locks
-// more than they draw: Koch 1 at 16384x16384 on 15 cores took 0.77 s with
-// 15 threads, 0.67 s with 4. Its display is started with 4 unless the user
-// chose a number; the environment is left as it was.
-class FewRasteriserThreads {
-public:
-    FewRasteriserThreads()
-    {
-        constexpr unsigned Threads = 4;
-        if (std::getenv(Variable) || std::thread::hardware_concurrency() <= Threads)
-            return;
-        set_ = setenv(Variable, "4", 0) == 0;
-    }
-    ~FewRasteriserThreads()
-    {
-        if (set_)
-            unsetenv(Variable);
-    }
-    FewRasteriserThreads(const FewRasteriserThreads&) = delete;
-    FewRasteriserThreads& operator=(const FewRasteriserThreads&) = delete;
-
-private:
-    static constexpr const char* Variable = "LP_NUM_THREADS";
-    bool set_ = false;
-};
-
 class EglGl final : public OffscreenGl {
 public:
     static std::unique_ptr<EglGl> Create(std::string& error)
@@ -84,12 +64,7 @@ public:
         }
         EGLDisplay display =
             getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        bool started = false;
-        if (display != EGL_NO_DISPLAY) {
-            const FewRasteriserThreads fewThreads; // llvmpipe starts with the display
-            started = eglInitialize(display, nullptr, nullptr);
-        }
-        if (!started) {
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
             error = "EGL's surfaceless display does not start";
             return nullptr;
         }
