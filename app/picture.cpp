@@ -41,7 +41,10 @@ ShownPicture PictureOnScreen(const DrawingContext& drawing, double devicePixelRa
             .top = s.WorldTop,
             .size = QSize(s.ViewWidth, s.ViewHeight),
             .ratio = devicePixelRatio,
-            .deviceSize = QSize(area.width, area.height)};
+            .deviceSize = QSize(area.width, area.height),
+            .endless = drawing.Deep.On,
+            .view = drawing.Deep.On ? drawing.Deep.View : DeepView{},
+            .detail = drawing.Deep.On ? drawing.Deep.Detail : 0};
 }
 
 namespace {

@@ -68,6 +68,9 @@ public:
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
     int ModelViewStackDepth() override { return target_.ModelViewStackDepth(); }
+    // On a projected tile, as if the whole picture were drawn: the tile's
+    // projection undone, the picture's composed on.
+    bool CurrentTransform(PlaneTransform& m) override;
 
 private:
     // The model-view matrix as an affine map of the plane, in double
