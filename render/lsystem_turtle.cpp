@@ -5,6 +5,7 @@
 
 #include "core/draw_state.h"
 #include "core/lsystem_count.h"
+#include "core/lsystem_summary.h"
 #include "drawing_context.h"
 #include "gl_api.h"
 #include "progress.h"
@@ -12,7 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <optional>
 #include <vector>
 
 // clang-format off
@@ -39,10 +40,6 @@ const std::array<PaletteColor, LSystemPaletteSize> LSystemPalette{{
 
 namespace {
 
-// The step length stays where every sum of steps is a finite double.
-constexpr double MinStep = 1e-100;
-constexpr double MaxStep = 1e100;
-
 struct TurtleState {
     double X = 0.0;
     double Y = 0.0;
@@ -52,32 +49,20 @@ struct TurtleState {
     int Color = 0;
 };
 
-// Degrees brought into [0, 360).
-double Normalized(double degrees)
-{
-    double h = std::fmod(degrees, 360.0);
-    if (h < 0.0)
-        h += 360.0;
-    return h >= 360.0 ? 0.0 : h;
-}
+// Where a walk is in one rule (or the axiom): for the progress.
+struct WalkPlace {
+    const CommandString* Commands = nullptr;
+    std::size_t Index = 0;
+};
 
-// Exact at the quarter turns, so that right-angled curves stay on the grid.
-void Direction(double degrees, double& dx, double& dy)
-{
-    if (degrees == 0.0) {
-        dx = 1.0, dy = 0.0;
-    } else if (degrees == 90.0) {
-        dx = 0.0, dy = 1.0;
-    } else if (degrees == 180.0) {
-        dx = -1.0, dy = 0.0;
-    } else if (degrees == 270.0) {
-        dx = 0.0, dy = -1.0;
-    } else {
-        const double radians = degrees * (std::numbers::pi / 180.0);
-        dx = std::cos(radians);
-        dy = std::sin(radians);
-    }
-}
+// Expansions of more commands than this are taken as of equal shares when the
+// progress is worked out: a pump must not cost the length of a huge axiom.
+constexpr std::size_t WeighedCommands = 64;
+
+// A summed-up radius is off by rounding: this much more keeps it a bound.
+constexpr double RadiusSlack = 1.0 + 1e-9;
+
+bool SameOffset(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 template <typename Sink>
 class Turtle {
@@ -95,11 +80,30 @@ public:
         sink_.Break();
     }
 
+    // The walk for a view (DrawLSystemInView).
+    void RunInView(const TurtleView& view, int maxLevel)
+    {
+        view_ = view;
+        cap_ = std::clamp(maxLevel, 0, MaxRewritings);
+        path_.assign(static_cast<std::size_t>(cap_) + 1, {});
+        DrawingContext& c = Drawing();
+        depthAtStart_ = c.State.Depth;
+        if constexpr (Sink::NotesProgress)
+            if (c.ProgressLevel != 0)
+                progressTotal_ = static_cast<double>(CountCommands(system_, c.ProgressLevel));
+        PumpMessages();
+        cut_ = c.State.Depth < depthAtStart_;
+        summary_.emplace(system_, c.State.AngleOffset, cap_);
+        WalkInView(system_.Axiom, 0);
+        sink_.Break();
+    }
+
     const TurtleStats& Stats() const { return stats_; }
 
 private:
     void Walk(const CommandString& commands, int level)
     {
+        stats_.DeepestLevel = std::max(stats_.DeepestLevel, level);
         for (const TurtleCommand& c : commands) {
             if (++sincePump_ >= TurtlePumpInterval) {
                 sink_.Break(); // no strip stays open while events are handled
@@ -115,6 +119,146 @@ private:
             else
                 Execute(c);
         }
+    }
+
+    // Rewrites where the expansion is on screen and larger than a pixel;
+    // elsewhere applies the expansion's change of state, drawing its leaf
+    // if it is on screen. Characters read at the cap, and all after a cut,
+    // are read as they are.
+    void WalkInView(const CommandString& commands, int level)
+    {
+        stats_.DeepestLevel = std::max(stats_.DeepestLevel, level);
+        WalkPlace& place = path_[static_cast<std::size_t>(level)];
+        place.Commands = &commands;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            place.Index = i;
+            if (++sincePump_ >= TurtlePumpInterval)
+                PumpInView(level);
+            ++stats_.Commands;
+            const TurtleCommand& c = commands[i];
+            const std::uint8_t rule = system_.RuleIndex[c.Symbol];
+            if (rule == LSystem::NoRule || cut_ || level >= cap_) {
+                Execute(c);
+                continue;
+            }
+            const ExpansionSummary& e = summary_->Of(rule, cap_ - level, s_.Swapped);
+            if (Summed(e)) {
+                if (!e.Draws || OffView(e)) {
+                    Apply(e);
+                    ++stats_.Skipped;
+                    continue;
+                }
+                if (e.Radius * s_.Step <= view_.Pixel) {
+                    Leaf(e);
+                    continue;
+                }
+            }
+            WalkInView(system_.Rules[rule], level + 1);
+        }
+    }
+
+    // Whether applying the summary leaves the turtle where walking would:
+    // the brackets within restore what they save, on the turtle's stack too,
+    // and '@' never reaches the clamp.
+    bool Summed(const ExpansionSummary& e) const
+    {
+        return e.Usable && unsaved_ == 0 &&
+               stack_.size() + static_cast<std::size_t>(e.Nesting) <=
+                   static_cast<std::size_t>(MaxTurtleStack) &&
+               s_.Step * e.ScaleMin >= MinTurtleStep && s_.Step * e.ScaleMax <= MaxTurtleStep;
+    }
+
+    // Whether nothing the expansion draws can meet the view's box.
+    bool OffView(const ExpansionSummary& e) const
+    {
+        const double r = e.Radius * s_.Step * RadiusSlack;
+        const double dx = std::max({view_.MinX - s_.X, s_.X - view_.MaxX, 0.0});
+        const double dy = std::max({view_.MinY - s_.Y, s_.Y - view_.MaxY, 0.0});
+        return dx > r || dy > r || dx * dx + dy * dy > r * r;
+    }
+
+    void Apply(const ExpansionSummary& e)
+    {
+        if (!directionKnown_) {
+            TurtleDirection(s_.Heading, dx_, dy_);
+            directionKnown_ = true;
+        }
+        s_.X += s_.Step * (e.Dx * dx_ - e.Dy * dy_);
+        s_.Y += s_.Step * (e.Dx * dy_ + e.Dy * dx_);
+        if (e.Turn != 0.0)
+            Turn(e.Turn);
+        s_.Step = std::clamp(s_.Step * e.Scale, MinTurtleStep, MaxTurtleStep);
+        s_.Swapped = s_.Swapped != e.TogglesSwap;
+        s_.Color = e.SetsColor ? e.Color : (s_.Color + e.Color) % LSystemPaletteSize;
+    }
+
+    // The expansion as one segment from its start to its end.
+    void Leaf(const ExpansionSummary& e)
+    {
+        const double x0 = s_.X;
+        const double y0 = s_.Y;
+        const int color = s_.Color;
+        Apply(e);
+        sink_.Segment(x0, y0, s_.X, s_.Y, color);
+        ++stats_.Segments;
+        ++stats_.Leaves;
+    }
+
+    void PumpInView(int level)
+    {
+        sink_.Break();
+        PumpMessages();
+        sincePump_ = 0;
+        const DrawingContext& c = Drawing();
+        if (c.State.Depth < depthAtStart_)
+            cut_ = true; // Escape
+        if (!SameOffset(c.State.AngleOffset, summary_->AngleOffset()))
+            summary_.emplace(system_, c.State.AngleOffset, cap_);
+        if constexpr (Sink::NotesProgress)
+            NoteProgress(level);
+    }
+
+    // The share of the full walk's work that lies before the walk's place:
+    // within each rule under way, the shares of its characters before the
+    // one being rewritten, and of that one the share done below it.
+    void NoteProgress(int level)
+    {
+        DrawingContext& c = Drawing();
+        if (c.ProgressLevel == 0 || !(progressTotal_ > 0.0))
+            return;
+        double done = 0.0;
+        double span = 1.0;
+        for (int l = 0; l <= level && span > 1e-12; ++l) {
+            const WalkPlace& place = path_[static_cast<std::size_t>(l)];
+            const CommandString& commands = *place.Commands;
+            const std::size_t size = commands.size();
+            if (size > WeighedCommands) {
+                done += span * static_cast<double>(place.Index) / static_cast<double>(size);
+                span /= static_cast<double>(size);
+                continue;
+            }
+            const int n = cap_ - l; // rewritings left for this rule's characters
+            double before = 0.0;
+            double current = 0.0;
+            double total = 0.0;
+            for (std::size_t j = 0; j < size; ++j) {
+                const std::uint8_t rule = system_.RuleIndex[commands[j].Symbol];
+                const double w = rule != LSystem::NoRule && n > 0 ? summary_->Work(rule, n)
+                                                                  : summary_->CommandWork(n);
+                if (j < place.Index)
+                    before += w;
+                else if (j == place.Index)
+                    current = w;
+                total += w;
+            }
+            if (!(total > 0.0))
+                break;
+            done += span * before / total;
+            span *= current / total;
+        }
+        constexpr double MostCalls = 1e19;
+        const double calls = std::min(1.0 + std::clamp(done, 0.0, 1.0) * progressTotal_, MostCalls);
+        c.ProgressCalls = std::max(c.ProgressCalls, static_cast<std::uint64_t>(calls));
     }
 
     void Execute(const TurtleCommand& c)
@@ -139,7 +283,9 @@ private:
         case TurtleOp::SwapTurns: s_.Swapped = !s_.Swapped; break;
         case TurtleOp::Push: Push(); break;
         case TurtleOp::Pop: Pop(); break;
-        case TurtleOp::ScaleStep: s_.Step = std::clamp(s_.Step * c.Value, MinStep, MaxStep); break;
+        case TurtleOp::ScaleStep:
+            s_.Step = std::clamp(s_.Step * c.Value, MinTurtleStep, MaxTurtleStep);
+            break;
         case TurtleOp::SetColor: s_.Color = static_cast<int>(c.Value); break;
         case TurtleOp::ColorDown:
             s_.Color =
@@ -153,14 +299,14 @@ private:
 
     void Turn(double degrees)
     {
-        s_.Heading = Normalized(s_.Heading + degrees);
+        s_.Heading = NormalizedDegrees(s_.Heading + degrees);
         directionKnown_ = false;
     }
 
     void Advance()
     {
         if (!directionKnown_) {
-            Direction(s_.Heading, dx_, dy_);
+            TurtleDirection(s_.Heading, dx_, dy_);
             directionKnown_ = true;
         }
         s_.X += s_.Step * dx_;
@@ -204,6 +350,15 @@ private:
     double dy_ = 0.0;
     int sincePump_ = 0;
     TurtleStats stats_;
+
+    // The walk for a view.
+    TurtleView view_;
+    int cap_ = 0;
+    int depthAtStart_ = 0;
+    bool cut_ = false;
+    std::optional<LSystemSummary> summary_;
+    std::vector<WalkPlace> path_; // by level, to the walk's place
+    double progressTotal_ = 0.0;  // the calls the progress counts to
 };
 
 // Joined segments of one colour go into one line strip.
@@ -297,6 +452,33 @@ TurtleBounds MeasureLSystem(const LSystem& system, TurtleStats* stats)
     if (stats)
         *stats = turtle.Stats();
     return sink.Bounds();
+}
+
+TurtleStats DrawLSystemInView(const LSystem& system, const TurtlePlacement& placement,
+                              const TurtleView& view, int maxLevel)
+{
+    StripSink sink(placement);
+    Turtle turtle(system, sink);
+    turtle.RunInView(view, maxLevel);
+    return turtle.Stats();
+}
+
+TurtleBounds MeasureLSystemInView(const LSystem& system, const TurtleView& view, int maxLevel,
+                                  TurtleStats* stats)
+{
+    BoundsSink sink;
+    Turtle turtle(system, sink);
+    turtle.RunInView(view, maxLevel);
+    if (stats)
+        *stats = turtle.Stats();
+    return sink.Bounds();
+}
+
+double LSystemReach(const LSystem& system, int maxLevel)
+{
+    const LSystemSummary summary(system, Drawing().State.AngleOffset, maxLevel);
+    const ExpansionSummary e = summary.OfCommands(system.Axiom, summary.MaxLevel(), false);
+    return e.Usable ? e.Radius * RadiusSlack : HUGE_VAL;
 }
 
 TurtlePlacement FitTurtle(const TurtleBounds& bounds, double left, double right, double bottom,

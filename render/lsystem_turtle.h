@@ -11,6 +11,10 @@
 // the matrix is not touched at all. Positions are worked out in double
 // precision and handed to OpenGL as the vertices of line strips, one strip
 // for each run of joined segments of one colour.
+//
+// A drawing for a view (DrawLSystemInView) rewrites instead as deep as a box
+// of the plane and a pixel's length ask for, passing over what is off the box
+// by the change of state its expansion makes (core/lsystem_summary.h).
 #pragma once
 
 #include "core/lsystem.h"
@@ -39,7 +43,12 @@ struct TurtleStats {
     std::uint64_t Segments = 0;
     std::uint64_t Pushes = 0;
     std::uint64_t Pops = 0;
-    int MaxNesting = 0; // deepest '[' nesting reached
+    int MaxNesting = 0;   // deepest '[' nesting reached
+    int DeepestLevel = 0; // the most rewritings of a character read (0: the axiom's)
+    // DrawLSystemInView only: expansions passed over by their change of
+    // state (off screen, or drawing nothing), and drawn as one segment.
+    std::uint64_t Skipped = 0;
+    std::uint64_t Leaves = 0;
 };
 
 struct PaletteColor {
@@ -64,6 +73,51 @@ TurtleStats DrawLSystem(const LSystem& system, const TurtlePlacement& placement)
 
 // The same walk drawing nothing: the box around what DrawLSystem would draw.
 TurtleBounds MeasureLSystem(const LSystem& system, TurtleStats* stats = nullptr);
+
+// What of the plane is on screen, for a drawing that goes only as deep as the
+// screen shows: in the turtle's own plane (the turtle's placement and the
+// model-view already undone by the caller).
+struct TurtleView {
+    double MinX = 0.0, MinY = 0.0, MaxX = 0.0, MaxY = 0.0; // the view's box
+    // A length under which detail is not drawn: a pixel's width in the
+    // turtle's plane, times the detail threshold the user chose.
+    double Pixel = 0.0;
+};
+
+// As DrawLSystem, but for the view: an expansion (a symbol rewritten n more
+// times) whose bound lies wholly outside the box is not walked — the turtle
+// applies its state change across it instead; and a symbol is not rewritten
+// further where its whole expansion fits within `Pixel`: it is drawn as its
+// leaf (a segment from where it starts to where it ends, in the current
+// colour, if the expansion draws anything; nothing otherwise), and the turtle
+// moves on in the state the expansion would have left. Rewriting is no longer
+// bounded by the context's Depth (the caller sets a hard cap: `maxLevel`),
+// only by the pixel.
+//
+// An expansion "fits within Pixel" when everything it draws lies within
+// Pixel of its start (core/lsystem_summary.h: Radius × step ≤ Pixel). One
+// that draws nothing is always passed over. One whose brackets do not balance
+// on their own, that would take the stack past MaxTurtleStack, or within
+// which '@' would reach the step's clamp, is always walked. The summaries are
+// worked out once, for the offset the drawing starts with, and again if a
+// pump changes it. Pumps as DrawLSystem does; a Depth that drops below the
+// one the drawing started with (Escape sets 1) stops all further rewriting,
+// so the drawing ends at once, coarsely. The progress (render/progress.h) is
+// set at every pump, from the position of the walk in the tree of rewritings
+// weighted by the work of a full walk: coarse, but never going back.
+TurtleStats DrawLSystemInView(const LSystem& system, const TurtlePlacement& placement,
+                              const TurtleView& view, int maxLevel);
+
+// The same walk drawing nothing: the box around what DrawLSystemInView would
+// draw. The box of the full drawing at maxLevel is within view.Pixel of it
+// when the view's box holds the whole plane (±HUGE_VAL).
+TurtleBounds MeasureLSystemInView(const LSystem& system, const TurtleView& view, int maxLevel,
+                                  TurtleStats* stats = nullptr);
+
+// A radius about the origin that holds all the drawing at maxLevel
+// rewritings draws, at the context's offset, in the turtle's plane; HUGE_VAL
+// where the expansion cannot be summed up. For a Pixel to measure with.
+double LSystemReach(const LSystem& system, int maxLevel);
 
 // The placement that shows the box as large as fits in the rectangle, with
 // `margin` of its width and height left free on each side, centred in it.

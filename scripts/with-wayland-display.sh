@@ -93,10 +93,13 @@ XDG_RUNTIME_DIR=$scratch/runtime DISPLAY=$x_display \
     >"$scratch/weston.log" 2>&1 &
 compositor=$!
 
-# Ready when its socket is there and the desktop shell has painted the background.
+# Ready when its socket is there and the desktop shell has painted the
+# background, looked at in the middle: weston draws its pointer at the origin
+# until the pointer moves.
 desktop_shown() {
     local pixel
-    pixel=$(DISPLAY=$x_display import -window root -crop 1x1+1+1 -depth 8 txt:- 2>/dev/null | tail -n 1) || return 1
+    pixel=$(DISPLAY=$x_display import -window root -crop "1x1+$((width / 2))+$((height / 2))" \
+        -depth 8 txt:- 2>/dev/null | tail -n 1) || return 1
     [[ $pixel == *"#FF00FF"* ]]
 }
 for _ in $(seq 1200); do
@@ -105,15 +108,20 @@ for _ in $(seq 1200); do
     sleep 0.05
 done
 [ -S "$scratch/runtime/$socket" ] || fail "weston did not open its socket"
+shown=false
 for _ in $(seq 600); do
     kill -0 "$compositor" 2>/dev/null || fail "weston ended at start"
-    desktop_shown && break
+    desktop_shown && { shown=true; break; }
     sleep 0.1
 done
-desktop_shown || fail "weston did not show its desktop"
+$shown || fail "weston did not show its desktop"
 
 # The pointer out of the way, over the compositor's window (whose keyboard
 # focus follows the pointer, so keys sent to the display reach it).
+# Weston follows the X pointer's motion only: a pointer that is already in
+# the corner would leave weston's at the origin, over the desktop's corner.
+DISPLAY=$x_display xdotool mousemove $((width / 2)) $((height / 2))
+sleep 0.1
 DISPLAY=$x_display xdotool mousemove $((width - 1)) $((height - 1))
 
 # In the background, so that a signal to this script ends it at once. The

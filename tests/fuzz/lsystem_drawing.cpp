@@ -1,7 +1,8 @@
 // A whole drawing of an L-system on the Recorder, as the viewer draws kind 22:
 // the turtle reads exactly what the counts say, its brackets balance, the
 // matrix stack is left as it was found, and every vertex is finite (the
-// turtle holds them within ±1e30 of its plane).
+// turtle holds them within ±1e30 of its plane); drawn for a view, it draws
+// no more than in full, and everything when the whole plane is in view.
 
 #include "fuzz_targets.h"
 
@@ -75,6 +76,29 @@ void FuzzLSystemDrawing(std::string_view input)
     FUZZ_CHECK(stats.Commands == commands);
     FUZZ_CHECK(stats.Segments == segments);
     FUZZ_CHECK(stats.Pushes == stats.Pops);
+
+    // Drawn for a view: with the whole plane in view and no pixel, every
+    // segment, passing over only what draws nothing; with a box about the
+    // middle and a coarse pixel, no more, and all finite.
+    Recorder viewRecorder;
+    context.Bind(viewRecorder);
+    const TurtleView plane{-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL, 0.0};
+    const TurtleStats whole = DrawLSystemInView(*system, {}, plane, depth);
+    FUZZ_CHECK(whole.Segments == segments && whole.Commands <= commands);
+    const TurtleBounds b = MeasureLSystem(*system);
+    const double w = b.MaxX - b.MinX;
+    const double h = b.MaxY - b.MinY;
+    const TurtleView box{b.MinX + w / 3, b.MinY + h / 3, b.MaxX - w / 3, b.MaxY - h / 3,
+                         LSystemReach(*system, depth) / 64};
+    viewRecorder.ClearRecording();
+    const TurtleStats part = DrawLSystemInView(*system, {}, box, depth);
+    FUZZ_CHECK(part.Segments <= segments && part.Commands <= commands);
+    FUZZ_CHECK(part.DeepestLevel <= depth);
+    for (const RecordedPrimitive& p : viewRecorder.Primitives())
+        for (const Vec2& v : p.vertices)
+            FUZZ_CHECK(std::isfinite(v.x) && std::isfinite(v.y));
+    FUZZ_CHECK(!viewRecorder.BeginEndMismatch() && viewRecorder.StackDepth() == 1);
+    context.Unbind();
 }
 
 UZORGRAD_FUZZ_ENTRY(FuzzLSystemDrawing)
