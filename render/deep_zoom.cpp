@@ -167,6 +167,42 @@ CallBound MeasureCallBound(const DrawingContext& c, GeneratorFn generator, LeafF
     return bound;
 }
 
+bool DeepViewInPlane(DrawingContext& c, double scale, double offsetX, double offsetY,
+                     double levelScale, DeepPlaneView& view)
+{
+    const DeepZoom& z = c.Deep;
+    PlaneTransform t;
+    if (!z.Drawing || !c.Target->CurrentTransform(t))
+        return false;
+    // The plane to the panel's pixels: q -> M q + v.
+    const auto& p = z.ToPixels;
+    const double m00 = p[0] * t.a * scale, m01 = p[0] * t.b * scale;
+    const double m10 = p[2] * t.d * scale, m11 = p[2] * t.e * scale;
+    const double vx = p[0] * (t.a * offsetX + t.b * offsetY + t.c) + p[1];
+    const double vy = p[2] * (t.d * offsetX + t.e * offsetY + t.f) + p[3];
+    const double det = m00 * m11 - m01 * m10;
+    const double stretch = StretchOf(m00, m01, m10, m11);
+    if (!std::isfinite(det) || det == 0.0 || !std::isfinite(vx) || !std::isfinite(vy) ||
+        !(stretch > 0.0))
+        return false;
+    const double m = z.MarginPixels;
+    bool first = true;
+    for (const double px : {-m, z.Width + m})
+        for (const double py : {-m, z.Height + m}) {
+            const double dx = px - vx, dy = py - vy;
+            const double qx = (m11 * dx - m01 * dy) / det;
+            const double qy = (m00 * dy - m10 * dx) / det;
+            view.MinX = first ? qx : std::min(view.MinX, qx);
+            view.MaxX = first ? qx : std::max(view.MaxX, qx);
+            view.MinY = first ? qy : std::min(view.MinY, qy);
+            view.MaxY = first ? qy : std::max(view.MaxY, qy);
+            first = false;
+        }
+    const double threshold = z.CutShort ? HUGE_VAL : DeepThreshold(z.Detail, levelScale);
+    view.Threshold = threshold / stretch;
+    return true;
+}
+
 DeepStep DeepChildStep(DrawingContext& c, GeneratorFn generator, LeafFn leaf, int childLevel)
 {
     DeepZoom& z = c.Deep;

@@ -107,6 +107,19 @@ DeepStep DeepChildStep(DrawingContext& context, GeneratorFn generator, LeafFn le
 // its children do.
 bool DeepCallDraws(DrawingContext& context, GeneratorFn generator, int level);
 
+// The panel (with its margin) and the threshold carried back into a plane
+// that x -> scale x + offset, then the target's current matrix, put on the
+// panel: the box of that plane that holds what the panel shows (about its
+// corners, so conservative under a turn), and the threshold's length there.
+// `levelScale`: the factor a level of Enter or Backspace moves the threshold
+// by. False where the target keeps no matrix or the map is degenerate.
+struct DeepPlaneView {
+    double MinX = 0.0, MinY = 0.0, MaxX = 0.0, MaxY = 0.0;
+    double Threshold = 0.0;
+};
+bool DeepViewInPlane(DrawingContext& context, double scale, double offsetX, double offsetY,
+                     double levelScale, DeepPlaneView& view);
+
 // The threshold's levels as a factor of a pixel, for the kind's largest
 // child scale.
 double DeepThreshold(int detail, double maxScale);

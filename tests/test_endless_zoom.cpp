@@ -4,7 +4,9 @@
 // view as it was once the mode is left.
 
 #include "core/deep_view.h"
+#include "core/lsystem.h"
 #include "render/fractals.h"
+#include "render/lsystem_view.h"
 #include "render/progress.h"
 #include "window_fixture.h"
 
@@ -97,6 +99,15 @@ std::pair<double, double> FernTip()
     return {-1.0 + 2.0 * fx, 2.0 * fy};
 }
 
+// A system of the collection the program installs.
+std::shared_ptr<const LSystem> FromCollection(const char* name)
+{
+    static const LSystemFile file =
+        ReadLSystemFile(UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l");
+    const LSystem* system = file.Find(name);
+    return system ? std::make_shared<const LSystem>(*system) : nullptr;
+}
+
 } // namespace
 
 class EndlessZoomTest : public QObject {
@@ -176,16 +187,34 @@ private slots:
     void startViewAsTheFixedDepth_data()
     {
         QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("system");
         for (int row = 0; row < 21; ++row)
-            QTest::newRow(Fractals[row].Slug) << row;
+            QTest::newRow(Fractals[row].Slug) << row << QString();
+        // Six L-systems of the collection whose picture, fitted to the panel,
+        // settles from depth to depth. (The mode fits the full drawing's box;
+        // Gosper's curve turns a little each level, the arrowhead and the
+        // terdragon turn over, the plants grow their branches: their fit at
+        // one depth is not the full drawing's.)
+        for (const char* name : {"Hilbert", "Quadratic-Koch", "Minkowski", "Koch-island",
+                                 "Sierpinski-square", "Vicsek"})
+            QTest::newRow(name) << -1 << QString::fromLatin1(name);
     }
 
     void startViewAsTheFixedDepth()
     {
         QFETCH(int, row);
+        QFETCH(QString, system);
         auto form = StartMainWindow();
         QVERIFY(form);
-        form->chooseFractal(Fractals[row]);
+        if (row >= 0) {
+            form->chooseFractal(Fractals[row]);
+        } else {
+            const std::shared_ptr<const LSystem> chosen = FromCollection(qPrintable(system));
+            QVERIFY(chosen);
+            form->chooseLSystem(chosen);
+        }
+        const int kind = WindowState().FractalKind;
+        const QByteArray name = row >= 0 ? QByteArray(Fractals[row].Slug) : system.toUtf8();
         form->setEndlessZoom(true);
         const QImage deep = Painted(*form);
         const int deepest = WindowDrawing().Deep.Deepest;
@@ -203,8 +232,7 @@ private slots:
         for (int depth = std::min(deepest, form->depthLimit()); depth >= deepest - 1 && depth >= 1;
              --depth) {
             int shown = depth;
-            while (shown > 1 &&
-                   EstimatedPrimitives(WindowDrawing(), Fractals[row].Kind, shown) > 2e6)
+            while (shown > 1 && EstimatedPrimitives(WindowDrawing(), kind, shown) > 2e6)
                 --shown;
             capped = capped || shown != depth;
             WindowState().Depth = shown;
@@ -217,7 +245,7 @@ private slots:
             if (capped)
                 break;
         }
-        qInfo("%s: level %d, depth %d: %d of %d pixels differ", Fractals[row].Slug, deepest,
+        qInfo("%s: level %d, depth %d: %d of %d pixels differ", name.constData(), deepest,
               bestDepth, differing, panel);
         QVERIFY2(differing <= (capped ? panel / 50 : panel / 200),
                  qPrintable(QString::number(differing)));
@@ -231,6 +259,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("y");
+        // The collection's Hilbert curve: about its start, where the view's fit puts it.
+        QTest::newRow("hilbert") << LSystemKind << 0.0 << 0.0;
         // Points where the curve as drawn is like itself at every scale: the
         // starts of Koch's curve and of the dragon, the napkin's apex, the
         // fern's tip. (Not Koch's inner corners: its thirds are 0.33333334
@@ -250,8 +280,17 @@ private slots:
         QFETCH(double, y);
         auto form = StartMainWindow();
         QVERIFY(form);
-        form->chooseFractal(*FindFractal(kind));
-        form->setEndlessZoom(true);
+        if (kind == LSystemKind) {
+            form->chooseLSystem(FromCollection("Hilbert"));
+            form->setEndlessZoom(true);
+            const TurtlePlacement p =
+                StartViewPlacement(WindowDrawing(), WindowDrawing().Measured.Bounds);
+            x = p.OffsetX;
+            y = p.OffsetY;
+        } else {
+            form->chooseFractal(*FindFractal(kind));
+            form->setEndlessZoom(true);
+        }
         constexpr int Half = 30;
         const QPoint at = CentreOn(x, y);
         const QImage start = Painted(*form);
@@ -263,10 +302,6 @@ private slots:
         QVERIFY((v.Width) < 1e-10 * startWidth);
         const QImage deep = Painted(*form);
         const int deepDrawn = DrawnAbout(deep, *form, at, Half);
-        if (qEnvironmentVariableIsSet("ZOOM_DEBUG")) {
-            start.save(QStringLiteral("/tmp/zoom_start_%1.png").arg(kind));
-            deep.save(QStringLiteral("/tmp/zoom_deep_%1.png").arg(kind));
-        }
         qInfo("kind %d: %d drawn pixels about the point at the start, %d after 600 notches (level "
               "%d)",
               kind, startDrawn, deepDrawn, WindowDrawing().Deep.Deepest);
