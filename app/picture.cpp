@@ -64,6 +64,11 @@ ExportOptions BaseOptions(const ShownPicture& shown, QSize size)
     o.top = shown.top;
     o.width = size.width();
     o.height = size.height();
+    // Endless zoom: the view as shown, in double precision, down to the
+    // picture's own pixel at any size.
+    o.byPixel = shown.endless;
+    o.view = shown.view;
+    o.detail = shown.detail;
     o.devicePixelRatio = shown.ratio;
     // An L-system stays where the panel shows it, whatever the picture's shape.
     o.lsystemPanelWidth = shown.size.width();

@@ -91,10 +91,10 @@ void BandTap::Viewport(int x, int y, int w, int h)
 
 bool BandTap::CurrentTransform(PlaneTransform& t)
 {
-    if (!tile_)
-        return target_.CurrentTransform(t);
-    if (!exact_)
+    if (!target_.CurrentTransform(t))
         return false;
+    if (!tile_)
+        return true;
     // The tile's normalised coordinates to the picture's: through the
     // tile's pixels, which lie at its place in the picture.
     const PixelRect& p = *tile_;
@@ -102,7 +102,7 @@ bool BandTap::CurrentTransform(PlaneTransform& t)
     const double sy = static_cast<double>(p.height) / height_;
     const double ox = (2.0 * p.x + p.width) / width_ - 1.0;
     const double oy = (2.0 * p.y + p.height) / height_ - 1.0;
-    const Affine& m = matrix_.map;
+    const PlaneTransform m = t;
     t = {.a = sx * m.a,
          .b = sx * m.b,
          .c = sx * m.c + ox,

@@ -45,6 +45,9 @@ public:
     // corner, and the world window the tile's part of it. Nothing: calls
     // pass as they are.
     void Project(std::optional<PixelRect> tile, int width, int height);
+    // Leaves nothing out: for a drawing that leaves out what is off the
+    // picture itself, in views finer than the tap's single-precision edges.
+    void KeepEverything() { exact_ = false; }
 
     // Primitives drawn and left out since the tap was made.
     std::uint64_t Drawn() const { return drawn_; }

@@ -3,8 +3,11 @@
 // it, the detail kept 600 notches in, a pan by a whole panel and back, and the
 // view as it was once the mode is left.
 
+#include "app/picture.h"
 #include "core/deep_view.h"
 #include "core/lsystem.h"
+#include "export/export_progress.h"
+#include "export/png_export.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/progress.h"
@@ -98,6 +101,13 @@ std::pair<double, double> FernTip()
     const double fy = static_cast<double>(-0.2f) + q * (r * px + r * py);
     return {-1.0 + 2.0 * fx, 2.0 * fy};
 }
+
+class NoProgress final : public ExportProgress {
+public:
+    void Begin(std::uint64_t, const std::string&, std::function<std::string()>) override {}
+    void Advance(std::uint64_t) override {}
+    void Finish() override {}
+};
 
 // A system of the collection the program installs.
 std::shared_ptr<const LSystem> FromCollection(const char* name)
@@ -308,6 +318,47 @@ private slots:
         QVERIFY(startDrawn > 50);
         QVERIFY2(deepDrawn * 2 >= startDrawn && deepDrawn <= 2 * startDrawn,
                  qPrintable(QStringLiteral("%1 against %2").arg(deepDrawn).arg(startDrawn)));
+    }
+
+    // Deep in, the copy of the panel is the panel: the exporter draws the view
+    // in double precision down to the pixel, as the window does; and a
+    // picture twice the size shows twice the detail, not the same lines
+    // twice as long.
+    void copyIsThePanelDeepIn()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        form->chooseFractal(*FindFractal(9));
+        form->setEndlessZoom(true);
+        const QPoint at = CentreOn(-0.5, 0.0);
+        for (int notch = 0; notch < 650; ++notch)
+            form->handleWheelAt(-120, at.x(), at.y());
+        const QImage panel = Painted(*form);
+        const ShownPicture shown = PictureOnScreen(WindowDrawing(), 1.0);
+        QVERIFY(shown.endless);
+        NoProgress progress;
+        QImage copy;
+        {
+            DrawingContext drawing;
+            copy = DrawImage(drawing, PanelOptions(shown), progress);
+        }
+        form->paintNow(); // the window's context again
+        QCOMPARE(copy.size(), shown.deviceSize);
+        const TDrawState& s = WindowState();
+        int differing = 0;
+        for (int y = 3; y < copy.height() - 3; ++y)
+            for (int x = 3; x < copy.width() - 3; ++x) {
+                const QRgb p = copy.pixel(x, y);
+                const QRgb q = PixelAt(panel, *form, s.MarginLeft + x, s.MarginTop + y);
+                differing += IsColor(p, qRed(q), qGreen(q), qBlue(q), 60) ? 0 : 1;
+            }
+        QVERIFY2(differing <= copy.width() * copy.height() / 200,
+                 qPrintable(QString::number(differing)));
+        // Twice the size: its drawing goes a level or two deeper.
+        DrawingContext poster;
+        const QImage big = DrawImage(poster, PngOptions(shown, shown.deviceSize * 2), progress);
+        QCOMPARE(big.size(), shown.deviceSize * 2);
+        QVERIFY(poster.Deep.Deepest > WindowDrawing().Deep.Deepest);
     }
 
     // A pan by the panel's width and back shows the same picture, deep in.
