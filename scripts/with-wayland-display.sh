@@ -94,11 +94,11 @@ XDG_RUNTIME_DIR=$scratch/runtime DISPLAY=$x_display \
 compositor=$!
 
 # Ready when its socket is there and the desktop shell has painted the
-# background, looked at in the middle: weston draws its pointer at the origin
-# until the pointer moves.
+# background, looked at a quarter of the way across and down: weston draws
+# its pointer at the origin or in the middle until the pointer moves.
 desktop_shown() {
     local pixel
-    pixel=$(DISPLAY=$x_display import -window root -crop "1x1+$((width / 2))+$((height / 2))" \
+    pixel=$(DISPLAY=$x_display import -window root -crop "1x1+$((width / 4))+$((height / 4))" \
         -depth 8 txt:- 2>/dev/null | tail -n 1) || return 1
     [[ $pixel == *"#FF00FF"* ]]
 }
@@ -116,13 +116,26 @@ for _ in $(seq 600); do
 done
 $shown || fail "weston did not show its desktop"
 
-# The pointer out of the way, over the compositor's window (whose keyboard
-# focus follows the pointer, so keys sent to the display reach it).
-# Weston follows the X pointer's motion only: a pointer that is already in
-# the corner would leave weston's at the origin, over the desktop's corner.
-DISPLAY=$x_display xdotool mousemove $((width / 2)) $((height / 2))
-sleep 0.1
-DISPLAY=$x_display xdotool mousemove $((width - 1)) $((height - 1))
+# The pointer out of the way, in the lower right corner, over the
+# compositor's window (whose keyboard focus follows the pointer, so keys sent
+# to the display reach it). Weston moves its own pointer by the X pointer's
+# motion, from where it put it at start: so the X pointer goes to the upper
+# left and then all the way across, which leaves weston's in the corner too,
+# wherever both were. Until it is there, the desktop shows it elsewhere.
+pointer_in_corner() {
+    local box
+    box=$(DISPLAY=$x_display import -window root png:- 2>/dev/null |
+        convert - -fill none -fuzz 1% -opaque '#FF00FF' -trim info:- 2>/dev/null) || return 1
+    [[ $box =~ \+([0-9]+)\+([0-9]+) ]] || return 1
+    ((BASH_REMATCH[1] >= width - 64 && BASH_REMATCH[2] >= height - 64))
+}
+for _ in $(seq 20); do
+    DISPLAY=$x_display xdotool mousemove 0 0
+    sleep 0.05
+    DISPLAY=$x_display xdotool mousemove $((width - 1)) $((height - 1))
+    sleep 0.1
+    pointer_in_corner && break
+done
 
 # In the background, so that a signal to this script ends it at once. The
 # settings the programs keep (the save folder, smoothing, the window's place)
