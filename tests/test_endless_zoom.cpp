@@ -361,6 +361,37 @@ private slots:
         QVERIFY(poster.Deep.Deepest > WindowDrawing().Deep.Deepest);
     }
 
+    // 1e-12 in, a drag by a few pixels moves the picture by as many: the
+    // double-precision view and matrices keep every line where it belongs,
+    // with no jitter between paints.
+    void deepViewMovesByWholePixels()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        form->chooseFractal(*FindFractal(9));
+        form->setEndlessZoom(true);
+        const QPoint at = CentreOn(-0.5, 0.0);
+        while (WindowDrawing().Deep.View.Width > 4e-12)
+            form->handleWheelAt(-120, at.x(), at.y());
+        const QImage before = Painted(*form);
+        constexpr int Dx = 7, Dy = 5;
+        form->handleMousePress(100, 100);
+        form->handleMouseMove(100 + Dx, 100 + Dy);
+        form->handleMouseRelease();
+        const QImage moved = Painted(*form);
+        const QRect r = Panel().adjusted(Dx + 4, Dy + 4, -4, -4);
+        int differing = 0, drawn = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = PixelAt(before, *form, x - Dx, y - Dy);
+                const QRgb q = PixelAt(moved, *form, x, y);
+                drawn += Drawn(q) ? 1 : 0;
+                differing += IsColor(p, qRed(q), qGreen(q), qBlue(q), 60) ? 0 : 1;
+            }
+        QVERIFY(drawn > 1000);
+        QVERIFY2(differing <= r.width() * r.height() / 200, qPrintable(QString::number(differing)));
+    }
+
     // A pan by the panel's width and back shows the same picture, deep in.
     void panByAPanelAndBack()
     {
