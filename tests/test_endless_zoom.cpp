@@ -392,6 +392,42 @@ private slots:
         QVERIFY2(differing <= r.width() * r.height() / 200, qPrintable(QString::number(differing)));
     }
 
+    // Escape during a drawing in the mode cuts it short, as outside it: the
+    // rest is drawn as leaves, the window stays open, and the progress has
+    // gone from start to end.
+    void escapeCutsADrawingShort()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        form->chooseFractal(*FindFractal(9));
+        form->setEndlessZoom(true);
+        const int deepest = WindowDrawing().Deep.Deepest;
+        QVERIFY(deepest > 10);
+        double progressSeen = -1.0;
+        bool backwards = false;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            if (!WindowState().Busy)
+                return;
+            const double p = DrawingProgress(WindowDrawing());
+            backwards = backwards || p < progressSeen;
+            progressSeen = p;
+        });
+        ticks.start(0);
+        QTimer::singleShot(0, form.get(),
+                           [&form] { QTest::keyClick(form->angleBar(), Qt::Key_Escape); });
+        form->paintNow();
+        ticks.stop();
+        QVERIFY(form->isVisible());
+        QVERIFY(!WindowState().Busy);
+        QVERIFY2(WindowDrawing().Deep.Deepest < deepest,
+                 qPrintable(QString::number(WindowDrawing().Deep.Deepest)));
+        QVERIFY(!backwards);
+        // The next paint is whole again.
+        form->paintNow();
+        QCOMPARE(WindowDrawing().Deep.Deepest, deepest);
+    }
+
     // A pan by the panel's width and back shows the same picture, deep in.
     void panByAPanelAndBack()
     {
