@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(first.label, QStringLiteral("Узорград"));
         const QStringList lines{
             QStringLiteral("Управление:"),
-            QStringLiteral("1. Мышка с колёсиком."),
+            QStringLiteral("1. Мышка с колёсиком, Z."),
             QStringLiteral("2. Клавиша Enter и BackSpace."),
             QStringLiteral("3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел."),
             QStringLiteral("https://uzorgrad.example.org"),

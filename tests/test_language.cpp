@@ -101,6 +101,7 @@ private slots:
         row("SavePicture", "Сохранить рисунок…", "Save picture…");
         row("CopyPicture", "Копировать рисунок", "Copy picture");
         row("CopySvg", "Копировать как SVG", "Copy as SVG");
+        row("EndlessZoom", "Бесконечное приближение", "Endless zoom");
         row("aboutItem", "О программе", "About");
     }
 
@@ -151,12 +152,12 @@ private slots:
         for (QTextBlock b = box.note()->document()->begin(); b.isValid(); b = b.next())
             lines << b.text();
         const QStringList russian{QStringLiteral("Управление:"),
-                                  QStringLiteral("1. Мышка с колёсиком."),
+                                  QStringLiteral("1. Мышка с колёсиком, Z."),
                                   QStringLiteral("2. Клавиша Enter и BackSpace."),
                                   QStringLiteral("3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         const QStringList english{QStringLiteral("Controls:"),
-                                  QStringLiteral("1. The mouse and its wheel."),
+                                  QStringLiteral("1. The mouse and its wheel, Z."),
                                   QStringLiteral("2. Enter and BackSpace keys."),
                                   QStringLiteral("3. Ctrl+S, Ctrl+(Shift+)C, A, Space."),
                                   QStringLiteral("https://uzorgrad.example.org")};

@@ -33,7 +33,7 @@ constexpr int TitlePixels = 16;
 // The note, in the window's language.
 QStringList NoteLines()
 {
-    return {AboutBox::tr("Управление:"), AboutBox::tr("1. Мышка с колёсиком."),
+    return {AboutBox::tr("Управление:"), AboutBox::tr("1. Мышка с колёсиком, Z."),
             AboutBox::tr("2. Клавиша Enter и BackSpace."),
             AboutBox::tr("3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел."),
             QStringLiteral("https://uzorgrad.example.org")};

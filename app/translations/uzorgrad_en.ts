@@ -8,8 +8,8 @@
         <translation>Controls:</translation>
     </message>
     <message>
-        <source>1. Мышка с колёсиком.</source>
-        <translation>1. The mouse and its wheel.</translation>
+        <source>1. Мышка с колёсиком, Z.</source>
+        <translation>1. The mouse and its wheel, Z.</translation>
     </message>
     <message>
         <source>2. Клавиша Enter и BackSpace.</source>
@@ -227,6 +227,15 @@
     <message>
         <source>Сглаживание</source>
         <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>Бесконечное приближение</source>
+        <translation>Endless zoom</translation>
+    </message>
+    <message>
+        <source>%1 — уровень %2</source>
+        <extracomment>The title in endless zoom: the program&apos;s name, the deepest level the last picture reached</extracomment>
+        <translation>%1 — level %2</translation>
     </message>
     <message>
         <source>%1 — сглаживание недоступно</source>
