@@ -315,9 +315,9 @@ private slots:
         QCOMPARE(first.label, QStringLiteral("Узорград"));
         const QStringList lines{
             QStringLiteral("Управление:"),
-            QStringLiteral("1. Мышка с колёсиком, Z."),
+            QStringLiteral("1. Мышка с колёсиком."),
             QStringLiteral("2. Клавиша Enter и BackSpace."),
-            QStringLiteral("3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел."),
+            QStringLiteral("3. Ctrl+S, Ctrl+C, A, Z, Пробел."),
             QStringLiteral("https://uzorgrad.example.org"),
         };
         QCOMPARE(first.memoLines, lines);

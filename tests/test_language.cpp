@@ -152,14 +152,14 @@ private slots:
         for (QTextBlock b = box.note()->document()->begin(); b.isValid(); b = b.next())
             lines << b.text();
         const QStringList russian{QStringLiteral("Управление:"),
-                                  QStringLiteral("1. Мышка с колёсиком, Z."),
+                                  QStringLiteral("1. Мышка с колёсиком."),
                                   QStringLiteral("2. Клавиша Enter и BackSpace."),
-                                  QStringLiteral("3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел."),
+                                  QStringLiteral("3. Ctrl+S, Ctrl+C, A, Z, Пробел."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         const QStringList english{QStringLiteral("Controls:"),
-                                  QStringLiteral("1. The mouse and its wheel, Z."),
+                                  QStringLiteral("1. The mouse and its wheel."),
                                   QStringLiteral("2. Enter and BackSpace keys."),
-                                  QStringLiteral("3. Ctrl+S, Ctrl+(Shift+)C, A, Space."),
+                                  QStringLiteral("3. Ctrl+S, Ctrl+C, A, Z, Space."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         CheckText(lines.join(QLatin1Char('\n')), russian.join(QLatin1Char('\n')),
                   english.join(QLatin1Char('\n')));

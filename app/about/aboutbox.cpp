@@ -33,9 +33,9 @@ constexpr int TitlePixels = 16;
 // The note, in the window's language.
 QStringList NoteLines()
 {
-    return {AboutBox::tr("Управление:"), AboutBox::tr("1. Мышка с колёсиком, Z."),
+    return {AboutBox::tr("Управление:"), AboutBox::tr("1. Мышка с колёсиком."),
             AboutBox::tr("2. Клавиша Enter и BackSpace."),
-            AboutBox::tr("3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел."),
+            AboutBox::tr("3. Ctrl+S, Ctrl+C, A, Z, Пробел."),
             QStringLiteral("https://uzorgrad.example.org")};
 }
 

@@ -8,8 +8,8 @@
         <translation>Controls:</translation>
     </message>
     <message>
-        <source>1. Мышка с колёсиком, Z.</source>
-        <translation>1. The mouse and its wheel, Z.</translation>
+        <source>1. Мышка с колёсиком.</source>
+        <translation>1. The mouse and its wheel.</translation>
     </message>
     <message>
         <source>2. Клавиша Enter и BackSpace.</source>
@@ -28,8 +28,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел.</source>
-        <translation>3. Ctrl+S, Ctrl+(Shift+)C, A, Space.</translation>
+        <source>3. Ctrl+S, Ctrl+C, A, Z, Пробел.</source>
+        <translation>3. Ctrl+S, Ctrl+C, A, Z, Space.</translation>
     </message>
 </context>
 <context>
