@@ -8,6 +8,7 @@
 //                  drawing takes more than half a second
 #pragma once
 
+#include "core/deep_view.h"
 #include "export/options.h"
 
 #include <QByteArray>
@@ -34,6 +35,10 @@ struct ShownPicture {
     QSize size;         // logical pixels
     double ratio = 1.0; // device pixels per logical pixel
     QSize deviceSize;   // the panel's viewport
+    // Endless zoom: its view in double precision and the threshold's levels.
+    bool endless = false;
+    DeepView view;
+    int detail = 0;
 
     bool operator==(const ShownPicture&) const = default;
 };

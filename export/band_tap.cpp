@@ -103,6 +103,29 @@ void BandTap::Viewport(int x, int y, int w, int h)
     target_.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
 }
 
+bool BandTap::CurrentTransform(PlaneTransform& t)
+{
+    if (!target_.CurrentTransform(t))
+        return false;
+    if (!tile_)
+        return true;
+    // The tile's normalised coordinates to the picture's: through the
+    // tile's pixels, which lie at its place in the picture.
+    const PixelRect& p = *tile_;
+    const double sx = static_cast<double>(p.width) / width_;
+    const double sy = static_cast<double>(p.height) / height_;
+    const double ox = (2.0 * p.x + p.width) / width_ - 1.0;
+    const double oy = (2.0 * p.y + p.height) / height_ - 1.0;
+    const PlaneTransform m = t;
+    t = {.a = sx * m.a,
+         .b = sx * m.b,
+         .c = sx * m.c + ox,
+         .d = sy * m.d,
+         .e = sy * m.e,
+         .f = sy * m.f + oy};
+    return true;
+}
+
 void BandTap::ClearColor(float r, float g, float b, float a) { target_.ClearColor(r, g, b, a); }
 void BandTap::ClearColorBuffer() { target_.ClearColorBuffer(); }
 

@@ -46,6 +46,9 @@ public:
     // corner, and the world window the tile's part of it. Nothing: calls
     // pass as they are.
     void Project(std::optional<PixelRect> tile, int width, int height);
+    // Leaves nothing out: for a drawing that leaves out what is off the
+    // picture itself, in views finer than the tap's single-precision edges.
+    void KeepEverything() { exact_ = false; }
 
     // Primitives drawn and left out since the tap was made.
     std::uint64_t Drawn() const { return drawn_; }
@@ -69,6 +72,9 @@ public:
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
     int ModelViewStackDepth() override { return target_.ModelViewStackDepth(); }
+    // On a projected tile, as if the whole picture were drawn: the tile's
+    // projection undone, the picture's composed on.
+    bool CurrentTransform(PlaneTransform& m) override;
 
 private:
     // The model-view matrix as an affine map of the plane, in double

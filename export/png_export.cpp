@@ -265,6 +265,9 @@ public:
           drawing_(tap_, 4096, [this](std::uint64_t drawn) { OnDrawn(drawn); })
     {
         opengl_->SetLineScale(o.lineScale);
+        drawingContext_.Deep.StackEntries = opengl_->DeepStackEntries();
+        if (o.byPixel)
+            tap_.KeepEverything(); // its bound of a deep view's matrix is too coarse
     }
 
     void Run(OutputFile& out, ExportProgress& progress);
