@@ -14,6 +14,7 @@
 #include "render/gl_api.h"
 #include "render/paint.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -88,6 +89,14 @@ private:
         Affine bound;
         int steps = 0;
     };
+    // A rotation's sine and cosine as OpenGL rounds them, kept for the
+    // angles a drawing repeats: a poster's generator runs once a band.
+    struct Turn {
+        std::uint32_t key = 0xFFFFFFFFu; // the signed angle's bits; no angle has these
+        double sine = 0.0;
+        double cosine = 1.0;
+    };
+    const Turn& TurnBy(float degrees);
     void Multiply(const Affine& by);
     // Passes the primitive held so far on as it is and lets the rest of it through.
     void Release();
@@ -104,6 +113,7 @@ private:
 
     Matrix matrix_;
     std::vector<Matrix> stack_;
+    std::array<Turn, 16> turns_{};
     bool exact_ =
         true; // false once a call the map does not follow came (a rotation out of the plane)
     PixelRect viewport_{0, 0, 1, 1};
