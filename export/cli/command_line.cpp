@@ -81,18 +81,24 @@ std::optional<float> ParseSingle(std::string_view text)
     return static_cast<float>(*value);
 }
 
-// The view of a drawing by the pixel: three doubles, kept in double
-// precision, however narrow.
-void ParseDeepView(std::string_view text, ExportOptions& o)
+// The comma-separated parts of an option's value, empty ones included.
+std::vector<std::string_view> SplitAtCommas(std::string_view text)
 {
     std::vector<std::string_view> parts;
     for (std::size_t start = 0;;) {
         const std::size_t comma = text.find(',', start);
         parts.push_back(text.substr(start, comma - start));
         if (comma == std::string_view::npos)
-            break;
+            return parts;
         start = comma + 1;
     }
+}
+
+// The view of a drawing by the pixel: three doubles, kept in double
+// precision, however narrow.
+void ParseDeepView(std::string_view text, ExportOptions& o)
+{
+    const std::vector<std::string_view> parts = SplitAtCommas(text);
     std::optional<double> edges[3];
     if (parts.size() == 3)
         for (int i = 0; i < 3; ++i)
@@ -115,14 +121,7 @@ void ParseView(std::string_view text, ExportOptions& o)
         ParseDeepView(text, o);
         return;
     }
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma - start));
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
+    const std::vector<std::string_view> parts = SplitAtCommas(text);
     std::optional<float> edges[3];
     if (parts.size() == 3)
         for (int i = 0; i < 3; ++i)
