@@ -35,6 +35,10 @@ void GlSurface::mouseMoveEvent(QMouseEvent* event)
     emit mouseMoved(p.x(), p.y());
 }
 
-void GlSurface::wheelEvent(QWheelEvent* event) { emit wheelTurned(event->angleDelta().y()); }
+void GlSurface::wheelEvent(QWheelEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    emit wheelTurned(event->angleDelta().y(), p.x(), p.y());
+}
 
 void GlSurface::keyPressEvent(QKeyEvent* event) { emit keyTyped(event->key()); }

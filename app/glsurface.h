@@ -18,7 +18,7 @@ signals:
     void mousePressed(int x, int y);
     void mouseReleased();
     void mouseMoved(int x, int y);
-    void wheelTurned(int angleDelta);
+    void wheelTurned(int angleDelta, int x, int y); // where the pointer is
     void keyTyped(int qtKey); // a key the window's key filter left to the surface
 
 protected:

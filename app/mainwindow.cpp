@@ -13,6 +13,7 @@
 #include "about/aboutbox.h"
 #include "angle_animation.h"
 #include "animation_dialog.h"
+#include "core/deep_view.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
 #include "fractal_captions.h"
@@ -25,6 +26,7 @@
 #include "savedialog.h"
 #include "window_place.h"
 #include "export/export_status.h"
+#include "render/deep_zoom.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/paint.h"
@@ -219,6 +221,12 @@ void MainWindow::buildMenu()
         action->setShortcut(item.keys);
         connect(action, &QAction::triggered, this, item.click);
     }
+    // Endless zoom: off at every start.
+    endlessZoomItem_ = fractalMenu->addAction(tr("Бесконечное приближение"));
+    endlessZoomItem_->setObjectName(QStringLiteral("EndlessZoom"));
+    endlessZoomItem_->setCheckable(true);
+    endlessZoomItem_->setShortcut(QKeySequence(Qt::Key_Z));
+    connect(endlessZoomItem_, &QAction::toggled, this, &MainWindow::setEndlessZoom);
     // Smoothing: a choice kept between runs.
     smoothingItem_ = fractalMenu->addAction(tr("Сглаживание"));
     smoothingItem_->setObjectName(QStringLiteral("Smoothing"));
@@ -253,7 +261,10 @@ void MainWindow::connectSurface()
         const QPoint p = surfaceContainer_->mapToParent(QPoint(x, y));
         handleMouseMove(p.x(), p.y());
     });
-    connect(surface_, &GlSurface::wheelTurned, this, &MainWindow::handleWheel);
+    connect(surface_, &GlSurface::wheelTurned, this, [this](int delta, int x, int y) {
+        const QPoint p = surfaceContainer_->mapToParent(QPoint(x, y));
+        handleWheelAt(delta, p.x(), p.y());
+    });
     // Enter, Backspace and Escape are taken by the key filter before they
     // reach the surface. Whatever else is typed while the surface has the
     // focus goes to the angle scroll bar, which keeps its own keys.
@@ -283,6 +294,7 @@ void MainWindow::setUpRendering()
     }
 
     drawing_.Bind(*gl_);
+    drawing_.Deep.StackEntries = hasOpenGl_ ? gl_->DeepStackEntries() : GuaranteedStackEntries;
     drawing_.Pump = DispatchPendingEvents;
     drawing_.DrawingStarts = RestartPumpTiming;
 }
@@ -385,6 +397,8 @@ void MainWindow::paintNow()
             break;
     }
     shownWhole_ = matches;
+    if (drawing_.Deep.On && shownPercent_ < 0)
+        setWindowTitle(plainTitle());
     endLongDrawing();
     emit drawingFinished();
 }
@@ -421,7 +435,7 @@ void MainWindow::endLongDrawing()
     if (shownPercent_ < 0)
         return;
     shownPercent_ = -1;
-    setWindowTitle(title());
+    setWindowTitle(plainTitle());
     surface_->unsetCursor();
 }
 
@@ -446,8 +460,38 @@ void MainWindow::sayNoSmoothing()
     setWindowTitle(tr("%1 — сглаживание недоступно").arg(title()));
     QTimer::singleShot(NoSmoothingNoteMs, this, [this] {
         if (shownPercent_ < 0)
-            setWindowTitle(title());
+            setWindowTitle(plainTitle());
     });
+}
+
+QString MainWindow::plainTitle() const
+{
+    if (!drawing_.Deep.On || drawing_.Deep.Deepest <= 0)
+        return title();
+    //: The title in endless zoom: the program's name, the deepest level the last picture reached
+    return tr("%1 — уровень %2").arg(title()).arg(drawing_.Deep.Deepest);
+}
+
+void MainWindow::setEndlessZoom(bool on)
+{
+    if (endlessZoomItem_->isChecked() != on)
+        endlessZoomItem_->setChecked(on); // comes back here through toggled
+    DeepZoom& deep = drawing_.Deep;
+    if (deep.On == on)
+        return;
+    if (deep.Drawing)
+        CutDeepDrawingShort(
+            drawing_); // the drawing under way ends; the next paint shows the change
+    deep.On = on;
+    deep.Deepest = 0;
+    if (on) {
+        // From the world window shown now; leaving, it is shown as it was.
+        deep.View = DeepViewOf(drawing_.State);
+        deep.Detail = 0;
+    }
+    if (shownPercent_ < 0)
+        setWindowTitle(title());
+    paintNow(); // during a drawing, the drawing's end asks for the paint
 }
 
 // ---- Pan and zoom ----------------------------------------------------------------
@@ -463,13 +507,32 @@ void MainWindow::handleMouseRelease() { drawing_.State.Dragging = false; }
 
 void MainWindow::handleMouseMove(int x, int y)
 {
-    if (drawing_.State.Dragging && PanTo(drawing_.State, x, y))
+    if (!drawing_.State.Dragging)
+        return;
+    const bool moved = drawing_.Deep.On ? DeepPanTo(drawing_.Deep.View, drawing_.State, x, y)
+                                        : PanTo(drawing_.State, x, y);
+    if (moved)
         requestRepaint();
 }
 
 void MainWindow::handleWheel(int wheelDelta)
 {
+    if (drawing_.Deep.On) {
+        const TDrawState& s = drawing_.State;
+        handleWheelAt(wheelDelta, s.MarginLeft + s.ViewWidth / 2, s.MarginTop + s.ViewHeight / 2);
+        return;
+    }
     if (ZoomBy(drawing_.State, WheelZoomFactor(wheelDelta)))
+        requestRepaint();
+}
+
+void MainWindow::handleWheelAt(int wheelDelta, int x, int y)
+{
+    if (!drawing_.Deep.On) {
+        handleWheel(wheelDelta);
+        return;
+    }
+    if (DeepZoomAt(drawing_.Deep.View, drawing_.State, x, y, DeepWheelScale(wheelDelta)))
         requestRepaint();
 }
 
@@ -545,12 +608,17 @@ void MainWindow::handleKey(std::uint16_t key)
     TDrawState& s = drawing_.State;
     switch (key) {
     case VkReturn:
-        if (s.Depth < depthLimit())
+        if (drawing_.Deep.On) // endless zoom: the threshold a level finer
+            drawing_.Deep.Detail = std::min(drawing_.Deep.Detail + 1, DeepFinest);
+        else if (s.Depth < depthLimit())
             ++s.Depth;
         paintNow();
         break;
     case VkBack:
-        s.Depth = std::max(1, s.Depth - 1);
+        if (drawing_.Deep.On) // a level coarser
+            drawing_.Deep.Detail = std::max(drawing_.Deep.Detail - 1, DeepCoarsest);
+        else
+            s.Depth = std::max(1, s.Depth - 1);
         paintNow();
         break;
     case VkSpace: toggleAnimation(); break;
@@ -558,7 +626,9 @@ void MainWindow::handleKey(std::uint16_t key)
         if (animation_->isPlaying()) {
             animation_->stop(); // and nothing else: the drawing under way goes on
         } else if (s.Busy) {
-            s.Depth = 1;                           // the running drawing finishes coarsely
+            s.Depth = 1;               // the running drawing finishes coarsely
+            if (drawing_.Deep.Drawing) // in endless zoom too
+                CutDeepDrawingShort(drawing_);
             drawingCutShort_ = true;               // and is not drawn again
             pendingPicture_ = PictureAction::None; // nor does anything wait for it
         } else {
@@ -772,6 +842,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // saves in the background draw in contexts of their own.)
     if (drawing_.State.Busy && !pictureJobRunning_) {
         drawing_.State.Depth = 1; // the running drawing finishes coarsely, at once
+        if (drawing_.Deep.Drawing)
+            CutDeepDrawingShort(drawing_);
         drawingCutShort_ = true;
     }
     saveWindow_->hide();

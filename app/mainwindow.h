@@ -62,7 +62,17 @@ public:
     void handleMousePress(int x, int y);
     void handleMouseRelease();
     void handleMouseMove(int x, int y);
-    void handleWheel(int wheelDelta);
+    void handleWheel(int wheelDelta); // about the centre of the view
+    // About the client position (x, y) in endless zoom; about the centre otherwise.
+    void handleWheelAt(int wheelDelta, int x, int y);
+
+    // ---- Endless zoom ("Бесконечное приближение", key Z) ----
+    // On: the view is kept in double precision apart from the drawing
+    // state's world window, the wheel zooms about the pointer, and the
+    // depth follows the view down to the pixel; Enter and Backspace move
+    // that threshold. Off: the world window as it was. Off at start.
+    void setEndlessZoom(bool on);
+    bool endlessZoom() const { return drawing_.Deep.On; }
 
     // ---- Fractal selection and controls ----
     void handleKey(std::uint16_t key);
@@ -170,6 +180,7 @@ private:
     void showProgress();         // the title and the cursor of a long drawing
     void endLongDrawing();       // the title and the cursor as they were
     void sayNoSmoothing();       // once, in the title
+    QString plainTitle() const;  // the title between drawings: in endless zoom, the level
 
     QScrollBar* angleBar_ = nullptr; // a child of the client area
     GlSurface* surface_ = nullptr;   // owned by its window container
@@ -209,6 +220,8 @@ private:
     ShownPicture drawnPicture_;
     bool shownWhole_ = true;
     bool drawingCutShort_ = false; // by Escape or a close: not drawn again
+
+    QAction* endlessZoomItem_ = nullptr;
 
     bool smoothing_ = false;
     QAction* smoothingItem_ = nullptr;

@@ -40,7 +40,10 @@ ShownPicture PictureOnScreen(const DrawingContext& drawing, double devicePixelRa
             .top = s.WorldTop,
             .size = QSize(s.ViewWidth, s.ViewHeight),
             .ratio = devicePixelRatio,
-            .deviceSize = QSize(area.width, area.height)};
+            .deviceSize = QSize(area.width, area.height),
+            .endless = drawing.Deep.On,
+            .view = drawing.Deep.On ? drawing.Deep.View : DeepView{},
+            .detail = drawing.Deep.On ? drawing.Deep.Detail : 0};
 }
 
 namespace {
@@ -60,6 +63,11 @@ ExportOptions BaseOptions(const ShownPicture& shown, QSize size)
     o.top = shown.top;
     o.width = size.width();
     o.height = size.height();
+    // Endless zoom: the view as shown, in double precision, down to the
+    // picture's own pixel at any size.
+    o.byPixel = shown.endless;
+    o.view = shown.view;
+    o.detail = shown.detail;
     o.devicePixelRatio = shown.ratio;
     // An L-system stays where the panel shows it, whatever the picture's shape.
     o.lsystemPanelWidth = shown.size.width();

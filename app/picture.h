@@ -10,6 +10,7 @@
 //                  save_queue.h)
 #pragma once
 
+#include "core/deep_view.h"
 #include "export/options.h"
 
 #include <QByteArray>
@@ -36,6 +37,10 @@ struct ShownPicture {
     QSize size;         // logical pixels
     double ratio = 1.0; // device pixels per logical pixel
     QSize deviceSize;   // the panel's viewport
+    // Endless zoom: its view in double precision and the threshold's levels.
+    bool endless = false;
+    DeepView view;
+    int detail = 0;
 
     bool operator==(const ShownPicture&) const = default;
 };

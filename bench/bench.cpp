@@ -251,6 +251,28 @@ void PaintImmediately()
     glFinish();
 }
 
+// On Wayland a buffer swap waits until the compositor has said that it
+// showed the frame before (weston here: about 60 times a second), so paints
+// back to back would time the compositor's clock, 11-17 ms each whatever
+// was drawn. There the paints are timed one at a time, each after a pause
+// longer than a frame, with the events taken meanwhile.
+bool SwapWaitsForTheCompositor()
+{
+    static const bool waits = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return waits;
+}
+
+void AwaitFrameDone()
+{
+    if (!SwapWaitsForTheCompositor())
+        return;
+    const std::int64_t until = NowNs() + 25'000'000;
+    while (NowNs() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 double TimeMs(const std::function<void()>& work)
 {
     const std::int64_t t0 = NowNs();
@@ -312,11 +334,13 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
     // the second tells how long one takes.
     InstallProgramPump();
     double once = 0;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
+        AwaitFrameDone();
         once = TimeMs([&form] {
             form.paintNow();
             glFinish();
         });
+    }
     f.repeats = std::clamp(static_cast<int>(std::ceil(20.0 / std::max(once, 1e-3))), 1, 1000);
     const int n = f.repeats;
     const auto timeEach = [n](const std::function<void()>& work, const std::function<void()>& end) {
@@ -326,6 +350,22 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
                    end();
                }) /
                n;
+    };
+    // A paint swaps: where the swap waits for the compositor (Wayland), each
+    // one is timed alone, after the last frame is done with.
+    const auto timeEachPaint = [n, &timeEach](const std::function<void()>& work,
+                                              const std::function<void()>& end) {
+        if (!SwapWaitsForTheCompositor())
+            return timeEach(work, end);
+        double total = 0;
+        for (int i = 0; i < n; ++i) {
+            AwaitFrameDone();
+            total += TimeMs([&] {
+                work();
+                end();
+            });
+        }
+        return total / n;
     };
     const auto paint = [&form] { form.paintNow(); };
     const auto finish = [] { glFinish(); };
@@ -342,7 +382,7 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
             Context().Pump = nullptr;
         const std::uint64_t asked = PumpCounts().asked;
         const double cpu0 = CpuNowMs();
-        const double ms = timeEach(paint, finish);
+        const double ms = timeEachPaint(paint, finish);
         const double cpuMs = (CpuNowMs() - cpu0) / n;
         (pump ? withPump : noPump).push_back(ms);
         (pump ? withPumpCpu : noPumpCpu).push_back(cpuMs);
@@ -375,7 +415,7 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
         EndFrame();
 
         InstallProgramPump();
-        immediatePaint.push_back(timeEach([] { PaintImmediately(); }, nothing));
+        immediatePaint.push_back(timeEachPaint([] { PaintImmediately(); }, nothing));
         Context().Pump = nullptr;
         form.renderContext()->makeCurrent(form.surface());
 
@@ -637,6 +677,12 @@ bool HandlerMet(const std::vector<double>& v) { return Median(v) <= 2 && Worst(v
 void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
                   const std::vector<KindFigures>& rows, const Options& o)
 {
+    // The tables before leave the immediate-mode window's context current
+    // and may leave it the active window: the keys are the main window's.
+    form.activateWindow();
+    ProcessEventsUntil([&form] { return form.isActiveWindow(); }, 2000);
+    form.renderContext()->makeCurrent(form.surface());
+    InstallProgramPump();
     KeyWatch watch;
     qApp->installEventFilter(&watch);
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");

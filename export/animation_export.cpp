@@ -122,6 +122,7 @@ void ExportAnimation(DrawingContext& drawing, const ExportOptions& picture, Outp
     std::uint64_t drawnBefore = 0;
     const std::unique_ptr<OpenGlTarget> opengl = MakeOpenGlTarget(o.tuning.glPath);
     opengl->SetLineScale(o.lineScale);
+    drawing.Deep.StackEntries = opengl->DeepStackEntries();
     DrawingTap tap(*opengl, 4096, [&](std::uint64_t drawn) {
         const double inFrame = std::min(1.0, static_cast<double>(drawn - drawnBefore) /
                                                  static_cast<double>(primitives));

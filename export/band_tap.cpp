@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -19,6 +20,19 @@ void BandTap::Project(std::optional<PixelRect> tile, int width, int height)
     tile_ = tile;
     width_ = width;
     height_ = height;
+}
+
+const BandTap::Turn& BandTap::TurnBy(float degrees)
+{
+    std::uint32_t key;
+    std::memcpy(&key, &degrees, sizeof key);
+    Turn& turn = turns_[(key ^ (key >> 16)) % turns_.size()];
+    if (turn.key != key) {
+        // As OpenGL builds it: sine and cosine rounded to singles.
+        const double radians = degrees * std::numbers::pi / 180.0;
+        turn = {key, static_cast<float>(std::sin(radians)), static_cast<float>(std::cos(radians))};
+    }
+    return turn;
 }
 
 void BandTap::Multiply(const Affine& t)
@@ -89,6 +103,29 @@ void BandTap::Viewport(int x, int y, int w, int h)
     target_.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
 }
 
+bool BandTap::CurrentTransform(PlaneTransform& t)
+{
+    if (!target_.CurrentTransform(t))
+        return false;
+    if (!tile_)
+        return true;
+    // The tile's normalised coordinates to the picture's: through the
+    // tile's pixels, which lie at its place in the picture.
+    const PixelRect& p = *tile_;
+    const double sx = static_cast<double>(p.width) / width_;
+    const double sy = static_cast<double>(p.height) / height_;
+    const double ox = (2.0 * p.x + p.width) / width_ - 1.0;
+    const double oy = (2.0 * p.y + p.height) / height_ - 1.0;
+    const PlaneTransform m = t;
+    t = {.a = sx * m.a,
+         .b = sx * m.b,
+         .c = sx * m.c + ox,
+         .d = sy * m.d,
+         .e = sy * m.e,
+         .f = sy * m.f + oy};
+    return true;
+}
+
 void BandTap::ClearColor(float r, float g, float b, float a) { target_.ClearColor(r, g, b, a); }
 void BandTap::ClearColorBuffer() { target_.ClearColorBuffer(); }
 
@@ -157,11 +194,8 @@ void BandTap::Rotatef(float angle, float x, float y, float z)
     if (inPrimitive_ && !released_)
         Release();
     if (x == 0.0f && y == 0.0f && z != 0.0f) {
-        // As OpenGL builds it: sine and cosine rounded to singles.
-        const double radians = (z > 0.0f ? angle : -angle) * std::numbers::pi / 180.0;
-        const double s = static_cast<float>(std::sin(radians));
-        const double c = static_cast<float>(std::cos(radians));
-        Multiply({c, -s, 0.0, s, c, 0.0});
+        const Turn& turn = TurnBy(z > 0.0f ? angle : -angle);
+        Multiply({turn.cosine, -turn.sine, 0.0, turn.sine, turn.cosine, 0.0});
     } else {
         exact_ = false; // out of the plane: nothing is left out any more
     }

@@ -14,6 +14,7 @@
 #include "render/gl_api.h"
 #include "render/paint.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     // corner, and the world window the tile's part of it. Nothing: calls
     // pass as they are.
     void Project(std::optional<PixelRect> tile, int width, int height);
+    // Leaves nothing out: for a drawing that leaves out what is off the
+    // picture itself, in views finer than the tap's single-precision edges.
+    void KeepEverything() { exact_ = false; }
 
     // Primitives drawn and left out since the tap was made.
     std::uint64_t Drawn() const { return drawn_; }
@@ -68,6 +72,9 @@ public:
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
     int ModelViewStackDepth() override { return target_.ModelViewStackDepth(); }
+    // On a projected tile, as if the whole picture were drawn: the tile's
+    // projection undone, the picture's composed on.
+    bool CurrentTransform(PlaneTransform& m) override;
 
 private:
     // The model-view matrix as an affine map of the plane, in double
@@ -82,6 +89,14 @@ private:
         Affine bound;
         int steps = 0;
     };
+    // A rotation's sine and cosine as OpenGL rounds them, kept for the
+    // angles a drawing repeats: a poster's generator runs once a band.
+    struct Turn {
+        std::uint32_t key = 0xFFFFFFFFu; // the signed angle's bits; no angle has these
+        double sine = 0.0;
+        double cosine = 1.0;
+    };
+    const Turn& TurnBy(float degrees);
     void Multiply(const Affine& by);
     // Passes the primitive held so far on as it is and lets the rest of it through.
     void Release();
@@ -98,6 +113,7 @@ private:
 
     Matrix matrix_;
     std::vector<Matrix> stack_;
+    std::array<Turn, 16> turns_{};
     bool exact_ =
         true; // false once a call the map does not follow came (a rotation out of the plane)
     PixelRect viewport_{0, 0, 1, 1};

@@ -37,6 +37,13 @@ void SetUpDrawState(DrawingContext& c, const ExportOptions& options)
     SelectLSystem(c, options.lsystem); // nullptr for one of the 21
     SetLSystemPanel(c, options.lsystemPanelWidth, options.lsystemPanelHeight);
     s.Depth = options.depth;
+    if (options.byPixel) {
+        c.Deep.On = true;
+        c.Deep.View = options.view;
+        c.Deep.Detail = options.detail;
+        // What a line of the picture's width can reach beyond the panel.
+        c.Deep.MarginPixels = 2.0 + 4.0 * options.lineScale;
+    }
     s.AngleOffset = options.angle;
     if (options.fractal->IsDivisorRow())
         s.AngleDivisor = options.fractal->AngleDivisor;

@@ -65,6 +65,7 @@ public:
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
     int ModelViewStackDepth() override { return target_.ModelViewStackDepth(); }
+    bool CurrentTransform(PlaneTransform& m) override { return target_.CurrentTransform(m); }
 
 private:
     GlApi& target_;

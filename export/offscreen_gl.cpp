@@ -18,6 +18,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
+
+void PreferFewRasteriserThreads()
+{
+    constexpr unsigned Threads = 4;
+    if (std::thread::hardware_concurrency() > Threads)
+        setenv("LP_NUM_THREADS", "4", 0); // a number the user set stays
+}
 
 // ---- EGL, no display -------------------------------------------------------------
 

@@ -29,6 +29,16 @@ protected:
     std::string description_;
 };
 
+// llvmpipe rasterises on a thread for every core. A poster's bands are a few
+// hundred rows each, and beyond four threads they wait on each other's locks
+// more than they draw: Koch 1 at 16384x16384 on 15 cores took 0.77 s with
+// 15 threads, 0.67 s with 4. Asks for 4 where the machine has more cores,
+// unless the user set LP_NUM_THREADS. It sets the process's environment,
+// which no other thread may read meanwhile: a program calls it first thing,
+// before it starts a thread or OpenGL (the command line does; the viewer,
+// whose window has its own llvmpipe, does not).
+void PreferFewRasteriserThreads();
+
 // A framebuffer object with one RGBA colour buffer, bound for drawing and
 // reading while it lives. A multisampled one (`samples` > 0) is drawn in
 // with that many samples a pixel, and read from a plain one beside it, into

@@ -1,6 +1,7 @@
 // What the exporter draws: which fractal, how large, and where to.
 #pragma once
 
+#include "core/deep_view.h"
 #include "core/lsystem.h"
 #include "export_tuning.h"
 
@@ -60,6 +61,13 @@ struct ExportOptions {
     // The viewer's drawing area at start-up.
     int width = 280;
     int height = 231;
+    // Depth by the pixel, as the viewer's endless zoom draws (--depth pixel):
+    // `depth` plays no part, the drawing goes down to the picture's pixel,
+    // `detail` levels finer (+) or coarser (-), and shows `view`, the world
+    // window in double precision (the edges above are its rounding).
+    bool byPixel = false;
+    int detail = 0;
+    DeepView view;
     bool transparent = false;
     // Smooth lines (PNG and the animations): drawn multisampled, the edges in shades
     // between the line's colour and what lies behind it.

@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -87,6 +88,23 @@ void AskForHugePages()
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     }
     std::fclose(maps);
+}
+
+// The order to read pixels back in. llvmpipe keeps its surfaces in BGRA and
+// copies them out as they are in that order; asked for RGBA, it reorders
+// every pixel first, a fifth of a large poster's time. GL_BGRA came with
+// OpenGL 1.2, and with the extension GL_EXT_bgra before.
+PixelOrder ReadOrderOfContext()
+{
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+        (major > 1 || (major == 1 && minor >= 2)))
+        return PixelOrder::Bgra;
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions && std::strstr(extensions, "GL_EXT_bgra"))
+        return PixelOrder::Bgra;
+    return PixelOrder::Rgba;
 }
 
 // ---- Layout ------------------------------------------------------------------------
@@ -242,11 +260,14 @@ public:
              std::optional<PngFormat> format, std::uint64_t primitives)
         : drawingContext_(drawingContext), o_(o), picture_(picture), supersample_(supersample),
           context_(context), layout_(layout), format_(std::move(format)),
-          primitives_(std::max<std::uint64_t>(primitives, 1)),
+          primitives_(std::max<std::uint64_t>(primitives, 1)), readOrder_(ReadOrderOfContext()),
           opengl_(MakeOpenGlTarget(o.tuning.glPath)), tap_(*opengl_),
           drawing_(tap_, 4096, [this](std::uint64_t drawn) { OnDrawn(drawn); })
     {
         opengl_->SetLineScale(o.lineScale);
+        drawingContext_.Deep.StackEntries = opengl_->DeepStackEntries();
+        if (o.byPixel)
+            tap_.KeepEverything(); // its bound of a deep view's matrix is too coarse
     }
 
     void Run(OutputFile& out, ExportProgress& progress);
@@ -277,6 +298,7 @@ private:
     const Layout& layout_;
     std::optional<PngFormat> format_; // none: chosen after the first band
     std::uint64_t primitives_;        // of one drawing
+    PixelOrder readOrder_;            // of the pixels read back
     std::unique_ptr<OpenGlTarget> opengl_;
     BandTap tap_;
     DrawingTap drawing_;
@@ -378,7 +400,9 @@ void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowB
     averaged_.resize(static_cast<std::size_t>(pictureColumns));
     for (int first = 0; first < bandRows; first += RowsReadAtOnce) {
         const int count = std::min(RowsReadAtOnce, bandRows - first);
-        glReadPixels(x, y + first, columns, count, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer_.data());
+        glReadPixels(x, y + first, columns, count,
+                     readOrder_ == PixelOrder::Bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE,
+                     readBuffer_.data());
         for (int r = 0; r < count / n; ++r) {
             const Rgba8* pixels = readBuffer_.data() + static_cast<std::size_t>(r) * n * columns;
             if (n > 1) {
@@ -421,7 +445,7 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
         if (format_->type == PngColourType::Palette)
             format_->palette = seen; // the others as they come
     }
-    packer_.emplace(*format_, !picture_.transparent);
+    packer_.emplace(*format_, !picture_.transparent, readOrder_);
     png_ = std::make_unique<PngWriter>(
         out, picture_.width, picture_.height, *format_,
         std::vector<PngWriter::Text>{{"Software", "uzorgrad-render"}, {"Title", picture_.title}});
@@ -476,10 +500,10 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
         if (!firstBand.empty()) {
             std::vector<Rgba8> seen;
             Rgba8 last = firstBand.front();
-            AddColour(seen, last);
+            AddColour(seen, InRgbaOrder(last, readOrder_));
             for (const Rgba8 c : firstBand)
                 if (!(c == last))
-                    AddColour(seen, last = c);
+                    AddColour(seen, InRgbaOrder(last = c, readOrder_));
             StartWriting(out, seen);
             std::uint8_t* rows = writer_->NextBuffer();
             const std::size_t rowBytes = format_->RowBytes(picture_.width);

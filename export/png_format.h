@@ -15,6 +15,17 @@ struct Rgba8 {
     friend bool operator==(const Rgba8&, const Rgba8&) = default;
 };
 
+// The order in which OpenGL hands a read pixel's four bytes over: GL_RGBA's,
+// or GL_BGRA's, the order of llvmpipe's surfaces, which it then copies as
+// they are instead of reordering every pixel.
+enum class PixelOrder { Rgba, Bgra };
+
+// The pixel as RGBA from a pixel read in `order`.
+inline Rgba8 InRgbaOrder(Rgba8 read, PixelOrder order)
+{
+    return order == PixelOrder::Rgba ? read : Rgba8{read.b, read.g, read.r, read.a};
+}
+
 enum class PngColourType { Grey, GreyAlpha, Palette, Rgb, Rgba };
 
 struct PngFormat {
@@ -54,10 +65,12 @@ PngFormat WithRoomForShades(PngFormat format, int maxPalette = 256);
 class PixelPacker {
 public:
     // opaque: alpha is ignored (taken as 255), as for a picture on the panel.
-    PixelPacker(const PngFormat& format, bool opaque);
+    // order: the order of the bytes of the pixels given to Pack.
+    PixelPacker(const PngFormat& format, bool opaque, PixelOrder order = PixelOrder::Rgba);
 
-    // One row of `width` pixels into `out` (RowBytes(width) bytes). False,
-    // with `out` half written, if a pixel has a colour the format cannot hold.
+    // One row of `width` pixels, their bytes in the packer's order, into
+    // `out` (RowBytes(width) bytes). False, with `out` half written, if a
+    // pixel has a colour the format cannot hold.
     bool Pack(const Rgba8* pixels, int width, std::uint8_t* out);
 
     // The palette's colours so far, in the order of their indices.
@@ -65,12 +78,15 @@ public:
 
 private:
     bool PackPalette(const Rgba8* pixels, int width, std::uint8_t* out);
+    template <int Bits>
+    bool PackPaletteAt(const Rgba8* pixels, int width, std::uint8_t* out);
 
     PngFormat format_;
     bool opaque_;
+    PixelOrder order_;
     std::uint32_t alphaMask_; // alpha's bits set where alpha is ignored
     std::vector<Rgba8> palette_;
-    std::vector<std::uint32_t> paletteWords_; // the palette's pixels as words
+    std::vector<std::uint32_t> paletteWords_; // the palette's pixels as words, in order_
     std::uint32_t lastWord_ = 0;
     int lastIndex_ = -1;
 };

@@ -62,7 +62,7 @@ void BatchingGlApi::Ortho(double left, double right, double bottom, double top, 
 
 void BatchingGlApi::PushMatrix()
 {
-    if (depth_ >= Entries)
+    if (depth_ >= DeepEntries)
         return; // a stack overflow: OpenGL ignores the call
     stack_[depth_] = stack_[depth_ - 1];
     ++depth_;
@@ -103,6 +103,13 @@ void BatchingGlApi::Scalef(float x, float y, float)
     m.d *= x;
     m.b *= y;
     m.e *= y;
+}
+
+bool BatchingGlApi::CurrentTransform(PlaneTransform& t)
+{
+    const Affine& m = stack_[depth_ - 1];
+    t = {.a = m.a, .b = m.b, .c = m.c, .d = m.d, .e = m.e, .f = m.f};
+    return true;
 }
 
 // The sine and cosine of a turn about z; quarter turns exact.

@@ -37,6 +37,9 @@ public:
     // The entries OpenGL guarantees its model-view stack: the depth limits of
     // the fractal table keep the drawings within them, as they did on OpenGL's.
     static constexpr int Entries = 32;
+    // The entries it holds: endless zoom (render/deep_zoom.h) nests deeper,
+    // down to the pixel, and stops there.
+    static constexpr int DeepEntries = 512;
     // Vertices drawn at once at most: 96 KiB, whole segments and triangles.
     static constexpr int BatchVertices = 12288;
     // Vertices of one polygon kept to decide its face; later ones are left out.
@@ -66,6 +69,8 @@ public:
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
     int ModelViewStackDepth() override { return depth_; }
+    bool CurrentTransform(PlaneTransform& m) override;
+    int DeepStackEntries() override { return DeepEntries; }
 
     // OpenGL draw calls made since construction: for the tests and the benchmark.
     std::uint64_t DrawCalls() const { return drawCalls_; }
@@ -96,7 +101,7 @@ private:
     void DrawPending();
     void PrepareOpenGl();
 
-    std::array<Affine, Entries> stack_{};
+    std::array<Affine, DeepEntries> stack_{};
     int depth_ = 1;
     std::array<Turn, 16> turns_{};
 

@@ -37,6 +37,14 @@ int OpenGlApi::ModelViewStackDepth()
     return depth;
 }
 
+bool OpenGlApi::CurrentTransform(PlaneTransform& t)
+{
+    GLdouble m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    t = {.a = m[0], .b = m[4], .c = m[12], .d = m[1], .e = m[5], .f = m[13]};
+    return true;
+}
+
 int OpenGlApi::MaxModelViewStackDepth()
 {
     GLint depth = 0;

@@ -32,6 +32,7 @@ public:
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
     int ModelViewStackDepth() override;
+    bool CurrentTransform(PlaneTransform& m) override;
 
 private:
     float lineScale_ = 1.0f;

@@ -28,6 +28,8 @@ public:
     // Model-view entries the target holds, the base entry counted: what the
     // depth limits are worked out from.
     virtual int StackEntries() = 0;
+    // The entries a drawing of endless zoom may nest in (render/deep_zoom.h).
+    virtual int DeepStackEntries() { return StackEntries(); }
 };
 
 std::unique_ptr<OpenGlTarget> MakeOpenGlTarget(GlPath path);

@@ -39,6 +39,34 @@ GlApi& BeginFold(int level)
 
 // ---- HeighwayDragon (kind 9) -------------------------------------------------------
 
+void HeighwayFolds(int level)
+{
+    HeighwayDragon(level, +1);
+    HeighwayDragon(level, -1);
+}
+
+namespace {
+
+// The child step of a fold: the next level folded to `sign`, or the segment.
+void HeighwayStep(int level, int sign)
+{
+    DrawingContext& c = Drawing();
+    if (c.Deep.On) [[unlikely]] {
+        switch (DeepChildStep(c, HeighwayFolds, DrawUnitSegment, level + 1)) {
+        case DeepStep::Enter: HeighwayDragon(level + 1, sign); break;
+        case DeepStep::Leaf: DrawUnitSegment(); break;
+        case DeepStep::Skip: break;
+        }
+        return;
+    }
+    if (level < c.State.Depth)
+        HeighwayDragon(level + 1, sign);
+    else
+        DrawUnitSegment();
+}
+
+} // namespace
+
 // The fold bends right for sign +1 and left for sign -1; the first half of every
 // fold is folded to the right and the second half to the left, whatever the
 // caller's sign, so no segment is ever drawn twice.
@@ -46,16 +74,10 @@ void HeighwayDragon(int level, int foldSign)
 {
     GlApi& gl = BeginFold(level);
     RotateZ(foldSign * -45.0);
-    if (level < Depth())
-        HeighwayDragon(level + 1, +1);
-    else
-        DrawUnitSegment();
+    HeighwayStep(level, +1);
     gl.Translatef(1.0f, 0.0f, 0.0f);
     RotateZ(foldSign * 90.0);
-    if (level < Depth())
-        HeighwayDragon(level + 1, -1);
-    else
-        DrawUnitSegment();
+    HeighwayStep(level, -1);
     gl.PopMatrix();
 }
 

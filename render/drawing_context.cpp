@@ -25,6 +25,7 @@ public:
     void PolygonMode(FaceSet, PolygonFill) override {}
     void LineWidth(float) override {}
     int ModelViewStackDepth() override { return 1; }
+    bool CurrentTransform(PlaneTransform&) override { return false; } // it keeps no matrix
 };
 
 NullGl Sink;

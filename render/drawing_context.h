@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/draw_state.h"
+#include "deep_zoom.h"
 #include "gl_api.h"
 #include "lsystem_turtle.h"
 
@@ -61,6 +62,9 @@ struct DrawingContext {
     int LSystemPanelWidth = 0;
     int LSystemPanelHeight = 0;
     MeasuredBounds Measured;
+
+    // Endless zoom (render/deep_zoom.h): off unless its owner turns it on.
+    DeepZoom Deep;
 };
 
 namespace detail {

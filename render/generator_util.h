@@ -20,13 +20,47 @@ inline void RotateZ(double degrees) { Gl().Rotatef(static_cast<float>(degrees), 
 // The common child step: below Depth, the generator's next level draws the
 // child; at Depth the leaf primitive does. Depth is read afresh every time, so
 // a change made by a nested handler acts on the rest of the drawing.
+//
+// In endless zoom (render/deep_zoom.h) the child's place on the panel decides
+// instead: entered, drawn as the leaf, or left out.
 template <void (*Generator)(int), void (*Leaf)() = DrawUnitSegment>
 inline void ChildStep(int level)
 {
-    if (level < Depth())
+    DrawingContext& c = Drawing();
+    if (c.Deep.On) [[unlikely]] {
+        switch (DeepChildStep(c, Generator, Leaf, level + 1)) {
+        case DeepStep::Enter: Generator(level + 1); break;
+        case DeepStep::Leaf: Leaf(); break;
+        case DeepStep::Skip: break;
+        }
+        return;
+    }
+    if (level < c.State.Depth)
         Generator(level + 1);
     else
         Leaf();
+}
+
+// For the generators that draw at every level and test their own level on
+// entry: whether the call at `level` draws. At Depth otherwise; in endless
+// zoom, where its parent was not under the threshold and its figure is on
+// the panel.
+template <void (*Generator)(int)>
+inline bool CallDraws(int level)
+{
+    DrawingContext& c = Drawing();
+    if (c.Deep.On) [[unlikely]]
+        return level == 1 || DeepCallDraws(c, Generator, level);
+    return level <= c.State.Depth;
+}
+
+// For a generator whose parent decides the depth and whose every call draws:
+// in endless zoom only, whether the call at `level` is left out.
+template <void (*Generator)(int)>
+inline bool DeepSkipsCall(int level)
+{
+    DrawingContext& c = Drawing();
+    return c.Deep.On && level > 1 && !DeepCallDraws(c, Generator, level);
 }
 
 // First thing in every generator call: the call is noted for the drawing's

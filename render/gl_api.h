@@ -24,6 +24,12 @@ enum class PolygonFill : unsigned {
     Fill = 0x1B02,
 };
 
+// A matrix's action on the plane z = 0: x' = a x + b y + c, y' = d x + e y + f.
+struct PlaneTransform {
+    double a = 1.0, b = 0.0, c = 0.0;
+    double d = 0.0, e = 1.0, f = 0.0;
+};
+
 class GlApi {
 public:
     virtual ~GlApi() = default;
@@ -54,6 +60,12 @@ public:
     // Model-view entries in use, the base entry counted. Read where a drawing
     // is left by an exception, to pop what it had pushed.
     virtual int ModelViewStackDepth() = 0;
+
+    // The current model-view matrix's action on the plane, the projection
+    // composed on it included: where a vertex given now goes. Read by the
+    // drawing of endless zoom (render/deep_zoom.h) to size and place a
+    // call's figure. False where the target keeps no matrix.
+    virtual bool CurrentTransform(PlaneTransform& /*m*/) { return false; }
 };
 
 // Model-view stack entries that OpenGL guarantees, the base entry counted.

@@ -18,6 +18,12 @@ inline constexpr int LSystemKind = 22;
 // its width and height.
 inline constexpr double LSystemMargin = 0.05;
 
+// In endless zoom (render/deep_zoom.h) the system is drawn for the view
+// (DrawLSystemInView): rewritten down to the pixel, at most this many times,
+// and a level of Enter and Backspace halves or doubles the pixel.
+inline constexpr int DeepLSystemLevels = 200;
+inline constexpr double DeepLSystemLevelScale = 0.5;
+
 struct DrawingContext;
 
 // The system the context draws for LSystemKind from its next drawing on;
@@ -38,7 +44,8 @@ TurtlePlacement StartViewPlacement(const DrawingContext& context, const TurtleBo
 // one's own); 0 × 0 for the drawing state's own panel.
 void SetLSystemPanel(DrawingContext& context, int width, int height);
 
-// Draws the current drawing's selected system fitted to the start view. The
+// Draws the current drawing's selected system fitted to the start view; in
+// endless zoom, fitted to the full drawing's box and drawn for the view. The
 // bounds are measured by a first walk that draws nothing, and kept for the
 // next drawing at the same depth and offset, so that a pan or zoom costs one
 // walk.

@@ -54,8 +54,24 @@ void PaintView(DrawingContext& c, const ViewPaint& view)
 
     gl.PushMatrix();
     UpdateWorldBottom(s);
-    if (view.project)
-        gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
-    DrawFractal(c);
+    if (c.Deep.On) {
+        // Endless zoom: the view in double precision, the drawing's depth
+        // following it (render/deep_zoom.h).
+        const DeepView& v = c.Deep.View;
+        if (view.project)
+            gl.Ortho(v.Left(), v.Right(), DeepBottom(v, s), v.Top(), -1.0, 1.0);
+        StartDeepDrawing(c, view.viewport.width, view.viewport.height, view.project);
+        try {
+            DrawFractal(c);
+        } catch (...) {
+            EndDeepDrawing(c);
+            throw;
+        }
+        EndDeepDrawing(c);
+    } else {
+        if (view.project)
+            gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
+        DrawFractal(c);
+    }
     gl.PopMatrix();
 }

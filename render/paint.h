@@ -34,6 +34,8 @@ struct TDrawState;
 PixelRect DrawingAreaInDevicePixels(const TDrawState& state, double devicePixelRatio);
 
 // Paints the view of the context's drawing state into its target, the
-// context current meanwhile. While the drawing area is empty it only clears
+// context current meanwhile. In endless zoom (the context's Deep.On) the
+// projection is that of its double-precision view, Deep.View, and the
+// drawing's depth follows it. While the drawing area is empty it only clears
 // the target: no viewport, and the world window untouched.
 void PaintView(DrawingContext& context, const ViewPaint& view);

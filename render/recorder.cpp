@@ -203,6 +203,13 @@ void Recorder::LineWidth(float width)
     lineWidth_ = width;
 }
 
+bool Recorder::CurrentTransform(PlaneTransform& t)
+{
+    const Matrix4& m = stack_.back();
+    t = {.a = m[0], .b = m[4], .c = m[12], .d = m[1], .e = m[5], .f = m[13]};
+    return true;
+}
+
 void Recorder::ClearRecording()
 {
     primitives_.clear();

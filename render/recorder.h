@@ -59,6 +59,7 @@ public:
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
     int ModelViewStackDepth() override { return StackDepth(); }
+    bool CurrentTransform(PlaneTransform& m) override;
 
     // Forget the primitives and counters; the matrix and state stay.
     void ClearRecording();

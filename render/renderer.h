@@ -73,3 +73,8 @@ void BinaryTree(int level);                   // 18
 void SolarSign1(int level);                   // 19
 void SolarSign2(int level);                   // 20
 void SolarSign3(int level);                   // 21
+
+// Both folds of a Heighway dragon's call, one over the other: what endless
+// zoom (render/deep_zoom.h) measures the bound of kind 9's calls on, since a
+// child of either sign lies within the bound of both.
+void HeighwayFolds(int level);

@@ -46,7 +46,7 @@ void Snowflake(int level)
 void Snowflake2(int level)
 {
     EnterCall(level);
-    if (level > Depth())
+    if (!CallDraws<Snowflake2>(level))
         return;
     GlApi& gl = Gl();
     if (level == 1) {
@@ -110,6 +110,8 @@ void SierpinskiNapkin(int level)
 void StarOfDavid(int level)
 {
     EnterCall(level);
+    if (DeepSkipsCall<StarOfDavid>(level))
+        return;
     GlApi& gl = Gl();
     gl.PushMatrix();
     if (level == 1) {
@@ -120,7 +122,7 @@ void StarOfDavid(int level)
     DrawTriangleOutline();
     RotateZ(60.0 + AngleOffset());
     DrawTriangleOutline();
-    if (level < Depth()) {
+    if (level < Depth() || Drawing().Deep.On) { // in endless zoom the points decide
         for (int point = 0; point < 6; ++point) {
             gl.PushMatrix();
             gl.Translatef(0.0f, 0.33333334f, 0.0f);

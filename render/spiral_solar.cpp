@@ -47,7 +47,7 @@ void ArchimedesSpiral(int level)
     EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
-    if (level <= Depth()) {
+    if (CallDraws<ArchimedesSpiral>(level)) {
         if (level == 1) {
             gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
             gl.Translatef(0.02f, -0.3f, 0.0f);

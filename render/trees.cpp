@@ -61,7 +61,7 @@ void HFractal(int level)
     EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
-    if (level <= Depth()) {
+    if (CallDraws<HFractal>(level)) {
         if (level == 1) {
             // Origin to the middle of the base, scale 0.2, no net turn.
             gl.Translatef(0.25f, 0.0f, 0.0f);
@@ -100,7 +100,7 @@ void Fern(int level)
     EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
-    if (level <= Depth()) {
+    if (CallDraws<Fern>(level)) {
         if (level == 1) {
             gl.Color3f(0.0f, 0.6f, 0.0f);
             gl.Translatef(0.1f, -0.2f, 0.0f);
@@ -135,7 +135,7 @@ void BinaryTree(int level)
     EnterCall(level);
     GlApi& gl = Gl();
     gl.PushMatrix();
-    if (level <= Depth()) {
+    if (CallDraws<BinaryTree>(level)) {
         if (level == 1) {
             gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
             gl.Color3f(0.5f, 0.0f, 0.5f);

@@ -199,10 +199,10 @@ TEST(ViewerTexts, HelpAndVersion)
 {
     const std::string usage = ViewerUsage();
     EXPECT_TRUE(usage.starts_with("Usage: uzorgrad ")) << usage;
-    for (const char* part :
-         {"-h, --help", "-v, --version", "-platform", "Enter", "Backspace", "Escape", "\"Фрактал\"",
-          "\"О программе\"", "uzorgrad-render(1)", "FILE.l [NAME]",
-          "\"Открыть L-систему…\" (Ctrl+O)", "--lang ru|en", "LANGUAGE", "LANG", "\"Сглаживание\""})
+    for (const char* part : {"-h, --help", "-v, --version", "-platform", "Enter", "Backspace",
+                             "Escape", "\"Фрактал\"", "\"О программе\"", "uzorgrad-render(1)",
+                             "FILE.l [NAME]", "\"Открыть L-систему…\" (Ctrl+O)", "--lang ru|en",
+                             "LANGUAGE", "LANG", "\"Сглаживание\"", "\"Бесконечное приближение\""})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     // No line wider than a terminal: characters counted, not UTF-8 bytes.
     std::size_t width = 0;

@@ -459,6 +459,16 @@ private slots:
             "--depth 15 is out of range for binary-tree: 1 to 14");
         row("depth not whole", "--kind koch1 --depth 2.5" + out,
             "--depth '2.5' is not a whole number");
+        row("depth neither whole nor pixel", "--kind koch1 --depth pixels" + out,
+            "--depth 'pixels' is not a whole number or pixel");
+        row("detail without pixel", "--kind koch1 --depth 3 --detail 1" + out,
+            "--detail sets the threshold of --depth pixel");
+        row("detail too fine", "--kind koch1 --depth pixel --detail 5" + out,
+            "--detail '5' is not a whole number from -8 to 4");
+        row("detail not whole", "--kind koch1 --depth pixel --detail 0.5" + out,
+            "--detail '0.5' is not a whole number");
+        row("deep view backwards", "--kind koch1 --depth pixel --view 1e-13,0,0" + out,
+            "--view '1e-13,0,0': LEFT must be less than RIGHT");
         row("angle not a number", "--kind koch1 --depth 1 --angle ten" + out,
             "--angle 'ten' is not a number of degrees");
         row("angle infinite", "--kind koch1 --depth 1 --angle inf" + out,
@@ -1351,6 +1361,11 @@ private slots:
             "band=41", 3, 1);
         row("one row a band", "--kind koch2 --depth 5 --angle 10 --view -2,2,0.6 --size 300x80",
             "band=1", 3, 1);
+        // By the pixel, 1e-12 of the start width about the dragon's start.
+        row("dragon by the pixel, deep, 45",
+            "--kind heighway-dragon --depth pixel --view -0.5000000000005,-0.4999999999995,4e-13 "
+            "--size 600x450",
+            "band=45", 3, 1);
         // The line first shows in a later band than the first: from the first
         // band's pixels alone the palette lacks it.
         row("palette outgrown: RGB", "--kind koch1 --depth 5 --size 300x250",

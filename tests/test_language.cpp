@@ -101,6 +101,7 @@ private slots:
         row("SavePicture", "Сохранить рисунок…", "Save picture…");
         row("CopyPicture", "Копировать рисунок", "Copy picture");
         row("CopySvg", "Копировать как SVG", "Copy as SVG");
+        row("EndlessZoom", "Бесконечное приближение", "Endless zoom");
         row("aboutItem", "О программе", "About");
     }
 
@@ -153,12 +154,12 @@ private slots:
         const QStringList russian{QStringLiteral("Управление:"),
                                   QStringLiteral("1. Мышка с колёсиком."),
                                   QStringLiteral("2. Клавиша Enter и BackSpace."),
-                                  QStringLiteral("3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел."),
+                                  QStringLiteral("3. Ctrl+S, Ctrl+C, A, Z, Пробел."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         const QStringList english{QStringLiteral("Controls:"),
                                   QStringLiteral("1. The mouse and its wheel."),
                                   QStringLiteral("2. Enter and BackSpace keys."),
-                                  QStringLiteral("3. Ctrl+S, Ctrl+(Shift+)C, A, Space."),
+                                  QStringLiteral("3. Ctrl+S, Ctrl+C, A, Z, Space."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         CheckText(lines.join(QLatin1Char('\n')), russian.join(QLatin1Char('\n')),
                   english.join(QLatin1Char('\n')));

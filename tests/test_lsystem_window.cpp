@@ -140,13 +140,13 @@ private slots:
     }
 
     // The menu: the 21, a separator, the open item with Ctrl+O and the
-    // systems, a separator, the picture's four items, the two switches.
+    // systems, a separator, the picture's four items, the three switches.
     void menuBelowThe21()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        const QStringList pictureItems{"SavePicture", "SaveAnimation", "CopyPicture",
-                                       "CopySvg",     "Smoothing",     "AnimateAngle"};
+        const QStringList pictureItems{"SavePicture", "SaveAnimation", "CopyPicture", "CopySvg",
+                                       "EndlessZoom", "Smoothing",     "AnimateAngle"};
         const auto checkTail = [&](const QList<QAction*>& items, const QStringList& systems) {
             QCOMPARE(items.size(), 21 + 2 + systems.size() + 1 + pictureItems.size());
             for (int i = 0; i < 21; ++i)

@@ -310,3 +310,72 @@ TEST(PixelPacker, GreyLevelsScaledToTheBitDepth)
 }
 
 } // namespace
+
+// Pixels read back as BGRA pack to the same bytes, and the palette keeps RGBA,
+// for every kind of format, the colours known beforehand and those that come.
+TEST(PixelPacker, PixelsReadAsBgraPackAsTheSameRgba)
+{
+    const std::vector<Rgba8> row{Grey242,   Blue,  Red,  Rgba8{10, 20, 30, 40},
+                                 Red,       Green, Blue, Rgba8{10, 20, 30, 40},
+                                 GreyOf(85)};
+    std::vector<Rgba8> asBgra;
+    for (const Rgba8 c : row)
+        asBgra.push_back({c.b, c.g, c.r, c.a});
+    const PngFormat palette = ChoosePngFormat({Grey242, Blue}, true, 16); // 2 known, 4 slots
+    const struct {
+        PngFormat format;
+        bool opaque;
+    } cases[] = {{WithRoomForShades(palette, 16), true},
+                 {WithRoomForShades(palette, 16), false},
+                 {TruecolourFormat(false), true},
+                 {TruecolourFormat(true), false},
+                 {TruecolourFormat(true), true}};
+    for (const auto& c : cases) {
+        const auto width = static_cast<int>(row.size());
+        std::vector<std::uint8_t> fromRgba(c.format.RowBytes(width)), fromBgra(fromRgba.size());
+        PixelPacker rgba(c.format, c.opaque);
+        PixelPacker bgra(c.format, c.opaque, PixelOrder::Bgra);
+        ASSERT_TRUE(rgba.Pack(row.data(), width, fromRgba.data()));
+        ASSERT_TRUE(bgra.Pack(asBgra.data(), width, fromBgra.data()));
+        EXPECT_EQ(fromBgra, fromRgba) << static_cast<int>(c.format.type) << " " << c.opaque;
+        EXPECT_EQ(bgra.Palette(), rgba.Palette());
+    }
+
+    const PngFormat grey = ChoosePngFormat({GreyOf(0), GreyOf(85), GreyOf(170)}, false);
+    const std::vector<Rgba8> greys{GreyOf(170), GreyOf(0), GreyOf(85)};
+    std::vector<std::uint8_t> out(1);
+    PixelPacker bgra(grey, true, PixelOrder::Bgra);
+    ASSERT_TRUE(bgra.Pack(greys.data(), 3, out.data()));
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{0b10'00'01'00}));
+    EXPECT_FALSE(bgra.Pack(&Red, 1, out.data()));
+}
+
+// Long runs of one colour, broken at and between byte boundaries, at every
+// palette depth: the same bytes as packing each pixel's index in turn.
+TEST(PixelPacker, RunsPackAsPixelByPixel)
+{
+    const std::vector<Rgba8> colours{Grey242,    Blue,      Red,       Green,      GreyOf(1),
+                                     GreyOf(2),  GreyOf(3), GreyOf(4), GreyOf(5),  GreyOf(6),
+                                     GreyOf(7),  GreyOf(8), GreyOf(9), GreyOf(10), GreyOf(11),
+                                     GreyOf(12), GreyOf(13)};
+    for (const int bits : {1, 2, 4, 8}) {
+        const int used = std::min(1 << bits, 3);
+        const PngFormat format{PngColourType::Palette, bits,
+                               std::vector<Rgba8>(colours.begin(), colours.begin() + used),
+                               1 << bits};
+        std::vector<Rgba8> row;
+        std::vector<int> indices;
+        int index = 0;
+        for (const int run : {37, 8, 16, 1, 3, 64, 7, 9, 24, 2, 41}) {
+            row.insert(row.end(), static_cast<std::size_t>(run), colours[index]);
+            indices.insert(indices.end(), static_cast<std::size_t>(run), index);
+            index = (index + 1) % used;
+        }
+        const int perByte = 8 / bits;
+        std::vector<std::uint8_t> expected((row.size() + perByte - 1) / perByte, 0);
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            expected[i / perByte] |= static_cast<std::uint8_t>(
+                indices[i] << (8 - bits - static_cast<int>(i % perByte) * bits));
+        EXPECT_EQ(Packed(format, true, row), expected) << bits << " bits";
+    }
+}

@@ -28,8 +28,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>3. Ctrl+S, Ctrl+(Shift+)C, A, Пробел.</source>
-        <translation>3. Ctrl+S, Ctrl+(Shift+)C, A, Space.</translation>
+        <source>3. Ctrl+S, Ctrl+C, A, Z, Пробел.</source>
+        <translation>3. Ctrl+S, Ctrl+C, A, Z, Space.</translation>
     </message>
 </context>
 <context>
@@ -223,6 +223,15 @@
     <message>
         <source>Сглаживание</source>
         <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>Бесконечное приближение</source>
+        <translation>Endless zoom</translation>
+    </message>
+    <message>
+        <source>%1 — уровень %2</source>
+        <extracomment>The title in endless zoom: the program&apos;s name, the deepest level the last picture reached</extracomment>
+        <translation>%1 — level %2</translation>
     </message>
     <message>
         <source>%1 — сглаживание недоступно</source>

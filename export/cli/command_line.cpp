@@ -81,16 +81,47 @@ std::optional<float> ParseSingle(std::string_view text)
     return static_cast<float>(*value);
 }
 
-void ParseView(std::string_view text, ExportOptions& o)
+// The comma-separated parts of an option's value, empty ones included.
+std::vector<std::string_view> SplitAtCommas(std::string_view text)
 {
     std::vector<std::string_view> parts;
     for (std::size_t start = 0;;) {
         const std::size_t comma = text.find(',', start);
         parts.push_back(text.substr(start, comma - start));
         if (comma == std::string_view::npos)
-            break;
+            return parts;
         start = comma + 1;
     }
+}
+
+// The view of a drawing by the pixel: three doubles, kept in double
+// precision, however narrow.
+void ParseDeepView(std::string_view text, ExportOptions& o)
+{
+    const std::vector<std::string_view> parts = SplitAtCommas(text);
+    std::optional<double> edges[3];
+    if (parts.size() == 3)
+        for (int i = 0; i < 3; ++i)
+            if (const auto v = ParseNumber<double>(parts[i]); v && std::fabs(*v) <= DeepViewLimit)
+                edges[i] = v;
+    if (parts.size() != 3 || !edges[0] || !edges[1] || !edges[2])
+        throw Failure{
+            Str("--view ", Quoted(text), " is not LEFT,RIGHT,TOP: three numbers, e.g. -2,2,2")};
+    if (!(*edges[0] < *edges[1]))
+        throw Failure{Str("--view ", Quoted(text), ": LEFT must be less than RIGHT")};
+    o.view = {.BaseLeft = *edges[0], .BaseTop = *edges[2], .Width = *edges[1] - *edges[0]};
+    o.left = static_cast<float>(*edges[0]);
+    o.right = static_cast<float>(*edges[1]);
+    o.top = static_cast<float>(*edges[2]);
+}
+
+void ParseView(std::string_view text, ExportOptions& o)
+{
+    if (o.byPixel) {
+        ParseDeepView(text, o);
+        return;
+    }
+    const std::vector<std::string_view> parts = SplitAtCommas(text);
     std::optional<float> edges[3];
     if (parts.size() == 3)
         for (int i = 0; i < 3; ++i)
@@ -243,10 +274,9 @@ std::shared_ptr<const LSystem> ChooseLSystem(const LSystemFile& file,
 
 // Options that take a value, and the flags that do not.
 constexpr std::string_view ValueOptions[] = {
-    "--kind",    "--depth", "--angle",         "--view",
-    "--size",    "--out",   "--max-svg-bytes", "--max-primitives",
-    "--lsystem", "--name",  "--angle-to",      "--frames",
-    "--fps"};
+    "--kind",          "--depth",          "--angle",   "--view", "--size",     "--out",
+    "--max-svg-bytes", "--max-primitives", "--lsystem", "--name", "--angle-to", "--frames",
+    "--fps",           "--detail"};
 constexpr std::string_view FlagOptions[] = {"--transparent", "--smooth", "--list", "--help", "-h"};
 
 ParsedCommandLine Parse(const std::vector<std::string>& args)
@@ -254,7 +284,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
     ParsedCommandLine result;
     ExportOptions& o = result.options;
     std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives, lsystem,
-        name, angleTo, frames, fps;
+        name, angleTo, frames, fps, detail;
     bool list = false;
     bool help = false;
 
@@ -301,6 +331,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
                                            : arg == "--angle-to"      ? angleTo
                                            : arg == "--frames"        ? frames
                                            : arg == "--fps"           ? fps
+                                           : arg == "--detail"        ? detail
                                            : arg == "--max-svg-bytes" ? maxSvg
                                                                       : maxPrimitives;
         // A second value is a mistake in one of the two, not a change of mind.
@@ -341,13 +372,30 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         limit = ExportDepthLimit(*o.fractal);
     }
     NamePicture(o);
-    const auto d = ParseNumber<int>(*depth);
-    if (!d)
-        throw Failure{Str("--depth ", Quoted(*depth), " is not a whole number")};
-    if (*d < 1 || *d > limit)
-        throw Failure{Str("--depth ", *d, " is out of range for ", o.name, ": 1 to ", limit,
-                          lsystem ? " (deeper would read more than 100000000 commands)" : "")};
-    o.depth = *d;
+    if (*depth == "pixel") {
+        // The viewer's endless zoom: down to the picture's pixel.
+        o.byPixel = true;
+        o.depth = 1;
+        o.view = {
+            .BaseLeft = o.left, .BaseTop = o.top, .Width = static_cast<double>(o.right) - o.left};
+    } else {
+        const auto d = ParseNumber<int>(*depth);
+        if (!d)
+            throw Failure{Str("--depth ", Quoted(*depth), " is not a whole number or pixel")};
+        if (*d < 1 || *d > limit)
+            throw Failure{Str("--depth ", *d, " is out of range for ", o.name, ": 1 to ", limit,
+                              lsystem ? " (deeper would read more than 100000000 commands)" : "")};
+        o.depth = *d;
+    }
+    if (detail) {
+        if (!o.byPixel)
+            throw Failure{"--detail sets the threshold of --depth pixel"};
+        const auto levels = ParseNumber<int>(*detail);
+        if (!levels || *levels < DeepCoarsest || *levels > DeepFinest)
+            throw Failure{Str("--detail ", Quoted(*detail), " is not a whole number from ",
+                              DeepCoarsest, " to ", DeepFinest)};
+        o.detail = *levels;
+    }
     if (angle)
         o.angle = ParseAngle(*angle);
     if (size)
@@ -359,6 +407,12 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
     if (maxPrimitives)
         o.maxPrimitives = ParsePrimitiveCount(*maxPrimitives);
     ParseOut(*out, o);
+    // An SVG keeps the world window in single precision, and its frame
+    // needs one: a view too narrow for it is drawn as a PNG only.
+    if (o.byPixel && o.format != OutputFormat::Png &&
+        !(o.left < o.right && std::isfinite(static_cast<float>(o.right - o.left))))
+        throw Failure{Str("--view ", Quoted(*view),
+                          " is narrower than single precision holds: by the pixel only a PNG")};
     ParseAnimation(frames, angleTo, fps, o);
     result.action = ParsedCommandLine::Action::Render;
     return result;
@@ -411,14 +465,19 @@ void PrintUsage(std::ostream& out)
            "                     FILE.l lists its systems\n"
            "  --name NAME        the system of the --lsystem file (default its first)\n"
            "  --depth D          recursion depth, from 1 to the fractal's limit (--list);\n"
-           "                     for an L-system, the number of rewritings\n"
+           "                     for an L-system, the number of rewritings; or pixel: the\n"
+           "                     depth follows the view down to the picture's pixel, as\n"
+           "                     the viewer's endless zoom (key Z) draws it\n"
+           "  --detail N         with --depth pixel, N levels finer (up to 4) or coarser\n"
+           "                     (down to -8) than a pixel, as Enter and Backspace move it\n"
            "  --angle A          the angle of the viewer's scroll bar, degrees (default 0,\n"
            "                     at most "
         << MaxAngleDegrees
         << " either way); for an L-system, added to every + and -\n"
            "                     turn\n"
            "  --view L,R,T       world x at the left and right edges, y at the top edge\n"
-           "                     (default -2,2,2); the bottom follows from the size\n"
+           "                     (default -2,2,2); the bottom follows from the size; with\n"
+           "                     --depth pixel read and kept in double precision\n"
            "  --size WxH         pixels, each side 1 to 65536 (default 280x231, the viewer's\n"
            "                     drawing area)\n"
            "  --transparent      no light grey panel behind the fractal\n"

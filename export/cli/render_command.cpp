@@ -6,6 +6,7 @@
 #include "export/drawing.h"
 #include "export/export_status.h"
 #include "export/interrupt.h"
+#include "export/offscreen_gl.h"
 #include "export/output_file.h"
 #include "export/png_export.h"
 #include "export/svg_export.h"
@@ -56,6 +57,7 @@ int FinishStandardOutput()
 
 int RunRenderCommand(const std::vector<std::string>& args, const ExportTuning& tuning)
 {
+    PreferFewRasteriserThreads(); // the program's first step: no thread runs yet
     InstallInterruptHandlers();
     ParsedCommandLine command = ParseCommandLine(args);
     for (const std::string& warning : command.warnings)

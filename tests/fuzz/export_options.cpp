@@ -82,8 +82,17 @@ void CheckDrawing(const ExportOptions& o)
     FUZZ_CHECK(std::isfinite(o.angle) && std::fabs(o.angle) <= MaxAngleDegrees);
     FUZZ_CHECK(o.width >= 1 && o.width <= MaxImageSide && o.height >= 1 &&
                o.height <= MaxImageSide);
-    FUZZ_CHECK(std::isfinite(o.left) && std::isfinite(o.top) && o.left < o.right);
-    FUZZ_CHECK(std::isfinite(o.right - o.left));
+    if (o.byPixel) {
+        // By the pixel the view is the double one, as narrow as it likes.
+        FUZZ_CHECK(o.format == OutputFormat::Png || o.left < o.right);
+        FUZZ_CHECK(std::isfinite(o.view.Left()) && std::isfinite(o.view.Top()) &&
+                   std::isfinite(o.view.Width) && o.view.Width > 0.0);
+        FUZZ_CHECK(o.detail >= DeepCoarsest && o.detail <= DeepFinest);
+    } else {
+        FUZZ_CHECK(std::isfinite(o.left) && std::isfinite(o.top) && o.left < o.right);
+        FUZZ_CHECK(std::isfinite(o.right - o.left));
+        FUZZ_CHECK(o.detail == 0);
+    }
     FUZZ_CHECK(o.maxSvgBytes > 0 && o.maxPrimitives > 0);
     FUZZ_CHECK(!o.name.empty() && !o.title.empty());
     std::string lower = o.out;
