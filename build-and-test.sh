@@ -2,7 +2,9 @@
 # Builds Uzorgrad with its tests and runs every one of them; then builds the
 # renderer, the window and the viewer's command line again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs their tests that
-# way. First it checks that the C++ files are formatted as .clang-format says.
+# way, and the tests of the saves in the background once more with
+# ThreadSanitizer (a build of their own, $BUILD_DIR-threads). First it checks
+# that the C++ files are formatted as .clang-format says.
 # The window tests start their own virtual X display, and for Wayland
 # their own weston compositor on one. Last, the fuzz targets are built with
 # clang and libFuzzer and run for a minute each from their committed corpus.
@@ -22,6 +24,13 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 echo "== The renderer, window and command-line tests again, with the sanitizers"
 BUILD_DIR=$BUILD_DIR-sanitize configure_and_build -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_SANITIZE=ON
 ctest --test-dir "$BUILD_DIR-sanitize" --output-on-failure --parallel "$(nproc)" -L 'renderer|window|command-line'
+
+echo "== The background saves' tests again, with ThreadSanitizer: a race fails them"
+# A build of its own, of the test program alone (its libraries with it).
+cmake -S "$ROOT" -B "$BUILD_DIR-threads" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_TSAN=ON >/dev/null
+cmake --build "$BUILD_DIR-threads" --parallel "$(nproc)" --target test_background_saves
+ctest --test-dir "$BUILD_DIR-threads" --output-on-failure --parallel "$(nproc)" -L threads
 
 echo "== The fuzz targets, a minute each from their corpus; any crash fails"
 "$ROOT/scripts/fuzz.sh" --check 60

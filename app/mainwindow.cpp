@@ -21,6 +21,8 @@
 #include "lsystem_controls.h"
 #include "picture.h"
 #include "pump.h"
+#include "save_progress_window.h"
+#include "save_queue.h"
 #include "savedialog.h"
 #include "window_place.h"
 #include "export/export_status.h"
@@ -35,11 +37,13 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QOpenGLContext>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -149,6 +153,20 @@ MainWindow::MainWindow(GlPath glPath) : gl_(MakeOpenGlTarget(glPath))
     connect(this, &MainWindow::drawingFinished, this, &MainWindow::runWaitingPictureAction,
             Qt::QueuedConnection);
 
+    // Saves in the background, and their window.
+    saves_ = std::make_unique<SaveQueue>();
+    saveWindow_ = new SaveProgressWindow(*saves_, this);
+    connect(saves_.get(), &SaveQueue::failed, this,
+            [this](const QString& path, const QString& reason, bool animation) {
+                showSaveFailure(path, reason, animation);
+            });
+    connect(saves_.get(), &SaveQueue::saved, this,
+            [](const QString& path) { RememberSaveFolder(QFileInfo(path).absolutePath()); });
+    connect(saves_.get(), &SaveQueue::allDone, this, [this] {
+        if (closeWhenSaved_)
+            close();
+    });
+
     qApp->installEventFilter(this);
     setUpRendering();
     updateAnimationItem();
@@ -159,6 +177,7 @@ QString MainWindow::title() { return tr("Узорград"); }
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    saves_.reset(); // abandoned: their unfinished files removed
     tearDownRendering();
 }
 
@@ -719,24 +738,16 @@ void MainWindow::savePicture(const ShownPicture& shown)
     SaveChoice choice;
     if (!AskWhereToSave(this, shown, choice))
         return;
-    std::string failure;
-    try {
-        PictureJob job(this, renderContext_.get(), tr("Сохранение рисунка…"));
-        if (choice.format == OutputFormat::Png)
-            job.WritePng(withTuning(Smoothed(PngOptions(shown, choice.size), smoothing_)),
-                         choice.path);
-        else
-            job.WriteSvg(SvgOptions(shown, SavedSvgLimit), choice.path);
-        RememberSaveFolder(QFileInfo(choice.path).absolutePath());
-        return;
-    } catch (const ExportFailure& f) {
-        if (f.status == ExitInterrupted)
-            return; // cancelled: nothing was written
-        failure = f.message;
-    } catch (const std::bad_alloc&) {
-        failure = "out of memory";
-    }
-    showPictureFailure(tr("Рисунок не сохранён."), failure);
+    // Everything the save draws is taken now, as the dialog is answered.
+    if (choice.format == OutputFormat::Png)
+        queueSave(withTuning(Smoothed(PngOptions(shown, choice.size), smoothing_)), choice.path);
+    else
+        queueSave(SvgOptions(shown, SavedSvgLimit), choice.path);
+}
+
+void MainWindow::queueSave(const ExportOptions& options, const QString& path)
+{
+    saves_->add(options, path); // its folder is remembered once it is saved
 }
 
 void MainWindow::saveAnimation(const ShownPicture& shown)
@@ -753,20 +764,7 @@ void MainWindow::saveAnimation(const ShownPicture& shown)
     o.angle = sweep_.from;
     o.angleTo = sweep_.to;
     o.frames = choice.frames;
-    std::string failure;
-    try {
-        PictureJob job(this, renderContext_.get(), tr("Сохранение анимации…"));
-        job.WriteAnimation(o, choice.path);
-        RememberSaveFolder(QFileInfo(choice.path).absolutePath());
-        return;
-    } catch (const ExportFailure& f) {
-        if (f.status == ExitInterrupted)
-            return;
-        failure = f.message;
-    } catch (const std::bad_alloc&) {
-        failure = "out of memory";
-    }
-    showPictureFailure(tr("Анимация не сохранена."), failure);
+    queueSave(o, choice.path);
 }
 
 void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
@@ -836,16 +834,76 @@ bool MainWindow::angleBarKey(int qtKey)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // (A picture being saved has a drawing context of its own; its dialog
-    // holds the window's input meanwhile.)
+    if (!saves_->idle() && !askAboutRunningSaves()) {
+        event->ignore();
+        return;
+    }
+    // (A copy, or a save's dialog, holds the window's input meanwhile; the
+    // saves in the background draw in contexts of their own.)
     if (drawing_.State.Busy && !pictureJobRunning_) {
         drawing_.State.Depth = 1; // the running drawing finishes coarsely, at once
         if (drawing_.Deep.Drawing)
             CutDeepDrawingShort(drawing_);
         drawingCutShort_ = true;
     }
+    saveWindow_->hide();
     RememberWindowPlace(*this);
     QMainWindow::closeEvent(event);
+}
+
+// Asked once per close: wait for the saves (the window stays open, usable,
+// and closes when the last has ended), abandon them (nothing of them is
+// left), or go on without closing.
+bool MainWindow::askAboutRunningSaves()
+{
+    QMessageBox box(QMessageBox::Question, title(), tr("Рисунок ещё сохраняется…"),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("SavesRunning"));
+    box.setInformativeText(tr("Дождаться, пока рисунки сохранятся, и закрыть программу потом, "
+                              "или бросить их? От брошенного рисунка не остаётся файла."));
+    QPushButton* wait = box.addButton(tr("Дождаться"), QMessageBox::AcceptRole);
+    wait->setObjectName(QStringLiteral("WaitForSaves"));
+    QPushButton* abandon = box.addButton(tr("Бросить"), QMessageBox::DestructiveRole);
+    abandon->setObjectName(QStringLiteral("AbandonSaves"));
+    QPushButton* stay = box.addButton(tr("Не закрывать"), QMessageBox::RejectRole);
+    stay->setObjectName(QStringLiteral("KeepOpen"));
+    box.setDefaultButton(wait);
+    box.setEscapeButton(stay);
+    box.exec();
+    if (box.clickedButton() == stay || !box.clickedButton())
+        return false;
+    if (saves_->idle())
+        return true; // they ended while the question was open
+    if (box.clickedButton() == abandon) {
+        saves_->abandon();
+        return true;
+    }
+    closeWhenSaved_ = true;
+    saveWindow_->setClosingWhenDone(true);
+    return false;
+}
+
+// Not modal, and it leaves the keyboard where it was: the user goes on with
+// whatever they were doing.
+void MainWindow::showSaveFailure(const QString& path, const QString& reason, bool animation)
+{
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, title(),
+                        animation ? tr("Анимация не сохранена.") : tr("Рисунок не сохранён."),
+                        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("PictureFailure"));
+    //: The file a background save could not write, and why
+    box->setInformativeText(tr("Файл: %1\n%2").arg(QDir::toNativeSeparators(path), reason));
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->show();
+    // Waiting to close, the program stays open: the file the user waited for
+    // is not there.
+    if (closeWhenSaved_) {
+        closeWhenSaved_ = false;
+        saveWindow_->setClosingWhenDone(false);
+    }
 }
 
 bool MainWindow::ownsKeyReceiver(const QObject* receiver) const

@@ -22,6 +22,8 @@ class QScrollBar;
 class QAction;
 class QDialog;
 class QTimer;
+class SaveProgressWindow;
+class SaveQueue;
 struct FractalInfo;
 struct LSystem;
 
@@ -87,7 +89,8 @@ public:
 
     // ---- The picture: save and copy ----
     // Each acts on the picture when it is complete: asked for during a
-    // drawing, it waits for the drawing's end.
+    // drawing, it waits for the drawing's end. A save, once its dialog is
+    // answered, is drawn in the background (saveQueue()); a copy at once.
     void askToSavePicture();   // "Сохранить рисунок…"
     void askToCopyPicture();   // "Копировать рисунок"
     void askToCopySvg();       // "Копировать как SVG"
@@ -101,6 +104,9 @@ public:
     // Samples a pixel of the smooth panel; 0 while it is not drawn smooth.
     int smoothSamples() const { return smoothing_ ? smooth_.Samples() : 0; }
     PictureAction waitingPictureAction() const { return pendingPicture_; }
+    // The saves drawn in the background, and the window that shows them.
+    SaveQueue* saveQueue() const { return saves_.get(); }
+    SaveProgressWindow* saveProgressWindow() const { return saveWindow_; }
 
     // ---- The bend played by itself ----
     // "Анимировать угол" and Space: on and off, for the kinds the bar bends.
@@ -147,7 +153,9 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The window's close command. During a drawing it cuts the drawing short,
-    // as Escape does, so that the program ends at once.
+    // as Escape does, so that the program ends at once. While pictures are
+    // still being saved it first asks whether to wait for them or to
+    // abandon them.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -166,10 +174,13 @@ private:
     void updateAnimationItem(); // enabled where the bar bends the fractal
     ExportOptions withTuning(ExportOptions options) const;
     void showPictureFailure(const QString& what, const std::string& detail);
-    void showProgress();        // the title and the cursor of a long drawing
-    void endLongDrawing();      // the title and the cursor as they were
-    void sayNoSmoothing();      // once, in the title
-    QString plainTitle() const; // the title between drawings: in endless zoom, the level
+    void queueSave(const ExportOptions& options, const QString& path);
+    void showSaveFailure(const QString& path, const QString& reason, bool animation);
+    bool askAboutRunningSaves(); // true: close now
+    void showProgress();         // the title and the cursor of a long drawing
+    void endLongDrawing();       // the title and the cursor as they were
+    void sayNoSmoothing();       // once, in the title
+    QString plainTitle() const;  // the title between drawings: in endless zoom, the level
 
     QScrollBar* angleBar_ = nullptr; // a child of the client area
     GlSurface* surface_ = nullptr;   // owned by its window container
@@ -199,6 +210,9 @@ private:
     } sweep_;
 
     PictureAction pendingPicture_ = PictureAction::None;
+    std::unique_ptr<SaveQueue> saves_;
+    SaveProgressWindow* saveWindow_ = nullptr; // a tool window of this one
+    bool closeWhenSaved_ = false;              // "Дождаться" was the answer
     bool pictureJobRunning_ = false;
     // The picture the last paint set out to draw, and whether the panel shows
     // it whole: not if the fractal, depth, angle, view or size changed while

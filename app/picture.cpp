@@ -1,7 +1,6 @@
 #include "picture.h"
 
 #include "core/draw_state.h"
-#include "export/animation_export.h"
 #include "export/drawing.h"
 #include "export/export_progress.h"
 #include "export/export_status.h"
@@ -185,25 +184,11 @@ PictureJob::PictureJob(QWidget* window, QOpenGLContext* windowContext, QString l
 
 PictureJob::~PictureJob() = default;
 
-void PictureJob::WritePng(const ExportOptions& options, const QString& path)
-{
-    DrawingContext drawing;
-    OutputFile out = Create(path);
-    ExportPng(drawing, options, out, *progress_);
-}
-
 void PictureJob::WriteSvg(const ExportOptions& options, const QString& path)
 {
     DrawingContext drawing;
     OutputFile out = Create(path);
     ExportSvg(drawing, options, out, *progress_);
-}
-
-void PictureJob::WriteAnimation(const ExportOptions& options, const QString& path)
-{
-    DrawingContext drawing;
-    OutputFile out = Create(path);
-    ExportAnimation(drawing, options, out, *progress_);
 }
 
 QImage PictureJob::Image(const ExportOptions& options)

@@ -5,7 +5,9 @@
 //   ShownPicture   what the panel shows, and the exporter's options for it
 //   PictureJob     runs the exporter inside the viewer, in a drawing context
 //                  of its own, with a progress dialog with Cancel once a
-//                  drawing takes more than half a second
+//                  drawing takes more than half a second: the copies, which
+//                  the user waits for (saves go to the background queue,
+//                  save_queue.h)
 #pragma once
 
 #include "core/deep_view.h"
@@ -64,7 +66,7 @@ inline ExportOptions Smoothed(ExportOptions o, bool smooth)
     return o;
 }
 
-// One save or copy. The window's OpenGL context is released for the time of the
+// One copy. The window's OpenGL context is released for the time of the
 // job; the window draws again into it at its next paint. Every call draws
 // in a drawing context of its own, never the window's, and throws
 // ExportFailure on failure: ExitInterrupted when Cancel was pressed. The
@@ -77,13 +79,11 @@ public:
     PictureJob(const PictureJob&) = delete;
     PictureJob& operator=(const PictureJob&) = delete;
 
-    void WritePng(const ExportOptions& options, const QString& path);
-    void WriteSvg(const ExportOptions& options, const QString& path);
-    void WriteAnimation(const ExportOptions& options, const QString& path); // GIF or WebP
     QImage Image(const ExportOptions& options);
     QByteArray Svg(const ExportOptions& options);
 
 private:
+    void WriteSvg(const ExportOptions& options, const QString& path);
     class DialogProgress;
     std::unique_ptr<DialogProgress> progress_;
 };

@@ -22,12 +22,15 @@
 //      a child process; a ratio that other work on the machine cannot move.
 //   8. Smoothing: the paint of every fractal with smooth lines against the
 //      plain paint (smoothing_bench.cpp).
+//   9. Saving: the window's key handler and paint while a poster is saved
+//      in the background, against the same with no save (save_bench.cpp).
 //
 // Usage: uzorgrad_bench [--runs N (7)] [--quick] [--kinds 1,3,...]
-//                       [--parts drawing,input,startup,instructions,smoothing]
+//                       [--parts drawing,input,startup,instructions,smoothing,saving]
 
 #include "bench_util.h"
 #include "gl_stream.h"
+#include "save_bench.h"
 #include "smoothing_bench.h"
 #include "x_link.h"
 
@@ -96,7 +99,7 @@ struct Options {
     int runs = 7;
     bool quick = false;
     std::vector<int> kinds; // empty: all 21
-    std::string parts = "drawing,input,startup,instructions,smoothing";
+    std::string parts = "drawing,input,startup,instructions,smoothing,saving";
     // Set in the child that callgrind runs: the paints to count, each with the
     // no-pump paint's time outside valgrind, in ms.
     std::map<int, double> callgrindChild;
@@ -1200,7 +1203,7 @@ int main(int argc, char* argv[])
             }
         } else {
             std::fprintf(stderr, "usage: uzorgrad_bench [--runs N] [--quick] [--kinds 1,3,...] "
-                                 "[--parts drawing,input,startup,instructions,smoothing]\n");
+                                 "[--parts drawing,input,startup,instructions,smoothing,saving]\n");
             return 2;
         }
     }
@@ -1262,5 +1265,7 @@ int main(int argc, char* argv[])
     }
     if (o.Part("smoothing"))
         MeasureSmoothing(form, o.kinds, o.runs, [](int kind) { return DepthNearTarget(kind); });
+    if (o.Part("saving"))
+        MeasureBackgroundSave(form, o.runs);
     return 0;
 }

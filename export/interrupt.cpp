@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -18,6 +19,11 @@ char PendingFile[256];
 std::atomic<int> PendingDir{-1};
 std::atomic<bool> PendingFileSet{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// Set once, before any file is written, by InstallInterruptHandlers.
+std::atomic<bool> HandlersInstalled{false};
+
+// The stop of the export on this thread alone, if one is watched.
+constinit thread_local const std::atomic<bool>* ThreadStop = nullptr;
 
 void OnSignal(int)
 {
@@ -42,18 +48,25 @@ void InstallInterruptHandlers()
     // Past a file size limit a write then fails with its reason, and the
     // unfinished file is removed, rather than the program being killed.
     signal(SIGXFSZ, SIG_IGN);
+    HandlersInstalled.store(true);
 }
 
 bool InterruptRequested() { return Signals.load(std::memory_order_relaxed) != 0; }
 
 void ThrowIfInterrupted()
 {
-    if (InterruptRequested())
+    if (InterruptRequested() || (ThreadStop && ThreadStop->load(std::memory_order_relaxed)))
         throw Interrupted();
 }
 
+StopFlag::StopFlag(const std::atomic<bool>& stop) : previous_(std::exchange(ThreadStop, &stop)) {}
+
+StopFlag::~StopFlag() { ThreadStop = previous_; }
+
 void SetFileToRemoveOnSignal(int directory, const char* name)
 {
+    if (!HandlersInstalled.load())
+        return;
     PendingFileSet.store(false);
     if (!name || std::strlen(name) >= sizeof PendingFile)
         return;

@@ -3,13 +3,32 @@
 // program at once.
 #pragma once
 
+#include <atomic>
+
 // Also has a write past the file size limit (ulimit -f) fail, not kill.
 void InstallInterruptHandlers();
 bool InterruptRequested();
-// Throws the export's failure "interrupted" if a stop has been asked for.
+// Throws the export's failure "interrupted" if a stop has been asked for:
+// by a signal, or for the export running on this thread (StopFlag).
 void ThrowIfInterrupted();
+
+// While it lives, a stop asked for one export alone, the one on this thread:
+// ThrowIfInterrupted reads `stop` too. For the viewer's background saves,
+// each of which can be cancelled by itself.
+class StopFlag {
+public:
+    explicit StopFlag(const std::atomic<bool>& stop);
+    ~StopFlag();
+    StopFlag(const StopFlag&) = delete;
+    StopFlag& operator=(const StopFlag&) = delete;
+
+private:
+    const std::atomic<bool>* previous_;
+};
 
 // The unfinished file a second signal removes: its name in the directory open
 // as the descriptor (which stays open until it is cleared); nullptr for none.
-// The name is copied.
+// The name is copied. Only once InstallInterruptHandlers has run (the
+// exporter's command line, one file at a time): the viewer, which writes
+// files on two threads at once, installs no handler and keeps no name.
 void SetFileToRemoveOnSignal(int directory, const char* name);

@@ -32,9 +32,13 @@ void Put32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
         bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+// Byte by byte, as the numbers: gcc 12 takes a range inserted into the empty
+// vector for a write past its first allocation (-Wstringop-overflow, a false
+// alarm it gives where ThreadSanitizer's instrumentation changes the inlining).
 void PutTag(std::vector<std::uint8_t>& bytes, const char* tag)
 {
-    bytes.insert(bytes.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
 class WebpEncoder final : public FrameEncoder {

@@ -10,10 +10,13 @@
 //   copy         the clipboard, read by xclip as another program would: the
 //                framed panel's pixels; the SVG and its PNG
 //   failures     a folder not writable, a write failing halfway, a save
-//                cancelled halfway: no file, the picture and state unchanged
+//                cancelled halfway in the window of the saves: no file, the
+//                picture and state unchanged
 //   drawing      asked for during a drawing, an action waits for its end
 
 #include "export_check.h"
+#include "app/save_progress_window.h"
+#include "app/save_queue.h"
 #include "core/lsystem.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
@@ -32,7 +35,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -142,7 +145,7 @@ struct SaveRun {
     bool dialog = false;
     QString failure; // the message box's text and details, if one showed
     bool progress = false;
-    qint64 progressAfter = -1; // ms from the file dialog's end to the progress dialog
+    qint64 progressAfter = -1; // ms from the file dialog's end to the window of the saves
     qint64 milliseconds = 0;   // from the file dialog's end to the end of the save
 };
 
@@ -151,11 +154,12 @@ qint64 Milliseconds(Clock::duration d)
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
 
-// Saves through Ctrl+S and the dialog; `during` runs on the progress dialog
-// once it is `ready`.
+// Saves through Ctrl+S and the dialog, and waits for the save in the
+// background to end; `during` runs on the window of the saves once it is
+// `ready`.
 SaveRun Save(
-    MainWindow& form, const Answer& answer, std::function<void(QProgressDialog*)> during = {},
-    std::function<bool(QProgressDialog*)> ready = [](QProgressDialog*) { return true; })
+    MainWindow& form, const Answer& answer, std::function<void(SaveProgressWindow*)> during = {},
+    std::function<bool(SaveProgressWindow*)> ready = [](SaveProgressWindow*) { return true; })
 {
     SaveRun run;
     Clock::time_point accepted;
@@ -167,9 +171,9 @@ SaveRun Save(
         run.failure = box->text() + QLatin1Char('\n') + box->informativeText();
         box->accept();
     });
-    WhenShown<QProgressDialog> progress(
-        QStringLiteral("PictureProgress"),
-        [&](QProgressDialog* d) {
+    WhenShown<SaveProgressWindow> progress(
+        QStringLiteral("SaveProgress"),
+        [&](SaveProgressWindow* d) {
             if (during)
                 during(d);
         },
@@ -178,9 +182,12 @@ SaveRun Save(
     // The action may wait for a paint first; it has ended when nothing waits.
     QElapsedTimer clock;
     clock.start();
-    while (!(dialog.Acted() && form.waitingPictureAction() == PictureAction::None) &&
+    while (!(dialog.Acted() && form.waitingPictureAction() == PictureAction::None &&
+             form.saveQueue()->idle()) &&
            clock.elapsed() < 120000)
         QTest::qWait(5);
+    // A failure's message comes with the save's end.
+    static_cast<void>(QTest::qWaitFor([&] { return failure.Acted(); }, 200));
     run.dialog = dialog.Acted();
     run.milliseconds = Milliseconds(Clock::now() - accepted);
     run.progress = progress.Seen();
@@ -529,7 +536,10 @@ private slots:
         });
         form->findChild<QAction*>(QStringLiteral("SaveAnimation"))->trigger();
         QVERIFY(QTest::qWaitFor(
-            [&] { return dialog.Acted() && form->waitingPictureAction() == PictureAction::None; },
+            [&] {
+                return dialog.Acted() && form->waitingPictureAction() == PictureAction::None &&
+                       form->saveQueue()->idle();
+            },
             120000));
         QCOMPARE(proposed, 34); // 60° of the bar's 360 take 8 s / 6, at 25 a second, both ends
         QCOMPARE(FilesIn(dir.path()), QStringList{"a.gif"});
@@ -936,8 +946,9 @@ private slots:
         QCOMPARE(Panel(*form), panel);
     }
 
-    // Cancel, pressed halfway: nothing written, no message, nothing changed.
-    // The dialog shows only once the save has taken half a second.
+    // Cancel, pressed halfway in the window of the saves: nothing written, no
+    // message, nothing changed. The window shows only once the save has
+    // taken half a second, and it is not modal.
     void cancelledSaveLeavesNothing()
     {
         auto form = StartMainWindow();
@@ -948,6 +959,9 @@ private slots:
         QTemporaryDir dir;
         int cancelledAt = -1;
         int maximum = 0;
+        const auto bar = [](SaveProgressWindow* w) {
+            return w->findChild<QProgressBar*>(QStringLiteral("SaveProgressBar"));
+        };
         // The largest size the dialog offers: long enough on any machine for
         // the cancel to land while the save is still under way.
         const SaveRun run = Save(
@@ -956,14 +970,16 @@ private slots:
              .name = QStringLiteral("x.png"),
              .sizeRow = 3,
              .ownSize = QSize(16384, 16384)},
-            [&](QProgressDialog* progress) {
-                cancelledAt = progress->value();
-                maximum = progress->maximum();
-                auto* cancel = progress->findChild<QPushButton*>();
+            [&](SaveProgressWindow* progress) {
+                cancelledAt = bar(progress)->value();
+                maximum = bar(progress)->maximum();
+                auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("CancelSave"));
                 QVERIFY(cancel);
                 QTest::mouseClick(cancel, Qt::LeftButton);
             },
-            [](QProgressDialog* progress) { return progress->value() > 0; });
+            [&](SaveProgressWindow* progress) {
+                return bar(progress) && bar(progress)->value() > 0;
+            });
         QVERIFY(run.progress);
         QVERIFY2(run.progressAfter >= 500, qPrintable(QString::number(run.progressAfter)));
         QVERIFY2(cancelledAt > 0 && cancelledAt < maximum,
@@ -972,6 +988,7 @@ private slots:
         QCOMPARE(FilesIn(dir.path()), QStringList());
         QVERIFY(SameState(test::WindowState(), before));
         QVERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(!form->saveProgressWindow()->isVisible());
         form->paintNow();
         QCOMPARE(Panel(*form), panel);
     }

@@ -209,10 +209,6 @@
         <translation>%1 — %2%</translation>
     </message>
     <message>
-        <source>Сохранение рисунка…</source>
-        <translation>Saving the picture…</translation>
-    </message>
-    <message>
         <source>Рисунок не сохранён.</source>
         <translation>The picture was not saved.</translation>
     </message>
@@ -250,12 +246,35 @@
         <translation>Animate the angle</translation>
     </message>
     <message>
-        <source>Сохранение анимации…</source>
-        <translation>Saving the animation…</translation>
-    </message>
-    <message>
         <source>Анимация не сохранена.</source>
         <translation>The animation was not saved.</translation>
+    </message>
+    <message>
+        <source>Рисунок ещё сохраняется…</source>
+        <translation>A picture is still being saved…</translation>
+    </message>
+    <message>
+        <source>Дождаться, пока рисунки сохранятся, и закрыть программу потом, или бросить их? От брошенного рисунка не остаётся файла.</source>
+        <translation>Wait until the pictures are saved and close the program then, or abandon them? An abandoned picture leaves no file.</translation>
+    </message>
+    <message>
+        <source>Дождаться</source>
+        <translation>Wait</translation>
+    </message>
+    <message>
+        <source>Бросить</source>
+        <translation>Abandon</translation>
+    </message>
+    <message>
+        <source>Не закрывать</source>
+        <translation>Keep open</translation>
+    </message>
+    <message>
+        <source>Файл: %1
+%2</source>
+        <extracomment>The file a background save could not write, and why</extracomment>
+        <translation>File: %1
+%2</translation>
     </message>
 </context>
 <context>
@@ -294,6 +313,26 @@
     <message>
         <source>Сохранить рисунок</source>
         <translation>Save picture</translation>
+    </message>
+</context>
+<context>
+    <name>SaveProgressWindow</name>
+    <message>
+        <source>Сохранение рисунков</source>
+        <translation>Saving pictures</translation>
+    </message>
+    <message>
+        <source>Программа закроется, когда рисунки будут сохранены.</source>
+        <translation>The program will close once the pictures are saved.</translation>
+    </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1 (в очереди)</source>
+        <extracomment>A save waiting in the queue for the one before it to end</extracomment>
+        <translation>%1 (queued)</translation>
     </message>
 </context>
 </TS>

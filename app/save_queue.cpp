@@ -1,0 +1,237 @@
+#include "save_queue.h"
+
+#include "export/animation_export.h"
+#include "export/export_progress.h"
+#include "export/export_status.h"
+#include "export/interrupt.h"
+#include "export/output_file.h"
+#include "export/png_export.h"
+#include "export/svg_export.h"
+#include "render/drawing_context.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace {
+
+// How often the progress window hears of the running save.
+constexpr int ProgressTickMs = 100;
+
+// The exporter's progress, kept where the window's thread reads it.
+class AtomicProgress final : public ExportProgress {
+public:
+    AtomicProgress(std::atomic<std::uint64_t>& done, std::atomic<std::uint64_t>& total)
+        : done_(done), total_(total)
+    {
+    }
+    void Begin(std::uint64_t total, const std::string&, std::function<std::string()>) override
+    {
+        total_.store(total, std::memory_order_relaxed);
+        done_.store(0, std::memory_order_relaxed);
+    }
+    void Advance(std::uint64_t done) override
+    {
+        done_.store(done, std::memory_order_relaxed);
+        ThrowIfInterrupted(); // cancelled: stopped here too, between two steps
+    }
+    void Finish() override
+    {
+        done_.store(total_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<std::uint64_t>& done_;
+    std::atomic<std::uint64_t>& total_;
+};
+
+} // namespace
+
+SaveQueue::SaveQueue(QObject* parent)
+    : QObject(parent), epoch_(std::chrono::steady_clock::now()), tick_(new QTimer(this))
+{
+    tick_->setInterval(ProgressTickMs);
+    connect(tick_, &QTimer::timeout, this, &SaveQueue::poll);
+}
+
+SaveQueue::~SaveQueue()
+{
+    // Nobody to tell any more: the window is on its way out.
+    blockSignals(true);
+    abandon();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+std::int64_t SaveQueue::nowMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 epoch_)
+        .count();
+}
+
+int SaveQueue::add(const ExportOptions& options, const QString& path)
+{
+    auto job = std::make_shared<Job>();
+    job->id = nextId_++;
+    job->options = options;
+    job->path = path;
+    job->file = QFile::encodeName(path).toStdString();
+    jobs_.push_back(job);
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(job));
+        // The worker lives while there is work: started here, by the
+        // window's thread, it has that thread's rights of the moment.
+        if (!workerBusy_) {
+            if (worker_.joinable())
+                worker_.join(); // the last one, already on its way out
+            workerBusy_ = true;
+            worker_ = std::thread([this] { work(); });
+        }
+    }
+    tick_->start();
+    emit changed();
+    return jobs_.back()->id;
+}
+
+void SaveQueue::cancel(int id)
+{
+    for (const std::shared_ptr<Job>& job : jobs_)
+        if (job->id == id)
+            job->stop.store(true); // a queued one is dropped as the worker comes to it
+}
+
+void SaveQueue::abandon()
+{
+    for (const std::shared_ptr<Job>& job : jobs_)
+        job->stop.store(true);
+    std::unique_lock lock(mutex_);
+    waiting_.clear();
+    idleNow_.wait(lock, [this] { return !workerBusy_; });
+    lock.unlock();
+    // Their ends are not told.
+    const bool any = !jobs_.empty();
+    jobs_.clear();
+    tick_->stop();
+    if (any) {
+        emit changed();
+        emit allDone();
+    }
+}
+
+std::vector<SaveQueue::Entry> SaveQueue::entries() const
+{
+    std::vector<Entry> list;
+    const std::int64_t now = nowMs();
+    for (const std::shared_ptr<Job>& job : jobs_) {
+        if (job->stop.load())
+            continue; // going
+        Entry e{.id = job->id, .path = job->path};
+        const std::int64_t started = job->startedMs.load();
+        if (started >= 0) {
+            e.running = true;
+            e.runningMs = now - started;
+            const std::uint64_t total = job->total.load(std::memory_order_relaxed);
+            const std::uint64_t done = job->done.load(std::memory_order_relaxed);
+            e.progress =
+                total ? std::min(1.0, static_cast<double>(done) / static_cast<double>(total)) : 0.0;
+        }
+        list.push_back(std::move(e));
+    }
+    std::stable_partition(list.begin(), list.end(), [](const Entry& e) { return e.running; });
+    return list;
+}
+
+void SaveQueue::work()
+{
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            const std::lock_guard lock(mutex_);
+            if (waiting_.empty()) {
+                workerBusy_ = false;
+                idleNow_.notify_all();
+                return;
+            }
+            job = std::move(waiting_.front());
+            waiting_.pop_front();
+        }
+        Outcome outcome = Outcome::Saved;
+        std::string reason;
+        if (job->stop.load()) {
+            outcome = Outcome::Cancelled;
+        } else {
+            job->startedMs.store(nowMs());
+            try {
+                run(*job);
+            } catch (const ExportFailure& f) {
+                outcome = f.status == ExitInterrupted ? Outcome::Cancelled : Outcome::Failed;
+                reason = f.message;
+            } catch (const std::bad_alloc&) {
+                outcome = Outcome::Failed;
+                reason = "out of memory";
+            } catch (const std::exception& e) {
+                outcome = Outcome::Failed;
+                reason = e.what();
+            }
+        }
+        const std::lock_guard lock(mutex_);
+        job->ended = true;
+        job->outcome = outcome;
+        job->reason = std::move(reason);
+    }
+}
+
+void SaveQueue::run(Job& job)
+{
+    const StopFlag stop(job.stop);
+    AtomicProgress progress(job.done, job.total);
+    DrawingContext drawing; // the worker's own, for this picture alone
+    OutputFile out = OutputFile::Create(job.file);
+    switch (job.options.format) {
+    case OutputFormat::Png: ExportPng(drawing, job.options, out, progress); break;
+    case OutputFormat::Svg: ExportSvg(drawing, job.options, out, progress); break;
+    case OutputFormat::Gif:
+    case OutputFormat::Webp: ExportAnimation(drawing, job.options, out, progress); break;
+    }
+}
+
+void SaveQueue::poll()
+{
+    struct Ended {
+        QString path;
+        bool animation;
+        Outcome outcome;
+        QString reason;
+    };
+    std::vector<Ended> ended;
+    {
+        const std::lock_guard lock(mutex_);
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            const Job& job = **it;
+            if (!job.ended) {
+                ++it;
+                continue;
+            }
+            ended.push_back({job.path, IsAnimation(job.options.format), job.outcome,
+                             QString::fromStdString(job.reason)});
+            it = jobs_.erase(it);
+        }
+    }
+    if (jobs_.empty())
+        tick_->stop();
+    emit changed();
+    for (const Ended& e : ended) {
+        if (e.outcome == Outcome::Saved)
+            emit saved(e.path);
+        else if (e.outcome == Outcome::Failed)
+            emit failed(e.path, e.reason, e.animation);
+    }
+    if (!ended.empty() && jobs_.empty())
+        emit allDone();
+}

@@ -1,0 +1,118 @@
+// The saves of the viewer, drawn in the background: a queue of pictures (PNG,
+// SVG, an animation) that a worker thread draws, one after another, each in
+// a drawing context and an OpenGL context of its own (the exporter's, made on
+// the worker's thread: EGL with no display, or Qt's offscreen surface),
+// never the window's. The window goes on drawing on its own thread meanwhile.
+// The worker is started when a save is queued to an idle queue, and ends
+// when it finds the queue empty.
+//
+// One save at a time: llvmpipe, the software OpenGL these pictures are drawn
+// with, spreads one drawing over every core already, and two saves at once
+// would only take turns on the same cores while both files stayed unfinished
+// twice as long. The window's own drawing runs beside it.
+//
+// Every save takes all it draws when it is queued (ExportOptions is a copy,
+// the L-system shared and never changed), so that what the window does
+// afterwards changes nothing of it. A cancelled or failed save leaves no file
+// and no temporary file (OutputFile).
+#pragma once
+
+#include "export/options.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QTimer;
+
+class SaveQueue final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SaveQueue(QObject* parent = nullptr);
+    // Abandons whatever is queued or running, and waits for the worker to
+    // have removed its unfinished file.
+    ~SaveQueue() override;
+    SaveQueue(const SaveQueue&) = delete;
+    SaveQueue& operator=(const SaveQueue&) = delete;
+
+    // Queues the picture the options describe (their format: PNG, SVG, GIF
+    // or WebP) for the file. Returns the save's number.
+    int add(const ExportOptions& options, const QString& path);
+    // Stops the save (running or queued); it ends as a cancelled one.
+    void cancel(int id);
+    // Stops every save and waits until the worker has left the files as they
+    // were: on return nothing is written any more.
+    void abandon();
+
+    // One save as the progress window shows it.
+    struct Entry {
+        int id = 0;
+        QString path;
+        bool running = false;
+        double progress = 0.0; // 0 … 1, of the running one
+        qint64 runningMs = 0;  // how long the running one has run
+    };
+    // The saves not yet ended, the running one first. Of the window's thread.
+    std::vector<Entry> entries() const;
+    bool idle() const { return jobs_.empty(); }
+
+signals:
+    // A save was queued, started, advanced or ended.
+    void changed();
+    void saved(const QString& path);
+    void failed(const QString& path, const QString& reason, bool animation);
+    // The last save has ended, whichever way.
+    void allDone();
+
+private:
+    enum class Outcome { Saved, Cancelled, Failed };
+    // What the worker reads is set before the job is queued and never
+    // changed; what it writes back is atomic, or under mutex_. Nothing of
+    // Qt's is handed between the threads: Qt's own locks are out of the
+    // thread sanitizer's sight, and the window's thread reads the ends as it
+    // polls (tick_).
+    struct Job {
+        int id = 0;
+        QString path;          // the window's thread's
+        ExportOptions options; // the worker's from here on
+        std::string file;      // the path, encoded for the system
+        std::atomic<bool> stop{false};
+        std::atomic<std::uint64_t> done{0};
+        std::atomic<std::uint64_t> total{0};
+        std::atomic<std::int64_t> startedMs{-1}; // on the queue's clock; -1 while queued
+        // Under mutex_, once the worker is done with it.
+        bool ended = false;
+        Outcome outcome = Outcome::Saved;
+        std::string reason;
+    };
+
+    void work();               // the worker thread
+    static void run(Job& job); // throws ExportFailure
+    void poll();               // the window's thread: the saves ended since it last looked
+    std::int64_t nowMs() const;
+
+    // The window's thread's view: every save not yet reported ended.
+    std::vector<std::shared_ptr<Job>> jobs_;
+    int nextId_ = 1;
+
+    // Shared with the worker, under mutex_.
+    mutable std::mutex mutex_;
+    std::condition_variable idleNow_;
+    std::deque<std::shared_ptr<Job>> waiting_;
+    bool workerBusy_ = false; // the worker runs, and has not yet found the queue empty
+
+    std::chrono::steady_clock::time_point epoch_;
+    QTimer* tick_ = nullptr; // the running save's progress, while there is one
+    std::thread worker_;     // while there is work; joined by the next add or at the end
+};

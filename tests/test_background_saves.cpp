@@ -1,0 +1,488 @@
+// Saves drawn in the background while the window is used, for real on a
+// virtual display (and on Wayland), the dialogs driven as a user drives them:
+//   acting       while a 16384² poster of a deep drawing is saved, Enter, the
+//                bar and the wheel act and paint as they do with no save
+//                running; the file is the one a save with nothing else
+//                running writes, byte for byte
+//   cancel       the running save or a queued one, from the window of the
+//                saves: no file and no temporary file of it
+//   the queue    two saves, one after the other, both written
+//   failure      a folder not writable: a message that is not modal names
+//                the file and the reason; nothing written; the window goes on
+//   closing      while saves run: wait (the window stays open until the last
+//                has ended, then closes) or abandon (the running save and the
+//                queued one leave nothing)
+
+#include "app/save_progress_window.h"
+#include "app/save_queue.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <functional>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace test;
+
+namespace {
+
+// The poster: Koch's curve at depth 10 (a million segments) at the largest
+// size the dialog offers; it takes seconds on any machine. Under the
+// sanitizers, which make our drawing code many times slower, depth 8 takes
+// as long.
+constexpr int PosterKind = 1;
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int PosterDepth = 8;
+#else
+constexpr int PosterDepth = 10;
+#endif
+const QSize PosterSize(16384, 16384);
+
+// How much slower an action may be while a poster is saved than with none:
+// the worker's OpenGL (llvmpipe) takes every core it can have, and this runs
+// among other tests on a loaded machine. What it guards against is the
+// window frozen behind the save, seconds instead of milliseconds.
+constexpr double SlowerBy = 10.0;
+constexpr qint64 SlackMs = 1500;
+
+// Acts once on the first visible window of type T with the object name, as
+// soon as `ready` says so, from a timer: the dialogs run event loops of their
+// own inside the window's handlers.
+template <typename T>
+class WhenShown {
+public:
+    WhenShown(
+        QString name, std::function<void(T*)> act,
+        std::function<bool(T*)> ready = [](T*) { return true; })
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this, name, act, ready] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* widget = qobject_cast<T*>(window);
+                if (!widget || widget->objectName() != name || !widget->isVisible() ||
+                    !ready(widget))
+                    continue;
+                timer_.stop();
+                acted_ = true;
+                act(widget);
+                return;
+            }
+        });
+        timer_.start(5);
+    }
+    bool Acted() const { return acted_; }
+
+private:
+    QTimer timer_;
+    bool acted_ = false;
+};
+
+// Root writes into any folder: for its lifetime this thread, and the threads
+// it starts, do without the capabilities that let it.
+class WithoutOverride {
+public:
+    WithoutOverride()
+    {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[_LINUX_CAPABILITY_U32S_3];
+        std::copy(std::begin(saved_), std::end(saved_), std::begin(reduced));
+        reduced[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~WithoutOverride() { syscall(SYS_capset, &header_, saved_); }
+    WithoutOverride(const WithoutOverride&) = delete;
+    WithoutOverride& operator=(const WithoutOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3]{};
+};
+
+// The fractal at the depth, the bar at 0, the world window as at start.
+void Show(MainWindow& form, int kind, int depth)
+{
+    const QSignalBlocker still(form.angleBar());
+    form.angleBar()->setValue(0);
+    TDrawState& s = WindowState();
+    s.FractalKind = kind;
+    s.Depth = depth;
+    s.AngleOffset = 0.0;
+    s.WorldLeft = -2.0f;
+    s.WorldRight = 2.0f;
+    s.WorldTop = 2.0f;
+    UpdateViewScale(s);
+    form.paintNow();
+}
+
+// What makes Qt's event loop end the program, with 0: no window of it left
+// open (the tests run no such loop of their own).
+bool NoWindowLeftOpen()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::none_of(windows.begin(), windows.end(), [](const QWidget* w) {
+        return w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose);
+    });
+}
+
+// "Сохранить рисунок…" answered with the folder, the name and, for a PNG, a
+// size of one's own; returns once the save is queued.
+bool SaveThroughDialog(MainWindow& form, const QString& folder, const QString& name,
+                       QSize size = PosterSize)
+{
+    WhenShown<QFileDialog> dialog(QStringLiteral("SavePictureDialog"), [&](QFileDialog* d) {
+        d->setDirectory(folder);
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        edit->clear();
+        QTest::keyClicks(edit, name);
+        auto* sizes = d->findChild<QComboBox*>(QStringLiteral("PictureSize"));
+        if (sizes && size.isValid()) {
+            sizes->setCurrentIndex(sizes->count() - 1); // a size of one's own
+            d->findChild<QSpinBox*>(QStringLiteral("PictureWidth"))->setValue(size.width());
+            d->findChild<QSpinBox*>(QStringLiteral("PictureHeight"))->setValue(size.height());
+        }
+        static_cast<QDialog*>(d)->accept(); // as its Save button does
+    });
+    form.askToSavePicture();
+    return QTest::qWaitFor(
+        [&] { return dialog.Acted() && form.waitingPictureAction() == PictureAction::None; },
+        60000);
+}
+
+bool WaitUntilSaved(const MainWindow& form)
+{
+    return QTest::qWaitFor([&] { return form.saveQueue()->idle(); }, 240000);
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray Digest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// The running save's share done, as its row in the window of the saves shows it.
+int ShownProgress(const MainWindow& form)
+{
+    const auto* bar =
+        form.saveProgressWindow()->findChild<QProgressBar*>(QStringLiteral("SaveProgressBar"));
+    return bar ? bar->value() : -1;
+}
+
+QPushButton* CancelButton(const MainWindow& form, int row)
+{
+    QList<QPushButton*> buttons =
+        form.saveProgressWindow()->findChildren<QPushButton*>(QStringLiteral("CancelSave"));
+    std::sort(buttons.begin(), buttons.end(), [](const QPushButton* a, const QPushButton* b) {
+        return a->property("saveId").toInt() < b->property("saveId").toInt();
+    });
+    return row < buttons.size() ? buttons[row] : nullptr;
+}
+
+void Wheel(MainWindow& form, int delta)
+{
+    const QPointF at(150, 150);
+    QWheelEvent event(at, form.surface()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(form.surface(), &event);
+}
+
+// One user action, and the wait for the paint it brings. Milliseconds.
+using Action = std::function<void(MainWindow&)>;
+qint64 ActAndPaint(MainWindow& form, const Action& act)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int swaps = form.swapCount();
+    act(form);
+    if (!QTest::qWaitFor([&] { return form.swapCount() > swaps && !WindowState().Busy; }, 60000))
+        return -1;
+    return clock.elapsed();
+}
+
+// The same actions from the same start: the window's Koch curve at depth 4.
+struct Acted {
+    qint64 ms = 0;
+    TDrawState after{};
+};
+Acted Actions(MainWindow& form, const QString& which)
+{
+    Show(form, PosterKind, 4);
+    Action act;
+    if (which == QLatin1String("enter"))
+        act = [](MainWindow& f) { QTest::keyClick(f.angleBar(), Qt::Key_Return); };
+    else if (which == QLatin1String("bar"))
+        act = [](MainWindow& f) { QTest::keyClick(f.angleBar(), Qt::Key_Right); };
+    else
+        act = [](MainWindow& f) { Wheel(f, 120); };
+    Acted acted;
+    for (int i = 0; i < 4; ++i) {
+        const qint64 ms = ActAndPaint(form, act);
+        if (ms < 0)
+            return {.ms = -1};
+        acted.ms += ms;
+    }
+    acted.after = WindowState();
+    return acted;
+}
+
+} // namespace
+
+class BackgroundSavesTest : public QObject {
+    Q_OBJECT
+
+    QByteArray quietPoster_; // the digest of the poster saved with nothing else running
+
+private slots:
+    void initTestCase()
+    {
+        // Settings of this test's own; and no smoothing, whatever was kept.
+        ProgramSettings().setValue(QStringLiteral("view/smoothing"), false);
+    }
+
+    // ---- Acting while a poster is saved ----------------------------------------------
+
+    void windowActsDuringASave_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("the bar") << "bar";
+        QTest::newRow("the wheel") << "wheel";
+    }
+
+    // Each action acts and paints while the poster is being saved, no much
+    // slower than with no save running; and the poster is the one saved with
+    // nothing else running, though the drawing changed after its dialog.
+    void windowActsDuringASave()
+    {
+        QFETCH(QString, action);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        QTemporaryDir dir;
+        if (quietPoster_.isEmpty()) {
+            Show(*form, PosterKind, PosterDepth);
+            QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("quiet.png")));
+            QVERIFY(WaitUntilSaved(*form));
+            quietPoster_ = Digest(dir.filePath(QStringLiteral("quiet.png")));
+            QVERIFY(!quietPoster_.isEmpty());
+        }
+
+        const Acted quiet = Actions(*form, action);
+        QVERIFY(quiet.ms >= 0);
+
+        Show(*form, PosterKind, PosterDepth);
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("poster.png")));
+        QVERIFY(!form->saveQueue()->idle());
+        const Acted during = Actions(*form, action);
+        QVERIFY(during.ms >= 0);
+        // Still saving: the actions were done during the save, not after it.
+        QVERIFY2(!form->saveQueue()->idle(), "the poster was saved before the actions ended");
+        QVERIFY(SameStateForTest(quiet.after, during.after));
+        qInfo("%s: %lld ms with no save, %lld ms while the poster is saved", qPrintable(action),
+              quiet.ms, during.ms);
+        QVERIFY2(during.ms <=
+                     static_cast<qint64>(SlowerBy * static_cast<double>(quiet.ms)) + SlackMs,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(during.ms).arg(quiet.ms)));
+
+        QVERIFY(WaitUntilSaved(*form));
+        for (const QString& name : FilesIn(dir.path())) // no temporary file left
+            QVERIFY2(name == QLatin1String("poster.png") || name == QLatin1String("quiet.png"),
+                     qPrintable(name));
+        QCOMPARE(Digest(dir.filePath(QStringLiteral("poster.png"))), quietPoster_);
+    }
+
+    // ---- Cancel and the queue --------------------------------------------------------
+
+    void cancelLeavesNothing_data()
+    {
+        QTest::addColumn<int>("row"); // of the window of the saves: 0 running, 1 queued
+        QTest::newRow("the running save") << 0;
+        QTest::newRow("a queued save") << 1;
+    }
+
+    void cancelLeavesNothing()
+    {
+        QFETCH(int, row);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, PosterKind, PosterDepth);
+        QTemporaryDir dir;
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("first.png")));
+        QVERIFY(
+            SaveThroughDialog(*form, dir.path(), QStringLiteral("second.png"), QSize(1024, 1024)));
+        // Two saves: the window shows at once, the second queued.
+        QTRY_VERIFY(form->saveProgressWindow()->isVisible());
+        QTRY_COMPARE(form->saveProgressWindow()
+                         ->findChildren<QPushButton*>(QStringLiteral("CancelSave"))
+                         .size(),
+                     2);
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(ShownProgress(*form) > 0, 60000);
+        QVERIFY(ShownProgress(*form) < 1000);
+        QPushButton* cancel = CancelButton(*form, row);
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+
+        QVERIFY(WaitUntilSaved(*form));
+        const QStringList expected =
+            row == 0 ? QStringList{"second.png"} : QStringList{"first.png"};
+        QCOMPARE(FilesIn(dir.path()), expected);
+        QTRY_VERIFY(!form->saveProgressWindow()->isVisible());
+    }
+
+    // Both saves of the queue written, one after the other, each as asked.
+    void twoQueuedSavesBothComplete()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, PosterKind, 8);
+        QTemporaryDir dir;
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("a.png"), QSize(8192, 8192)));
+        Show(*form, 9, 12); // a dragon
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("b.png"), QSize(2000, 1600)));
+        const std::vector<SaveQueue::Entry> entries = form->saveQueue()->entries();
+        QCOMPARE(entries.size(), std::size_t{2});
+        QVERIFY(!entries[1].running);
+        QVERIFY(WaitUntilSaved(*form));
+        QCOMPARE(FilesIn(dir.path()), (QStringList{"a.png", "b.png"}));
+        QCOMPARE(QImageReader(dir.filePath(QStringLiteral("a.png"))).size(), QSize(8192, 8192));
+        QCOMPARE(QImageReader(dir.filePath(QStringLiteral("b.png"))).size(), QSize(2000, 1600));
+        QVERIFY(!QImage(dir.filePath(QStringLiteral("b.png"))).isNull());
+    }
+
+    // ---- Failure ---------------------------------------------------------------------
+
+    // A message names the file and the reason; it is not modal, and the
+    // window acts meanwhile; nothing is written.
+    void failingSaveReportsAndLeavesNothing()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, PosterKind, 6);
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        {
+            const WithoutOverride notRoot; // for the worker it starts too
+            QVERIFY(
+                SaveThroughDialog(*form, dir.path(), QStringLiteral("x.png"), QSize(2000, 1600)));
+            QVERIFY(WaitUntilSaved(*form));
+        }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = form->findChild<QMessageBox*>(QStringLiteral("PictureFailure"))) &&
+                    box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("Рисунок не сохранён."));
+        QVERIFY2(box->informativeText().contains(QDir(dir.path()).filePath("x.png")),
+                 qPrintable(box->informativeText()));
+        QVERIFY2(box->informativeText().contains(QStringLiteral("Permission denied")),
+                 qPrintable(box->informativeText()));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(FilesIn(dir.path()), QStringList());
+
+        const int depth = WindowState().Depth;
+        QTest::keyClick(form->angleBar(), Qt::Key_Return);
+        QCOMPARE(WindowState().Depth, depth + 1);
+        box->accept();
+    }
+
+    // ---- Closing while saves run -----------------------------------------------------
+
+    void closingDuringASave_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("wait") << "WaitForSaves";
+        QTest::newRow("abandon") << "AbandonSaves";
+    }
+
+    // Two posters, the second queued. Waiting, the window stays open and
+    // usable while they are saved and closes once the last has ended (the
+    // program's last window: it quits, with 0); abandoned, it closes at once
+    // and neither leaves a file or a temporary file.
+    void closingDuringASave()
+    {
+        QFETCH(QString, answer);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, PosterKind, PosterDepth);
+        QTemporaryDir dir;
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("one.png")));
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("two.png")));
+
+        QString question;
+        WhenShown<QMessageBox> asked(QStringLiteral("SavesRunning"), [&](QMessageBox* box) {
+            question = box->text();
+            auto* button = box->findChild<QPushButton*>(answer);
+            QVERIFY(button);
+            button->click();
+        });
+        form->close();
+        QVERIFY(asked.Acted());
+        QCOMPARE(question, QStringLiteral("Рисунок ещё сохраняется…"));
+
+        if (answer == QLatin1String("AbandonSaves")) {
+            QVERIFY(form->saveQueue()->idle());
+            QVERIFY(!form->isVisible());
+            QVERIFY(NoWindowLeftOpen());
+            QCOMPARE(FilesIn(dir.path()), QStringList());
+            QTest::qWait(300); // and nothing comes later
+            QCOMPARE(FilesIn(dir.path()), QStringList());
+        } else {
+            QVERIFY2(!form->saveQueue()->idle(), "the posters were saved before the answer");
+            QVERIFY(form->isVisible());
+            QVERIFY(form->saveProgressWindow()->isVisible());
+            QVERIFY(form->saveProgressWindow()
+                        ->findChild<QLabel*>(QStringLiteral("ClosingNote"))
+                        ->isVisible());
+            // Usable meanwhile.
+            const int depth = WindowState().Depth;
+            QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
+            QCOMPARE(WindowState().Depth, depth - 1);
+            QElapsedTimer clock;
+            clock.start();
+            while (!form->saveQueue()->idle() && clock.elapsed() < 240000) {
+                QVERIFY2(form->isVisible(), "closed while a poster was still being saved");
+                QVERIFY(!NoWindowLeftOpen());
+                QTest::qWait(10);
+            }
+            QTRY_VERIFY(!form->isVisible());
+            QVERIFY(NoWindowLeftOpen());
+            QCOMPARE(FilesIn(dir.path()), (QStringList{"one.png", "two.png"}));
+        }
+    }
+
+private:
+    static bool SameStateForTest(const TDrawState& a, const TDrawState& b)
+    {
+        return a.Depth == b.Depth && a.AngleOffset == b.AngleOffset && a.WorldLeft == b.WorldLeft &&
+               a.WorldRight == b.WorldRight && a.WorldTop == b.WorldTop;
+    }
+};
+
+QTEST_MAIN(BackgroundSavesTest)
+#include "test_background_saves.moc"
