@@ -441,9 +441,41 @@ private slots:
             QVERIFY(button);
             button->click();
         });
-        form->close();
+        // The close, and all that follows it, inside the application's own
+        // event loop, as in the program: its status is what the program
+        // would exit with.
+        bool usable = false;
+        bool progressShown = false;
+        bool closedEarly = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!form->isVisible() && !form->saveQueue()->idle())
+                closedEarly = true;
+            if (!usable && form->isVisible() && !form->saveQueue()->idle()) {
+                const int depth = WindowState().Depth;
+                QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
+                usable = WindowState().Depth == depth - 1;
+                QWidget* progress = form->saveProgressWindow();
+                progressShown =
+                    progress->isVisible() &&
+                    progress->findChild<QLabel*>(QStringLiteral("ClosingNote"))->isVisible();
+            }
+        });
+        QTimer::singleShot(0, form.get(), [&] {
+            form->close();
+            if (answer != QLatin1String("AbandonSaves"))
+                watch.start(10);
+        });
+        QTimer watchdog; // a status no ending of the program gives
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        watchdog.start(240000);
+        const int status = QApplication::exec();
+        watch.stop();
+        watchdog.stop();
         QVERIFY(asked.Acted());
         QCOMPARE(question, QStringLiteral("Рисунок ещё сохраняется…"));
+        QCOMPARE(status, 0);
 
         if (answer == QLatin1String("AbandonSaves")) {
             QVERIFY(form->saveQueue()->idle());
@@ -453,24 +485,11 @@ private slots:
             QTest::qWait(300); // and nothing comes later
             QCOMPARE(FilesIn(dir.path()), QStringList());
         } else {
-            QVERIFY2(!form->saveQueue()->idle(), "the posters were saved before the answer");
-            QVERIFY(form->isVisible());
-            QVERIFY(form->saveProgressWindow()->isVisible());
-            QVERIFY(form->saveProgressWindow()
-                        ->findChild<QLabel*>(QStringLiteral("ClosingNote"))
-                        ->isVisible());
-            // Usable meanwhile.
-            const int depth = WindowState().Depth;
-            QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
-            QCOMPARE(WindowState().Depth, depth - 1);
-            QElapsedTimer clock;
-            clock.start();
-            while (!form->saveQueue()->idle() && clock.elapsed() < 240000) {
-                QVERIFY2(form->isVisible(), "closed while a poster was still being saved");
-                QVERIFY(!NoWindowLeftOpen());
-                QTest::qWait(10);
-            }
-            QTRY_VERIFY(!form->isVisible());
+            QVERIFY2(usable, "the window did not act on Backspace while the posters were saved");
+            QVERIFY2(progressShown, "the saves' progress was not shown while they were awaited");
+            QVERIFY2(!closedEarly, "closed while a poster was still being saved");
+            QVERIFY(form->saveQueue()->idle());
+            QVERIFY(!form->isVisible());
             QVERIFY(NoWindowLeftOpen());
             QCOMPARE(FilesIn(dir.path()), (QStringList{"one.png", "two.png"}));
         }
