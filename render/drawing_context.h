@@ -21,6 +21,7 @@
 #include <utility>
 
 struct LSystem;
+class LSystemSummary;
 
 // What the drawing lets happen in between its calls: the viewer handles its
 // window's events, the exporter stops when asked to.
@@ -62,6 +63,15 @@ struct DrawingContext {
     int LSystemPanelWidth = 0;
     int LSystemPanelHeight = 0;
     MeasuredBounds Measured;
+    // What rewriting the selected system's symbols does, as the last drawing
+    // for a view worked it out (core/lsystem_summary.h): kept, with the
+    // system it is of, for the next paint at the same angle, which a pan or
+    // a zoom is; worked out afresh it would cost more than the drawing.
+    struct KeptSummary {
+        std::shared_ptr<const LSystem> System;
+        std::shared_ptr<const LSystemSummary> Summary;
+    };
+    KeptSummary ViewSummary;
 
     // Endless zoom (render/deep_zoom.h): off unless its owner turns it on.
     DeepZoom Deep;

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <memory>
 #include <vector>
 
 // clang-format off
@@ -64,6 +64,22 @@ constexpr double RadiusSlack = 1.0 + 1e-9;
 
 bool SameOffset(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
+// The summary of the system's rules at this angle, `cap` levels deep: the
+// context's kept one where it is of the same system, angle and cap, else
+// worked out (and kept, for the selected system).
+std::shared_ptr<const LSystemSummary> SummaryFor(const LSystem& system, double offset, int cap)
+{
+    DrawingContext& c = Drawing();
+    DrawingContext::KeptSummary& kept = c.ViewSummary;
+    if (kept.Summary && kept.System.get() == &system && kept.Summary->MaxLevel() == cap &&
+        SameOffset(kept.Summary->AngleOffset(), offset))
+        return kept.Summary;
+    auto made = std::make_shared<const LSystemSummary>(system, offset, cap);
+    if (c.SelectedSystem.get() == &system)
+        kept = {c.SelectedSystem, made};
+    return made;
+}
+
 template <typename Sink>
 class Turtle {
 public:
@@ -93,7 +109,7 @@ public:
                 progressTotal_ = static_cast<double>(CountCommands(system_, c.ProgressLevel));
         PumpMessages();
         cut_ = c.State.Depth < depthAtStart_;
-        summary_.emplace(system_, c.State.AngleOffset, cap_);
+        summary_ = SummaryFor(system_, c.State.AngleOffset, cap_);
         WalkInView(system_.Axiom, 0);
         sink_.Break();
     }
@@ -213,7 +229,7 @@ private:
         if (c.State.Depth < depthAtStart_)
             cut_ = true; // Escape
         if (!SameOffset(c.State.AngleOffset, summary_->AngleOffset()))
-            summary_.emplace(system_, c.State.AngleOffset, cap_);
+            summary_ = SummaryFor(system_, c.State.AngleOffset, cap_);
         if constexpr (Sink::NotesProgress)
             NoteProgress(level);
     }
@@ -356,7 +372,7 @@ private:
     int cap_ = 0;
     int depthAtStart_ = 0;
     bool cut_ = false;
-    std::optional<LSystemSummary> summary_;
+    std::shared_ptr<const LSystemSummary> summary_;
     std::vector<WalkPlace> path_; // by level, to the walk's place
     double progressTotal_ = 0.0;  // the calls the progress counts to
 };
@@ -476,8 +492,9 @@ TurtleBounds MeasureLSystemInView(const LSystem& system, const TurtleView& view,
 
 double LSystemReach(const LSystem& system, int maxLevel)
 {
-    const LSystemSummary summary(system, Drawing().State.AngleOffset, maxLevel);
-    const ExpansionSummary e = summary.OfCommands(system.Axiom, summary.MaxLevel(), false);
+    const auto summary =
+        SummaryFor(system, Drawing().State.AngleOffset, std::clamp(maxLevel, 0, MaxRewritings));
+    const ExpansionSummary e = summary->OfCommands(system.Axiom, summary->MaxLevel(), false);
     return e.Usable ? e.Radius * RadiusSlack : HUGE_VAL;
 }
 

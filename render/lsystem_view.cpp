@@ -111,6 +111,8 @@ void SelectLSystem(DrawingContext& c, std::shared_ptr<const LSystem> system)
     c.SelectedSystem = std::move(system);
     if (c.Measured.System != c.SelectedSystem)
         c.Measured = {};
+    if (c.ViewSummary.System != c.SelectedSystem)
+        c.ViewSummary = {};
 }
 
 const std::shared_ptr<const LSystem>& SelectedLSystem(const DrawingContext& c)

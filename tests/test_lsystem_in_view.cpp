@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <set>
 #include <string>
@@ -679,5 +680,42 @@ TEST_F(InViewTest, MeasuredAtAPixelTheBoxIsTheFullDrawings)
         EXPECT_NEAR(b.MaxX, full.MaxX, 2 * pixel);
         EXPECT_NEAR(b.MaxY, full.MaxY, 2 * pixel);
         EXPECT_GT(measured.Leaves, 0u);
+    }
+}
+
+// The selected system's summary is kept from one drawing for a view to the
+// next (a pan or a zoom draws it again at once); a drawing at another angle,
+// or of another system, draws as a drawing worked out afresh does.
+TEST_F(InViewTest, AKeptSummaryServesOnlyItsOwnSystemAtItsOwnAngle)
+{
+    const auto hilbert = std::make_shared<const LSystem>(System("Hilbert"));
+    const auto island = std::make_shared<const LSystem>(System("Koch-island"));
+    const TurtleView view = WholePlane();
+    struct Step {
+        const std::shared_ptr<const LSystem>* system;
+        double offset;
+        bool kept; // the summary of the drawing before serves this one
+    };
+    const Step steps[] = {{&hilbert, 0.0, false}, {&hilbert, 0.0, true},  {&hilbert, 7.0, false},
+                          {&island, 7.0, false},  {&hilbert, 7.0, false}, {&hilbert, 7.0, true}};
+    for (const Step& step : steps) {
+        const LSystem& system = **step.system;
+        SCOPED_TRACE(system.Name + " offset " + std::to_string(step.offset));
+        SelectLSystem(drawing, *step.system);
+        DrawState.AngleOffset = step.offset;
+        const LSystemSummary* before = drawing.ViewSummary.Summary.get();
+        const auto drawn = DrawInView(system, view, 4);
+        EXPECT_EQ(drawing.ViewSummary.Summary.get() == before, step.kept);
+        EXPECT_EQ(drawing.ViewSummary.System, *step.system);
+
+        const DrawingContext::KeptSummary kept = drawing.ViewSummary;
+        drawing.ViewSummary = {};
+        SelectLSystem(drawing, nullptr);
+        const auto afresh = DrawInView(system, view, 4);
+        EXPECT_EQ(drawing.ViewSummary.Summary, nullptr); // only the selected one is kept
+        ASSERT_EQ(drawn.size(), afresh.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            ASSERT_TRUE(SameSegment(drawn[i], afresh[i], 0.0f)) << "segment " << i;
+        drawing.ViewSummary = kept;
     }
 }
