@@ -16,6 +16,7 @@
 #include "app/save_progress_window.h"
 #include "app/save_queue.h"
 #include "window_fixture.h"
+#include "without_override.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,9 +37,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace test;
 
@@ -92,28 +90,6 @@ public:
 private:
     QTimer timer_;
     bool acted_ = false;
-};
-
-// Root writes into any folder: for its lifetime this thread, and the threads
-// it starts, do without the capabilities that let it.
-class WithoutOverride {
-public:
-    WithoutOverride()
-    {
-        syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct reduced[_LINUX_CAPABILITY_U32S_3];
-        std::copy(std::begin(saved_), std::end(saved_), std::begin(reduced));
-        reduced[0].effective &=
-            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        syscall(SYS_capset, &header_, reduced);
-    }
-    ~WithoutOverride() { syscall(SYS_capset, &header_, saved_); }
-    WithoutOverride(const WithoutOverride&) = delete;
-    WithoutOverride& operator=(const WithoutOverride&) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3]{};
 };
 
 // The fractal at the depth, the bar at 0, the world window as at start.

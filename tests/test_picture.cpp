@@ -22,6 +22,7 @@
 #include "render/lsystem_view.h"
 #include "render/paint.h"
 #include "window_fixture.h"
+#include "without_override.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -46,10 +47,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace test;
 
@@ -382,28 +380,6 @@ QByteArray Clipboard(const QString& target)
 }
 
 // ---- Failing on purpose ----------------------------------------------------------------------
-
-// Root writes into any folder: for its lifetime this thread does without the
-// capabilities that let it, so that a folder's permissions hold for it too.
-class WithoutOverride {
-public:
-    WithoutOverride()
-    {
-        syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct reduced[_LINUX_CAPABILITY_U32S_3];
-        std::copy(std::begin(saved_), std::end(saved_), std::begin(reduced));
-        reduced[0].effective &=
-            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        syscall(SYS_capset, &header_, reduced);
-    }
-    ~WithoutOverride() { syscall(SYS_capset, &header_, saved_); }
-    WithoutOverride(const WithoutOverride&) = delete;
-    WithoutOverride& operator=(const WithoutOverride&) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3]{};
-};
 
 // Files of this process may grow to `bytes` at most, as on a disk that is
 // full: a longer write fails.
