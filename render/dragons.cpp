@@ -48,21 +48,11 @@ void HeighwayFolds(int level)
 namespace {
 
 // The child step of a fold: the next level folded to `sign`, or the segment.
+// Its bound is that of the folds of either sign.
 void HeighwayStep(int level, int sign)
 {
-    DrawingContext& c = Drawing();
-    if (c.Deep.On) [[unlikely]] {
-        switch (DeepChildStep(c, HeighwayFolds, DrawUnitSegment, level + 1)) {
-        case DeepStep::Enter: HeighwayDragon(level + 1, sign); break;
-        case DeepStep::Leaf: DrawUnitSegment(); break;
-        case DeepStep::Skip: break;
-        }
-        return;
-    }
-    if (level < c.State.Depth)
-        HeighwayDragon(level + 1, sign);
-    else
-        DrawUnitSegment();
+    ChildStepBy<HeighwayFolds, DrawUnitSegment>(
+        level, [level, sign] { HeighwayDragon(level + 1, sign); }, [] { DrawUnitSegment(); });
 }
 
 } // namespace

@@ -17,28 +17,37 @@ inline double AngleOffset() { return Drawing().State.AngleOffset; }
 // caller (a constant plus AngleOffset) and handed to OpenGL as a single.
 inline void RotateZ(double degrees) { Gl().Rotatef(static_cast<float>(degrees), 0.0f, 0.0f, 1.0f); }
 
-// The common child step: below Depth, the generator's next level draws the
-// child; at Depth the leaf primitive does. Depth is read afresh every time, so
+// A child step: below Depth, `enter` draws the child (its next level); at
+// Depth `leaf` draws the leaf primitive. Depth is read afresh every time, so
 // a change made by a nested handler acts on the rest of the drawing.
 //
 // In endless zoom (render/deep_zoom.h) the child's place on the panel decides
-// instead: entered, drawn as the leaf, or left out.
-template <void (*Generator)(int), void (*Leaf)() = DrawUnitSegment>
-inline void ChildStep(int level)
+// instead: entered, drawn as the leaf, or left out. `Bound` and `BoundLeaf`
+// name the call whose bound that takes: the child's generator and its leaf.
+template <void (*Bound)(int), void (*BoundLeaf)(), typename Enter, typename Leaf>
+inline void ChildStepBy(int level, Enter enter, Leaf leaf)
 {
     DrawingContext& c = Drawing();
     if (c.Deep.On) [[unlikely]] {
-        switch (DeepChildStep(c, Generator, Leaf, level + 1)) {
-        case DeepStep::Enter: Generator(level + 1); break;
-        case DeepStep::Leaf: Leaf(); break;
+        switch (DeepChildStep(c, Bound, BoundLeaf, level + 1)) {
+        case DeepStep::Enter: enter(); break;
+        case DeepStep::Leaf: leaf(); break;
         case DeepStep::Skip: break;
         }
         return;
     }
     if (level < c.State.Depth)
-        Generator(level + 1);
+        enter();
     else
-        Leaf();
+        leaf();
+}
+
+// The common child step: the generator's next level, or the leaf.
+template <void (*Generator)(int), void (*Leaf)() = DrawUnitSegment>
+inline void ChildStep(int level)
+{
+    ChildStepBy<Generator, Leaf>(
+        level, [level] { Generator(level + 1); }, [] { Leaf(); });
 }
 
 // For the generators that draw at every level and test their own level on
