@@ -479,9 +479,9 @@ void MainWindow::setEndlessZoom(bool on)
     DeepZoom& deep = drawing_.Deep;
     if (deep.On == on)
         return;
+    // A drawing under way ends coarsely; the paint after it shows the change.
     if (deep.Drawing)
-        CutDeepDrawingShort(
-            drawing_); // the drawing under way ends; the next paint shows the change
+        CutDeepDrawingShort(drawing_);
     deep.On = on;
     deep.Deepest = 0;
     if (on) {
