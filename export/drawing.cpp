@@ -15,6 +15,8 @@
 #include <sstream>
 #include <utility>
 
+double LineReach(const ExportOptions& options) { return 2.0 + 4.0 * options.lineScale; }
+
 void SetUpDrawState(DrawingContext& c, const ExportOptions& options)
 {
     TDrawState& s = c.State;
@@ -37,12 +39,14 @@ void SetUpDrawState(DrawingContext& c, const ExportOptions& options)
     SelectLSystem(c, options.lsystem); // nullptr for one of the 21
     SetLSystemPanel(c, options.lsystemPanelWidth, options.lsystemPanelHeight);
     s.Depth = options.depth;
+    c.Deep.On = options.byPixel;
+    c.Deep.KeepsDepth = false; // a band's drawing sets these (png_export.cpp)
+    c.Deep.Part.reset();
     if (options.byPixel) {
         c.Deep.On = true;
         c.Deep.View = options.view;
         c.Deep.Detail = options.detail;
-        // What a line of the picture's width can reach beyond the panel.
-        c.Deep.MarginPixels = 2.0 + 4.0 * options.lineScale;
+        c.Deep.MarginPixels = LineReach(options);
     }
     s.AngleOffset = options.angle;
     if (options.fractal->IsDivisorRow())

@@ -22,6 +22,9 @@ struct TDrawState;
 // stop has been asked for (Ctrl-C).
 void SetUpDrawState(DrawingContext& context, const ExportOptions& options);
 
+// What a line of the picture's width can reach beyond its vertices, in pixels.
+double LineReach(const ExportOptions& options);
+
 // The viewer's OpenGL surface around a picture of the options' size, in its
 // pixels: the client area with its margins (`s`'s, in the picture's pixels),
 // but for the strip above the surface that holds the angle bar. Made the

@@ -34,4 +34,7 @@ struct ExportTuning {
     // A smooth picture drawn at twice its size and averaged down, as where
     // OpenGL offers no multisampling.
     bool supersample = false;
+    // Every call of the drawing entered for every band, those whose figure
+    // cannot reach it too: the picture the bands' own drawing is compared with.
+    bool enterEveryCall = false;
 };

@@ -277,6 +277,7 @@ private:
     // The framebuffer's rows, drawn from now on top-down where OpenGL can.
     void UseFramebuffer(int samples);
     void DrawTile(int band, int tile);
+    void DrawOnlyWhatReaches(int band, const PixelRect& tile);
     void ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowBytes);
     void StartWriting(OutputFile& out, const std::vector<Rgba8>& seen);
     void OnDrawn(std::uint64_t drawn);
@@ -330,6 +331,31 @@ void BandLoop::OnDrawn(std::uint64_t drawn)
                                                   static_cast<double>(primitives_)));
 }
 
+// The calls of the drawing whose figure lies wholly outside the tile are
+// not entered (render/deep_zoom.h), so that a band runs only the part of the
+// drawing that reaches it rather than all of it. At the user's depth the
+// calls that are entered are the same as without it, and so are the pixels.
+// The first band enters every call: the colours of the whole drawing pass
+// the tap there and choose the PNG's format before anything is written. A
+// projected tile's viewport is not the picture's: there too every call is
+// entered, and the band tap leaves out what misses the tile.
+void BandLoop::DrawOnlyWhatReaches(int band, const PixelRect& tile)
+{
+    DeepZoom& z = drawingContext_.Deep;
+    if (band == 0 || o_.tuning.enterEveryCall || layout_.surface == Surface::Projected)
+        return;
+    if (!z.On) {
+        if (o_.lsystem)
+            return; // an L-system at the user's depth is read whole
+        z.On = true;
+        z.KeepsDepth = true;
+        z.MarginPixels = LineReach(o_);
+    }
+    z.Part = DeepZoom::Box{static_cast<double>(tile.x), static_cast<double>(tile.y),
+                           static_cast<double>(tile.x + tile.width),
+                           static_cast<double>(tile.y + tile.height)};
+}
+
 void BandLoop::DrawTile(int band, int tile)
 {
     const int top = BandTop(band);
@@ -337,6 +363,7 @@ void BandLoop::DrawTile(int band, int tile)
     // The tile in the picture's pixels, origin at the bottom left as OpenGL counts.
     const PixelRect rect{TileLeft(tile), o_.height - top - rows, TileColumns(tile), rows};
     SetUpDrawState(drawingContext_, o_);
+    DrawOnlyWhatReaches(band, rect);
     switch (layout_.surface) {
     case Surface::Window:
         glEnable(GL_SCISSOR_TEST);

@@ -45,10 +45,18 @@ OnPanel Place(const DeepZoom& z, const PlaneTransform& t)
             StretchOf(p[0] * t.a, p[0] * t.b, p[2] * t.d, p[2] * t.e)};
 }
 
+// The part of the panel drawn now.
+DeepZoom::Box Drawn(const DeepZoom& z)
+{
+    return z.Part ? *z.Part : DeepZoom::Box{0.0, 0.0, z.Width, z.Height};
+}
+
 bool OffPanel(const DeepZoom& z, const OnPanel& at, double radius)
 {
     const double m = z.MarginPixels + radius;
-    return at.x + m < 0.0 || at.x - m > z.Width || at.y + m < 0.0 || at.y - m > z.Height;
+    const DeepZoom::Box part = Drawn(z);
+    return at.x + m < part.MinX || at.x - m > part.MaxX || at.y + m < part.MinY ||
+           at.y - m > part.MaxY;
 }
 
 const CallBound& BoundFor(DrawingContext& c, GeneratorFn generator, LeafFn leaf)
@@ -83,7 +91,7 @@ void Credit(DrawingContext& c, int level)
 // draws nothing.
 void CreditEntered(DrawingContext& c, int level)
 {
-    if (level < DeepProgressLevel)
+    if (level < DeepFollowedLevel(c))
         Credit(c, level);
 }
 
@@ -105,9 +113,9 @@ void StartDeepDrawing(DrawingContext& c, int width, int height, bool project)
     if (project) {
         z.ToPixels = {width / 2.0, width / 2.0, height / 2.0, height / 2.0};
     } else {
-        const double pixel = DeepPixel(z.View, s);
-        z.ToPixels = {1.0 / pixel, -z.View.Left() / pixel, 1.0 / pixel,
-                      -DeepBottom(z.View, s) / pixel};
+        const DeepView v = z.KeepsDepth ? DeepViewOf(s) : z.View;
+        const double pixel = DeepPixel(v, s);
+        z.ToPixels = {1.0 / pixel, -v.Left() / pixel, 1.0 / pixel, -DeepBottom(v, s) / pixel};
     }
     z.MaxLevel = MaxDrawableDepth(c, s.FractalKind, z.StackEntries);
     z.Deepest = 1;
@@ -115,8 +123,10 @@ void StartDeepDrawing(DrawingContext& c, int width, int height, bool project)
     z.CutShort = false;
     z.Drawing = true;
     z.ProgressCredit.fill(0.0);
-    const double followed = EstimatedCalls(c, s.FractalKind, DeepProgressLevel);
-    for (int level = 1; level <= DeepProgressLevel; ++level) {
+    const int followedLevel = DeepFollowedLevel(c);
+    const double followed = EstimatedCalls(c, s.FractalKind, followedLevel);
+    const int credited = std::min(followedLevel, static_cast<int>(z.ProgressCredit.size()) - 1);
+    for (int level = 1; level <= credited; ++level) {
         const double calls = EstimatedCalls(c, s.FractalKind, level);
         z.ProgressCredit[static_cast<std::size_t>(level)] =
             calls > 0.0 ? std::round(followed / calls) : 0.0;
@@ -124,6 +134,11 @@ void StartDeepDrawing(DrawingContext& c, int width, int height, bool project)
 }
 
 void EndDeepDrawing(DrawingContext& c) { c.Deep.Drawing = false; }
+
+int DeepFollowedLevel(const DrawingContext& c)
+{
+    return c.Deep.KeepsDepth ? c.State.Depth : DeepProgressLevel;
+}
 
 void CutDeepDrawingShort(DrawingContext& c) { c.Deep.CutShort = true; }
 
@@ -186,9 +201,10 @@ bool DeepViewInPlane(DrawingContext& c, double scale, double offsetX, double off
         !(stretch > 0.0))
         return false;
     const double m = z.MarginPixels;
+    const DeepZoom::Box part = Drawn(z);
     bool first = true;
-    for (const double px : {-m, z.Width + m})
-        for (const double py : {-m, z.Height + m}) {
+    for (const double px : {part.MinX - m, part.MaxX + m})
+        for (const double py : {part.MinY - m, part.MaxY + m}) {
             const double dx = px - vx, dy = py - vy;
             const double qx = (m11 * dx - m01 * dy) / det;
             const double qy = (m00 * dy - m10 * dx) / det;
@@ -223,6 +239,8 @@ DeepStep DeepChildStep(DrawingContext& c, GeneratorFn generator, LeafFn leaf, in
         Credit(c, childLevel);
         return DeepStep::Skip;
     }
+    if (z.KeepsDepth)
+        return childLevel <= c.State.Depth ? DeepStep::Enter : DeepStep::Leaf;
     if (childLevel > z.MaxLevel || z.CutShort || !(radius >= b.Threshold)) {
         Credit(c, childLevel);
         return DeepStep::Leaf;
@@ -244,6 +262,8 @@ bool DeepCallDraws(DrawingContext& c, GeneratorFn generator, int level)
     }
     if (!z.Drawing || !c.Target->CurrentTransform(t))
         return level <= c.State.Depth;
+    if (z.KeepsDepth && level > c.State.Depth)
+        return false;
     if (level > z.LastLevel) {
         CreditEntered(c, level);
         return false;
@@ -257,6 +277,8 @@ bool DeepCallDraws(DrawingContext& c, GeneratorFn generator, int level)
         CreditEntered(c, level);
         return false;
     }
+    if (z.KeepsDepth)
+        return true;
     const bool finer = level < z.MaxLevel && !z.CutShort && radius >= b.Threshold;
     z.LastLevel = finer ? INT_MAX : level;
     z.Deepest = std::max(z.Deepest, level);

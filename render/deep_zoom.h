@@ -21,6 +21,12 @@
 //
 // With the mode off none of this runs: a child step costs one more test of a
 // flag beside Depth's.
+//
+// A poster drawn in bands at the user's depth uses the same bounds the other
+// way round (KeepsDepth): every call is entered or drawn as the leaf at Depth,
+// exactly as with the mode off, and only a call whose figure lies wholly
+// outside the band drawn (Part) is left out, so each band runs the part of
+// the drawing that reaches it.
 #pragma once
 
 #include "core/deep_view.h"
@@ -28,6 +34,7 @@
 
 #include <array>
 #include <climits>
+#include <optional>
 #include <vector>
 
 using GeneratorFn = void (*)(int level);
@@ -57,6 +64,15 @@ struct DeepZoom {
     int Detail = 0;  // levels finer (+) or coarser (-) than a pixel
     int StackEntries = GuaranteedStackEntries; // what the target's stack holds
     double MarginPixels = 4.0;                 // about the panel, for the lines' width
+    // The depth stays the user's: only what lies off the part drawn is left
+    // out (a poster's bands), and the picture is what it is with the mode off.
+    bool KeepsDepth = false;
+    // The part of the panel drawn now (a poster's band), in the panel's pixels
+    // from its lower left, as ToPixels gives them; none: all of it.
+    struct Box {
+        double MinX = 0.0, MinY = 0.0, MaxX = 0.0, MaxY = 0.0;
+    };
+    std::optional<Box> Part;
 
     // ---- Set by PaintView for each drawing ----
     // The target's coordinates (what CurrentTransform gives) to the panel's
@@ -107,10 +123,11 @@ DeepStep DeepChildStep(DrawingContext& context, GeneratorFn generator, LeafFn le
 // its children do.
 bool DeepCallDraws(DrawingContext& context, GeneratorFn generator, int level);
 
-// The panel (with its margin) and the threshold carried back into a plane
-// that x -> scale x + offset, then the target's current matrix, put on the
-// panel: the box of that plane that holds what the panel shows (about its
-// corners, so conservative under a turn), and the threshold's length there.
+// The part of the panel drawn (with its margin) and the threshold carried
+// back into a plane that x -> scale x + offset, then the target's current
+// matrix, put on the panel: the box of that plane that holds what that part
+// shows (about its corners, so conservative under a turn), and the
+// threshold's length there.
 // `levelScale`: the factor a level of Enter or Backspace moves the threshold
 // by. False where the target keeps no matrix or the map is degenerate.
 struct DeepPlaneView {
@@ -128,3 +145,7 @@ double DeepThreshold(int detail, double maxScale);
 // a call of this level or above that is not entered counts as the calls of
 // this level below it.
 inline constexpr int DeepProgressLevel = 5;
+
+// The level a drawing in the mode follows for its progress: DeepProgressLevel,
+// or Depth where the mode keeps it.
+int DeepFollowedLevel(const DrawingContext& context);

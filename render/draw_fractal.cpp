@@ -63,7 +63,7 @@ void DrawFractal(DrawingContext& c)
     const int entryDepth = gl.ModelViewStackDepth();
     c.Running = c.State.FractalKind;
     c.State.Busy = true;
-    StartProgress(c, c.Deep.Drawing ? DeepProgressLevel : c.State.Depth);
+    StartProgress(c, c.Deep.Drawing ? DeepFollowedLevel(c) : c.State.Depth);
     try {
         DrawGenerator(c, gl, fractal);
     } catch (...) {

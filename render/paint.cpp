@@ -58,7 +58,9 @@ void PaintView(DrawingContext& c, const ViewPaint& view)
         // Endless zoom: the view in double precision, the drawing's depth
         // following it (render/deep_zoom.h).
         const DeepView& v = c.Deep.View;
-        if (view.project)
+        if (view.project && c.Deep.KeepsDepth) // the world window as with the mode off
+            gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
+        else if (view.project)
             gl.Ortho(v.Left(), v.Right(), DeepBottom(v, s), v.Top(), -1.0, 1.0);
         StartDeepDrawing(c, view.viewport.width, view.viewport.height, view.project);
         try {

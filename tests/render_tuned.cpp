@@ -12,6 +12,8 @@
 //   palette=seen     room in the palette for the first band's colours alone
 //   palette=N        a palette of at most N colours
 //   supersample      a smooth picture drawn at twice its size and averaged down
+//   calls=all        every call of the drawing entered for every band, those
+//                    that cannot reach it too
 
 #include "export/cli/render_command.h"
 
@@ -45,6 +47,8 @@ bool SetTuning(std::string_view setting, ExportTuning& tuning)
         tuning.paletteSlots = number;
     else if (name == "supersample" && eq == setting.npos)
         tuning.supersample = true;
+    else if (name == "calls" && value == "all")
+        tuning.enterEveryCall = true;
     else
         return false;
     return true;

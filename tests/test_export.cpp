@@ -1387,8 +1387,10 @@ private slots:
         QTemporaryDir dir;
         const QStringList common = args.split(' ');
 
-        const Run once = RunProgram(common + QStringList{"--out", "whole.png"}, dir.path(),
-                                    Environment({}), {QStringLiteral("band=1000000")});
+        // One band, every call of the drawing entered.
+        const Run once =
+            RunProgram(common + QStringList{"--out", "whole.png"}, dir.path(), Environment({}),
+                       {QStringLiteral("band=1000000"), QStringLiteral("calls=all")});
         QCOMPARE(once.exitCode, 0);
         const Run run = RunProgram(common + QStringList{"--out", "bands.png"}, dir.path(),
                                    Environment({}), settings.split(' '));
@@ -1416,6 +1418,68 @@ private slots:
                 b.width() * b.height()); // something is drawn
         QCOMPARE(b.dotsPerMeterX(), 3780);
         QCOMPARE(b.text(QStringLiteral("Software")), QStringLiteral("uzorgrad-render"));
+    }
+
+    // Each band leaves out the calls of the drawing that cannot reach it; the
+    // picture is the one drawn with every call entered for every band, in
+    // every layout: tiles across a band, Qt's framebuffers (rows top-down),
+    // projected tiles (which enter every call), the dragon by the pixel, and
+    // bent drawings whose calls' bounds turn with them.
+    void pngBandsLeaveOutOnlyWhatCannotReachThem_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("settings");
+        const auto row = [](const char* name, const char* args, const char* settings) {
+            QTest::newRow(name) << QString::fromLatin1(args) << QString::fromLatin1(settings);
+        };
+        row("star of David bent, tiles of 128",
+            "--kind star-of-david --depth 5 --angle 17 --size 600x450", "tile=128");
+        row("H-fractal bent, through Qt, 30",
+            "--kind h-fractal --depth 9 --angle -17 --size 500x420", "gl=qt band=30");
+        row("solar sign, projected tiles of 90",
+            "--kind solar2 --depth 5 --angle 17 --size 400x300", "tile=90 project");
+        row("kremlin zoomed, 23", "--kind kremlin --depth 5 --view -0.2,0.4,0.3 --size 640x480",
+            "band=23");
+        row("Koch 4 bent, smooth at twice the size, 19",
+            "--kind koch4 --depth 6 --angle 17 --size 600x600 --smooth", "band=19 supersample");
+        row("snowflake 2 bent, tiles of 64",
+            "--kind snowflake2 --depth 5 --angle 17 --size 500x500", "tile=64");
+        row("fern bent, 11", "--kind fern --depth 9 --angle -17 --size 450x600", "band=11");
+        row("dragon by the pixel, zoomed, 27",
+            "--kind dragon-in --depth pixel --view -0.31,-0.29,0.12 --size 500x400", "band=27");
+        row("L-system by the pixel, 31",
+            "--lsystem " UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l --name Hilbert "
+            "--depth pixel --size 400x400",
+            "band=31");
+    }
+
+    void pngBandsLeaveOutOnlyWhatCannotReachThem()
+    {
+        QFETCH(QString, args);
+        QFETCH(QString, settings);
+        QTemporaryDir dir;
+        const QStringList common = args.split(' ');
+        const Run every = RunProgram(common + QStringList{"--out", "every.png"}, dir.path(),
+                                     Environment({}), settings.split(' ') << "calls=all");
+        QCOMPARE(every.exitCode, 0);
+        const Run reaching = RunProgram(common + QStringList{"--out", "reaching.png"}, dir.path(),
+                                        Environment({}), settings.split(' '));
+        QCOMPARE(reaching.exitCode, 0);
+
+        const QImage a = QImage(dir.filePath("every.png")).convertToFormat(QImage::Format_ARGB32);
+        const QImage b =
+            QImage(dir.filePath("reaching.png")).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!a.isNull());
+        QCOMPARE(b.size(), a.size());
+        QPoint first;
+        const int differing = DifferingPixels(a, b, 0, 0, &first);
+        QVERIFY2(differing == 0,
+                 qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
+                                .arg(differing)
+                                .arg(first.x())
+                                .arg(first.y())));
+        const int drawn = b.width() * b.height() - CountColour(b, qRgb(242, 242, 242));
+        QVERIFY2(drawn > 1000, qPrintable(QStringLiteral("%1 pixels drawn").arg(drawn)));
     }
 
     // A file that cannot grow (as on a full disk) in the middle of the bands:
