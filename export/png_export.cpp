@@ -336,13 +336,11 @@ void BandLoop::OnDrawn(std::uint64_t drawn)
 // drawing that reaches it rather than all of it. At the user's depth the
 // calls that are entered are the same as without it, and so are the pixels.
 // The first band enters every call: the colours of the whole drawing pass
-// the tap there and choose the PNG's format before anything is written. A
-// projected tile's viewport is not the picture's: there too every call is
-// entered, and the band tap leaves out what misses the tile.
+// the tap there and choose the PNG's format before anything is written.
 void BandLoop::DrawOnlyWhatReaches(int band, const PixelRect& tile)
 {
     DeepZoom& z = drawingContext_.Deep;
-    if (band == 0 || o_.tuning.enterEveryCall || layout_.surface == Surface::Projected)
+    if (band == 0 || o_.tuning.enterEveryCall)
         return;
     if (!z.On) {
         if (o_.lsystem)
@@ -389,12 +387,15 @@ void BandLoop::DrawTile(int band, int tile)
             drawingContext_, drawing_,
             PictureView(o_, {layout_.x0 - rect.x, layout_.y0 - rect.y, o_.width, o_.height}, true));
         break;
-    case Surface::Projected:
+    case Surface::Projected: {
         tap_.SetBand({0, 0, rect.width, rect.height});
         tap_.Project(rect, o_.width, o_.height);
-        PaintPicture(drawingContext_, drawing_,
-                     PictureView(o_, {0, 0, rect.width, rect.height}, true));
+        ViewPaint view = PictureView(o_, {0, 0, rect.width, rect.height}, true);
+        view.pictureWidth = o_.width; // the tap's matrix: the whole picture's
+        view.pictureHeight = o_.height;
+        PaintPicture(drawingContext_, drawing_, view);
         break;
+    }
     }
     opengl_->Flush();
     drawnBefore_ = drawing_.Primitives();

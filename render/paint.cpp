@@ -62,7 +62,9 @@ void PaintView(DrawingContext& c, const ViewPaint& view)
             gl.Ortho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
         else if (view.project)
             gl.Ortho(v.Left(), v.Right(), DeepBottom(v, s), v.Top(), -1.0, 1.0);
-        StartDeepDrawing(c, view.viewport.width, view.viewport.height, view.project);
+        StartDeepDrawing(c, view.pictureWidth > 0 ? view.pictureWidth : view.viewport.width,
+                         view.pictureHeight > 0 ? view.pictureHeight : view.viewport.height,
+                         view.project);
         try {
             DrawFractal(c);
         } catch (...) {

@@ -24,6 +24,11 @@ struct ViewPaint {
     Rgba clear = BackgroundGrey; // the whole target is cleared to it first
     bool panel = true;           // the panel, filled and framed; without it the clear shows
     bool project = true;         // false: the fractal comes out in world coordinates
+    // Where the viewport is a tile of a larger picture, which the target's
+    // matrix maps whole onto the viewport's coordinates (a projected tile),
+    // the whole picture's size: endless zoom measures its calls in the
+    // picture's pixels. 0: the viewport's.
+    int pictureWidth = 0, pictureHeight = 0;
 };
 
 struct DrawingContext;

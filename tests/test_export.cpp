@@ -1330,6 +1330,28 @@ private slots:
         QVERIFY(lines > 500);
     }
 
+    // By the pixel, tiles projected each onto its own part of the world window
+    // (as beyond OpenGL's largest viewport) measure the calls in the whole
+    // picture's pixels: the picture has the detail of one drawn at once, not
+    // that of a picture the size of a tile.
+    void byPixelProjectedTilesKeepThePicturesDetail()
+    {
+        QTemporaryDir dir;
+        const QStringList args{"--kind", "koch1", "--depth", "pixel", "--size", "600x400"};
+        QCOMPARE(RunProgram(args + QStringList{"--out", "whole.png"}, dir.path()).exitCode, 0);
+        const Run run = RunProgram(args + QStringList{"--out", "tiled.png"}, dir.path(),
+                                   Environment({}), {"tile=150", "project"});
+        QCOMPARE(run.exitCode, 0);
+        const QImage whole =
+            QImage(dir.filePath("whole.png")).convertToFormat(QImage::Format_ARGB32);
+        const QImage tiles =
+            QImage(dir.filePath("tiled.png")).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(tiles.size(), whole.size());
+        const int differing = DifferingPixels(whole, tiles, 0, 0, nullptr);
+        QVERIFY2(differing <= 600 * 400 / 10000, qPrintable(QString::number(differing)));
+        QCOMPARE(UnexplainedPixels(whole, tiles, 0, 0), 0);
+    }
+
     // ---- PNG in bands ----------------------------------------------------------------------
 
     // A picture in bands is the picture drawn at once (one band as large as
@@ -1423,8 +1445,8 @@ private slots:
     // Each band leaves out the calls of the drawing that cannot reach it; the
     // picture is the one drawn with every call entered for every band, in
     // every layout: tiles across a band, Qt's framebuffers (rows top-down),
-    // projected tiles (which enter every call), the dragon by the pixel, and
-    // bent drawings whose calls' bounds turn with them.
+    // projected tiles, the dragon by the pixel, and bent drawings whose calls'
+    // bounds turn with them.
     void pngBandsLeaveOutOnlyWhatCannotReachThem_data()
     {
         QTest::addColumn<QString>("args");
