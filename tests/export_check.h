@@ -381,6 +381,29 @@ inline int DifferingPixels(const QImage& a, const QImage& b, int margin, int tol
     return count;
 }
 
+// The PNG files' pictures, read as ARGB32; empty where one cannot be read.
+inline std::pair<QImage, QImage> ReadPictures(const QString& a, const QString& b)
+{
+    return {QImage(a).convertToFormat(QImage::Format_ARGB32),
+            QImage(b).convertToFormat(QImage::Format_ARGB32)};
+}
+
+// What keeps two pictures from being the same, pixel for pixel: empty where
+// they are the same size and every pixel the same colour.
+inline QString PixelsApart(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return QStringLiteral("the pictures are not the same size (or one is not there)");
+    QPoint first;
+    const int differing = DifferingPixels(a, b, 0, 0, &first);
+    if (differing == 0)
+        return {};
+    return QStringLiteral("%1 pixels differ, the first at (%2, %3)")
+        .arg(differing)
+        .arg(first.x())
+        .arg(first.y());
+}
+
 // Whether the colour is within a pixel of (x, y) in the image.
 inline bool ColourAround(const QImage& image, int x, int y, QRgb colour, int tolerance)
 {

@@ -1425,17 +1425,9 @@ private slots:
         QCOMPARE(int(quint8(file[24])), bitDepth);
         QCOMPARE(int(quint8(file[25])), colourType);
 
-        const QImage a = QImage(dir.filePath("whole.png")).convertToFormat(QImage::Format_ARGB32);
-        const QImage b = QImage(dir.filePath("bands.png")).convertToFormat(QImage::Format_ARGB32);
-        QVERIFY(!a.isNull());
-        QCOMPARE(b.size(), a.size());
-        QPoint first;
-        const int differing = DifferingPixels(a, b, 0, 0, &first);
-        QVERIFY2(differing == 0,
-                 qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
-                                .arg(differing)
-                                .arg(first.x())
-                                .arg(first.y())));
+        const auto [a, b] = ReadPictures(dir.filePath("whole.png"), dir.filePath("bands.png"));
+        const QString apart = PixelsApart(a, b);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
         QVERIFY(CountColour(b, qRgb(242, 242, 242)) + CountColour(b, qRgba(0, 0, 0, 0)) <
                 b.width() * b.height()); // something is drawn
         QCOMPARE(b.dotsPerMeterX(), 3780);
@@ -1488,18 +1480,9 @@ private slots:
                                         Environment({}), settings.split(' '));
         QCOMPARE(reaching.exitCode, 0);
 
-        const QImage a = QImage(dir.filePath("every.png")).convertToFormat(QImage::Format_ARGB32);
-        const QImage b =
-            QImage(dir.filePath("reaching.png")).convertToFormat(QImage::Format_ARGB32);
-        QVERIFY(!a.isNull());
-        QCOMPARE(b.size(), a.size());
-        QPoint first;
-        const int differing = DifferingPixels(a, b, 0, 0, &first);
-        QVERIFY2(differing == 0,
-                 qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
-                                .arg(differing)
-                                .arg(first.x())
-                                .arg(first.y())));
+        const auto [a, b] = ReadPictures(dir.filePath("every.png"), dir.filePath("reaching.png"));
+        const QString apart = PixelsApart(a, b);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
         const int drawn = b.width() * b.height() - CountColour(b, qRgb(242, 242, 242));
         QVERIFY2(drawn > 1000, qPrintable(QStringLiteral("%1 pixels drawn").arg(drawn)));
     }
