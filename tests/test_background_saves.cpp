@@ -15,6 +15,7 @@
 
 #include "app/save_progress_window.h"
 #include "app/save_queue.h"
+#include "export/options.h"
 #include "window_fixture.h"
 #include "without_override.h"
 
@@ -43,9 +44,12 @@ using namespace test;
 namespace {
 
 // The poster: Koch's curve at depth 10 (a million segments) at the largest
-// size the dialog offers; it takes seconds on any machine. Under the
-// sanitizers, which make our drawing code many times slower, depth 8 takes
-// as long.
+// size the dialog offers. Under the sanitizers, which make our drawing code
+// many times slower, depth 8 takes as long. Each band draws only what reaches
+// it, so the poster takes well under a second on a fast machine; where a test
+// needs a save that outlasts dialogs, the progress window's half a second
+// and a click, it saves the largest picture there may be, whose rasterising
+// takes seconds on any machine.
 constexpr int PosterKind = 1;
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr int PosterDepth = 8;
@@ -53,6 +57,29 @@ constexpr int PosterDepth = 8;
 constexpr int PosterDepth = 10;
 #endif
 const QSize PosterSize(16384, 16384);
+const QSize LongPosterSize(MaxImageSide, MaxImageSide);
+
+// Qt 6.4's Wayland client can abort the program ("wl_proxy_unref: Assertion
+// `proxy->refcount > 0' failed") when a window is hidden while the
+// compositor's answer to its last frame is being handled on Qt's own thread:
+// both threads destroy the same callback. The tests here hide dialogs, boxes
+// and windows a moment after they have drawn, as no person does; on Wayland
+// they first let the compositor answer what was drawn (two of its frames,
+// with room to spare), so that what they test is the program, not that race.
+void LetFramesSettle()
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        QTest::qWait(100);
+}
+
+// Declared after the window, so that it is gone first: the frames settle
+// before the window is hidden and destroyed, however the test ends.
+struct FramesSettleFirst {
+    FramesSettleFirst() = default;
+    FramesSettleFirst(const FramesSettleFirst&) = delete;
+    FramesSettleFirst& operator=(const FramesSettleFirst&) = delete;
+    ~FramesSettleFirst() { LetFramesSettle(); }
+};
 
 // How much slower an action may be while a poster is saved than with none:
 // the worker's OpenGL (llvmpipe) takes every core it can have, and this runs
@@ -134,6 +161,7 @@ bool SaveThroughDialog(MainWindow& form, const QString& folder, const QString& n
             d->findChild<QSpinBox*>(QStringLiteral("PictureWidth"))->setValue(size.width());
             d->findChild<QSpinBox*>(QStringLiteral("PictureHeight"))->setValue(size.height());
         }
+        LetFramesSettle();
         static_cast<QDialog*>(d)->accept(); // as its Save button does
     });
     form.askToSavePicture();
@@ -259,6 +287,7 @@ private slots:
         QFETCH(QString, action);
         auto form = StartMainWindow();
         QVERIFY(form);
+        const FramesSettleFirst settle;
         QTemporaryDir dir;
         if (quietPoster_.isEmpty()) {
             Show(*form, PosterKind, PosterDepth);
@@ -306,9 +335,10 @@ private slots:
         QFETCH(int, row);
         auto form = StartMainWindow();
         QVERIFY(form);
+        const FramesSettleFirst settle;
         Show(*form, PosterKind, PosterDepth);
         QTemporaryDir dir;
-        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("first.png")));
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("first.png"), LongPosterSize));
         QVERIFY(
             SaveThroughDialog(*form, dir.path(), QStringLiteral("second.png"), QSize(1024, 1024)));
         // Two saves: the window shows at once, the second queued.
@@ -336,9 +366,10 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
+        const FramesSettleFirst settle;
         Show(*form, PosterKind, 8);
         QTemporaryDir dir;
-        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("a.png"), QSize(8192, 8192)));
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("a.png"), LongPosterSize));
         Show(*form, 9, 12); // a dragon
         QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("b.png"), QSize(2000, 1600)));
         const std::vector<SaveQueue::Entry> entries = form->saveQueue()->entries();
@@ -346,7 +377,7 @@ private slots:
         QVERIFY(!entries[1].running);
         QVERIFY(WaitUntilSaved(*form));
         QCOMPARE(FilesIn(dir.path()), (QStringList{"a.png", "b.png"}));
-        QCOMPARE(QImageReader(dir.filePath(QStringLiteral("a.png"))).size(), QSize(8192, 8192));
+        QCOMPARE(QImageReader(dir.filePath(QStringLiteral("a.png"))).size(), LongPosterSize);
         QCOMPARE(QImageReader(dir.filePath(QStringLiteral("b.png"))).size(), QSize(2000, 1600));
         QVERIFY(!QImage(dir.filePath(QStringLiteral("b.png"))).isNull());
     }
@@ -359,6 +390,7 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
+        const FramesSettleFirst settle;
         Show(*form, PosterKind, 6);
         QTemporaryDir dir;
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
@@ -384,6 +416,7 @@ private slots:
         const int depth = WindowState().Depth;
         QTest::keyClick(form->angleBar(), Qt::Key_Return);
         QCOMPARE(WindowState().Depth, depth + 1);
+        LetFramesSettle();
         box->accept();
     }
 
@@ -405,16 +438,18 @@ private slots:
         QFETCH(QString, answer);
         auto form = StartMainWindow();
         QVERIFY(form);
+        const FramesSettleFirst settle;
         Show(*form, PosterKind, PosterDepth);
         QTemporaryDir dir;
-        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("one.png")));
-        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("two.png")));
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("one.png"), LongPosterSize));
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("two.png"), LongPosterSize));
 
         QString question;
         WhenShown<QMessageBox> asked(QStringLiteral("SavesRunning"), [&](QMessageBox* box) {
             question = box->text();
             auto* button = box->findChild<QPushButton*>(answer);
             QVERIFY(button);
+            LetFramesSettle();
             button->click();
         });
         // The close, and all that follows it, inside the application's own
@@ -438,6 +473,7 @@ private slots:
             }
         });
         QTimer::singleShot(0, form.get(), [&] {
+            LetFramesSettle();
             form->close();
             if (answer != QLatin1String("AbandonSaves"))
                 watch.start(10);
