@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Uzorgrad with its tests and runs every one of them; then builds the
-# renderer, the window and the viewer's command line again with
+# renderer, the window, the viewer's command line and the exporter again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs their tests that
 # way, and the tests of the saves in the background once more with
 # ThreadSanitizer (a build of their own, $BUILD_DIR-threads). First it checks
@@ -21,9 +21,9 @@ echo "== Building and running every test"
 configure_and_build -DUZORGRAD_BUILD_TESTS=ON
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 
-echo "== The renderer, window and command-line tests again, with the sanitizers"
+echo "== The renderer, window, command-line and exporter tests again, with the sanitizers"
 BUILD_DIR=$BUILD_DIR-sanitize configure_and_build -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_SANITIZE=ON
-ctest --test-dir "$BUILD_DIR-sanitize" --output-on-failure --parallel "$(nproc)" -L 'renderer|window|command-line'
+ctest --test-dir "$BUILD_DIR-sanitize" --output-on-failure --parallel "$(nproc)" -L 'renderer|window|command-line|export'
 
 echo "== The background saves' tests again, with ThreadSanitizer: a race fails them"
 # A build of its own, of the test program alone (its libraries with it).

@@ -56,6 +56,15 @@ struct PngWriter::State {
     std::size_t paletteSlots = 0; // the palette chunk's entries
 
     explicit State(OutputFile& file) : out(file) {}
+    // Whether or not the writer was ever whole: a header that could not be
+    // written leaves the constructor by an exception.
+    ~State()
+    {
+        if (png)
+            png_destroy_write_struct(&png, info ? &info : nullptr);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
     static void OnError(png_structp png, png_const_charp message)
     {
@@ -116,40 +125,36 @@ struct PngWriter::State {
 
 namespace {
 
+// What the header holds, made before libpng is called: a long jump out of
+// WriteHeader must leave nothing behind to destroy.
 struct Header {
-    int width;
-    int height;
-    const PngFormat* format;
-    const std::vector<PngWriter::Text>* texts;
+    int width = 0;
+    int height = 0;
+    const PngFormat* format = nullptr;
+    std::vector<png_color> entries; // the palette's, every slot
+    std::vector<png_byte> alphas;
+    std::vector<png_text> texts; // pointing into the writer's texts
 };
 
-void WriteHeader(png_structp png, png_infop info, void* argument)
+Header MakeHeader(int width, int height, const PngFormat& format,
+                  const std::vector<PngWriter::Text>& texts)
 {
-    const Header& h = *static_cast<const Header*>(argument);
-    const PngFormat& format = *h.format;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(h.width), static_cast<png_uint_32>(h.height),
-                 format.bitDepth, PngColourTypeOf(format.type), PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    Header h;
+    h.width = width;
+    h.height = height;
+    h.format = &format;
     if (format.type == PngColourType::Palette) {
         // Every slot, the colours known now first; the rest are put in place
         // when the last row is written.
-        std::vector<png_color> entries;
-        std::vector<png_byte> alphas;
         for (int i = 0; i < format.paletteSlots; ++i) {
             const Rgba8 c = i < static_cast<int>(format.palette.size())
                                 ? format.palette[static_cast<std::size_t>(i)]
                                 : Rgba8{0, 0, 0, 255};
-            entries.push_back({c.r, c.g, c.b});
-            alphas.push_back(c.a);
+            h.entries.push_back({c.r, c.g, c.b});
+            h.alphas.push_back(c.a);
         }
-        png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
-        if (format.paletteAlpha)
-            png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
     }
-    png_set_pHYs(png, info, DotsPerMeterAt96Dpi, DotsPerMeterAt96Dpi, PNG_RESOLUTION_METER);
-
-    std::vector<png_text> texts;
-    for (const PngWriter::Text& t : *h.texts) {
+    for (const PngWriter::Text& t : texts) {
         png_text text{};
         text.key = const_cast<char*>(t.key.c_str());
         text.text = const_cast<char*>(t.value.c_str());
@@ -160,9 +165,25 @@ void WriteHeader(png_structp png, png_infop info, void* argument)
             text.compression = PNG_ITXT_COMPRESSION_NONE;
             text.itxt_length = t.value.size();
         }
-        texts.push_back(text);
+        h.texts.push_back(text);
     }
-    png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
+    return h;
+}
+
+void WriteHeader(png_structp png, png_infop info, void* argument)
+{
+    Header& h = *static_cast<Header*>(argument);
+    const PngFormat& format = *h.format;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(h.width), static_cast<png_uint_32>(h.height),
+                 format.bitDepth, PngColourTypeOf(format.type), PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (format.type == PngColourType::Palette) {
+        png_set_PLTE(png, info, h.entries.data(), static_cast<int>(h.entries.size()));
+        if (format.paletteAlpha)
+            png_set_tRNS(png, info, h.alphas.data(), static_cast<int>(h.alphas.size()), nullptr);
+    }
+    png_set_pHYs(png, info, DotsPerMeterAt96Dpi, DotsPerMeterAt96Dpi, PNG_RESOLUTION_METER);
+    png_set_text(png, info, h.texts.data(), static_cast<int>(h.texts.size()));
 
     // Filters pay for themselves on photographs, not on flat colours with
     // lines: rows go in as they are, which also keeps compression fast.
@@ -194,15 +215,11 @@ PngWriter::PngWriter(OutputFile& out, int width, int height, const PngFormat& fo
     // libpng's own limit on a side (a million pixels) is not ours to keep.
     png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_write_fn(s.png, &s, State::OnWrite, State::OnFlush);
-    Header header{width, height, &format, &texts};
+    Header header = MakeHeader(width, height, format, texts);
     s.Run(WriteHeader, &header);
 }
 
-PngWriter::~PngWriter()
-{
-    if (state_->png)
-        png_destroy_write_struct(&state_->png, state_->info ? &state_->info : nullptr);
-}
+PngWriter::~PngWriter() = default; // the state destroys libpng's structures
 
 void PngWriter::WriteRows(const std::uint8_t* rows, int count, std::size_t stride)
 {
