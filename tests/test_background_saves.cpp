@@ -49,7 +49,7 @@ namespace {
 // it, so the poster takes well under a second on a fast machine; where a test
 // needs a save that outlasts dialogs, the progress window's half a second
 // and a click, it saves the largest picture there may be, whose rasterising
-// takes seconds on any machine.
+// takes seconds on any machine (under the sanitizers, the poster does).
 constexpr int PosterKind = 1;
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr int PosterDepth = 8;
@@ -57,7 +57,13 @@ constexpr int PosterDepth = 8;
 constexpr int PosterDepth = 10;
 #endif
 const QSize PosterSize(16384, 16384);
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// Our packing of every pixel read back is instrumented there: the poster
+// itself takes seconds.
+const QSize LongPosterSize = PosterSize;
+#else
 const QSize LongPosterSize(MaxImageSide, MaxImageSide);
+#endif
 
 // Qt 6.4's Wayland client can abort the program ("wl_proxy_unref: Assertion
 // `proxy->refcount > 0' failed") when a window is hidden while the
