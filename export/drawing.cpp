@@ -43,7 +43,6 @@ void SetUpDrawState(DrawingContext& c, const ExportOptions& options)
     c.Deep.KeepsDepth = false; // a band's drawing sets these (png_export.cpp)
     c.Deep.Part.reset();
     if (options.byPixel) {
-        c.Deep.On = true;
         c.Deep.View = options.view;
         c.Deep.Detail = options.detail;
         c.Deep.MarginPixels = LineReach(options);

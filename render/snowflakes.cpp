@@ -122,7 +122,8 @@ void StarOfDavid(int level)
     DrawTriangleOutline();
     RotateZ(60.0 + AngleOffset());
     DrawTriangleOutline();
-    if (level < Depth() || Drawing().Deep.On) { // in endless zoom the points decide
+    const DeepZoom& deep = Drawing().Deep;
+    if (level < Depth() || (deep.On && !deep.KeepsDepth)) { // in endless zoom the points decide
         for (int point = 0; point < 6; ++point) {
             gl.PushMatrix();
             gl.Translatef(0.0f, 0.33333334f, 0.0f);
