@@ -11,7 +11,6 @@
 # build-bench/ and build-bench-COMMIT/ (or under $UZORGRAD_BENCH_BUILD_DIR).
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
-BENCH_BUILD_DIR=${UZORGRAD_BENCH_BUILD_DIR:-$ROOT/build-bench}
 
 runs=3
 before=1e2da99
@@ -32,13 +31,7 @@ while [ $# -gt 0 ]; do
 done
 
 require_packages "${BUILD_PACKAGES[@]}" xvfb libx11-dev
-build() { # source-dir build-dir targets...
-    local source=$1 dir=$2
-    shift 2
-    cmake -S "$source" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DUZORGRAD_BUILD_BENCH=ON >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)" --target "$@" >&2
-}
-build "$ROOT" "$BENCH_BUILD_DIR" uzorgrad-render uzorgrad_png_compare
+build_bench "$ROOT" "$BENCH_BUILD_DIR" uzorgrad-render uzorgrad_png_compare
 now=$BENCH_BUILD_DIR/export/cli/uzorgrad-render
 compare=$BENCH_BUILD_DIR/bench/uzorgrad_png_compare
 
@@ -48,7 +41,7 @@ if [ ! -d "$before_source" ]; then
     mkdir -p "$before_source"
     git -C "$ROOT" archive "$before" | tar -x -C "$before_source"
 fi
-build "$before_source" "$before_dir" uzorgrad-render
+build_bench "$before_source" "$before_dir" uzorgrad-render
 # Earlier builds put the program in export/, before its command line had a folder of its own.
 then_=$before_dir/export/cli/uzorgrad-render
 [ -x "$then_" ] || then_=$before_dir/export/uzorgrad-render

@@ -9,13 +9,10 @@
 # source tree.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
-BENCH_BUILD_DIR=${UZORGRAD_BENCH_BUILD_DIR:-$ROOT/build-bench}
 
 require_packages "${BUILD_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" "${WAYLAND_PACKAGES[@]}" \
     libx11-dev valgrind
-cmake -S "$ROOT" -B "$BENCH_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DUZORGRAD_BUILD_BENCH=ON >/dev/null
-cmake --build "$BENCH_BUILD_DIR" --parallel "$(nproc)" --target uzorgrad_bench >&2
+build_bench "$ROOT" "$BENCH_BUILD_DIR" uzorgrad_bench
 
 runtime_dir=$(mktemp -d)
 trap 'rm -rf "$runtime_dir"' EXIT

@@ -50,3 +50,16 @@ configure_and_build() {
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 }
+
+# The benchmarks' Release build, in $UZORGRAD_BENCH_BUILD_DIR (by default
+# build-bench/ in the source tree).
+BENCH_BUILD_DIR=${UZORGRAD_BENCH_BUILD_DIR:-$ROOT/build-bench}
+
+# build_bench SOURCE-DIR BUILD-DIR TARGET...: those targets of that source
+# tree, built for the benchmarks (Release); cmake's build output on stderr.
+build_bench() {
+    local source=$1 dir=$2
+    shift 2
+    cmake -S "$source" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DUZORGRAD_BUILD_BENCH=ON >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)" --target "$@" >&2
+}

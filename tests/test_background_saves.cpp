@@ -16,6 +16,7 @@
 #include "app/save_progress_window.h"
 #include "app/save_queue.h"
 #include "export/options.h"
+#include "when_shown.h"
 #include "window_fixture.h"
 #include "without_override.h"
 
@@ -93,37 +94,6 @@ struct FramesSettleFirst {
 // window frozen behind the save, seconds instead of milliseconds.
 constexpr double SlowerBy = 10.0;
 constexpr qint64 SlackMs = 1500;
-
-// Acts once on the first visible window of type T with the object name, as
-// soon as `ready` says so, from a timer: the dialogs run event loops of their
-// own inside the window's handlers.
-template <typename T>
-class WhenShown {
-public:
-    WhenShown(
-        QString name, std::function<void(T*)> act,
-        std::function<bool(T*)> ready = [](T*) { return true; })
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, name, act, ready] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                auto* widget = qobject_cast<T*>(window);
-                if (!widget || widget->objectName() != name || !widget->isVisible() ||
-                    !ready(widget))
-                    continue;
-                timer_.stop();
-                acted_ = true;
-                act(widget);
-                return;
-            }
-        });
-        timer_.start(5);
-    }
-    bool Acted() const { return acted_; }
-
-private:
-    QTimer timer_;
-    bool acted_ = false;
-};
 
 // The fractal at the depth, the bar at 0, the world window as at start.
 void Show(MainWindow& form, int kind, int depth)

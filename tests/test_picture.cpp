@@ -21,6 +21,7 @@
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/paint.h"
+#include "when_shown.h"
 #include "window_fixture.h"
 #include "without_override.h"
 
@@ -58,48 +59,7 @@ const QString PngFilter = QStringLiteral("PNG (*.png)");
 
 // ---- Driving the dialogs ------------------------------------------------------------
 
-// Acts once on the first visible window of type T with the object name, as
-// soon as `ready` says so, from a timer: the dialogs run event loops of their
-// own inside the window's handlers.
 using Clock = std::chrono::steady_clock;
-
-template <typename T>
-class WhenShown {
-public:
-    WhenShown(
-        QString name, std::function<void(T*)> act,
-        std::function<bool(T*)> ready = [](T*) { return true; })
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, name, act, ready] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                auto* widget = qobject_cast<T*>(window);
-                if (!widget || widget->objectName() != name || !widget->isVisible())
-                    continue;
-                if (!seen_) {
-                    seen_ = true;
-                    seenAt_ = Clock::now();
-                }
-                if (!ready(widget))
-                    return;
-                timer_.stop();
-                acted_ = true;
-                act(widget);
-                return;
-            }
-        });
-        timer_.start(5);
-    }
-
-    bool Seen() const { return seen_; }
-    bool Acted() const { return acted_; }
-    Clock::time_point SeenAt() const { return seenAt_; }
-
-private:
-    QTimer timer_;
-    bool seen_ = false;
-    bool acted_ = false;
-    Clock::time_point seenAt_;
-};
 
 // What to answer the save dialog.
 struct Answer {
