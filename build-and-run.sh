@@ -13,6 +13,4 @@ fi
 
 require_packages "${BUILD_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}"
 configure_and_build
-shot=$BUILD_DIR/uzorgrad-screenshot.png
-"$ROOT/scripts/with-virtual-display.sh" "$ROOT/scripts/screenshot.sh" "$BUILD_DIR/app/uzorgrad" "$shot"
-echo "No display here: ran Uzorgrad on a virtual one and saved a screenshot of its window to $shot"
+screenshot_without_display "$BUILD_DIR/app/uzorgrad" "$BUILD_DIR/uzorgrad-screenshot.png"

@@ -51,6 +51,16 @@ configure_and_build() {
     cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 }
 
+# screenshot_without_display VIEWER OUTPUT.png: what ./build-and-run.sh does
+# where there is no display: the viewer on a virtual X display, a screenshot
+# of its window with the Koch curve, and where it went. The README's first
+# command runs this, and tests/readme_run_test.sh runs it against the built
+# viewer, so that a newcomer's first command keeps working.
+screenshot_without_display() {
+    "$ROOT/scripts/with-virtual-display.sh" "$ROOT/scripts/screenshot.sh" "$1" "$2" || return
+    echo "No display here: ran Uzorgrad on a virtual one and saved a screenshot of its window to $2"
+}
+
 # The benchmarks' Release build, in $UZORGRAD_BENCH_BUILD_DIR (by default
 # build-bench/ in the source tree).
 BENCH_BUILD_DIR=${UZORGRAD_BENCH_BUILD_DIR:-$ROOT/build-bench}

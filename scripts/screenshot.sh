@@ -6,15 +6,15 @@ set -euo pipefail
 viewer=$1
 output=$2
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+source "$(dirname "$0")/viewer_window.sh"
 
 "$viewer" &
 viewer_pid=$!
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^(Узорград|Uzorgrad)$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "the viewer's window did not appear" >&2; kill "$viewer_pid"; exit 1; }
+window=$(viewer_window "$viewer_pid") || {
+    echo "the viewer's window did not appear" >&2
+    kill "$viewer_pid" 2>/dev/null || true
+    exit 1
+}
 sleep 0.5
 # Backspace at depth 1 repaints: the Koch curve, whatever the window system painted before.
 xdotool windowfocus --sync "$window"

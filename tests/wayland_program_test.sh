@@ -19,6 +19,7 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+source "$(dirname "$0")/../scripts/viewer_window.sh"
 fail() {
     echo "FAIL: $*" >&2
     [ -s "$scratch/stderr" ] && sed 's/^/  viewer: /' "$scratch/stderr" >&2
@@ -84,14 +85,7 @@ echo "Wayland: panel $panel_seen pixels, curve $depth1 then $depth2 blue pixels,
 DISPLAY=$x_display __EGL_VENDOR_LIBRARY_FILENAMES=$scratch/no-vendor.json "$viewer" \
     2>"$scratch/stderr" &
 viewer_pid=$!
-# (A search may meet a window that is gone by the time it asks for its name.)
-window=""
-for _ in $(seq 100); do
-    window=$(DISPLAY=$x_display xdotool search --name '^Узорград$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || fail "fallback: no window on the X display"
+window=$(DISPLAY=$x_display viewer_window "$viewer_pid") || fail "fallback: no window on the X display"
 grep -q "starting again through XWayland" "$scratch/stderr" ||
     fail "fallback: the viewer did not say why it turned to XWayland"
 panel_seen=$(await_count "$window" "$panel" "$panel_pixels")

@@ -16,12 +16,13 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../scripts/viewer_window.sh"
 
-# The first window of the viewer whose name matches, waited for.
+# The first shown window of the viewer whose name matches, waited for.
 find_window() {
     local w
     for _ in $(seq 100); do
-        w=$(xdotool search --all --pid "$viewer_pid" --name "$1" 2>/dev/null | head -n 1) || true
+        w=$(xdotool search --all --onlyvisible --pid "$viewer_pid" --name "$1" 2>/dev/null | head -n 1) || true
         [ -n "$w" ] && { echo "$w"; return 0; }
         sleep 0.1
     done
@@ -58,7 +59,7 @@ png_pixels() {
 
 "$viewer" &
 viewer_pid=$!
-main=$(find_window '^Узорград$') || fail "the main window did not appear"
+main=$(viewer_window "$viewer_pid") || fail "the main window did not appear"
 sleep 0.5
 
 read_icon "$main" >"$scratch/main"
