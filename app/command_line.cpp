@@ -89,6 +89,17 @@ ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv)
             ++i;
         }
     }
+    // A link stands alone; it is read here, before any window.
+    const auto isLink = [](const std::string& a) { return LooksLikeLink(a); };
+    if (const auto first = std::ranges::find_if(line.arguments, isLink);
+        first != line.arguments.end()) {
+        if (line.arguments.size() > 1)
+            return Refused("a link opens alone, without FILE.l, NAME or a second link "
+                           "(--help lists the options)");
+        line.link = ReadLink(*first);
+        line.arguments.clear();
+        return line;
+    }
     // A file of L-systems and the name of one of its systems, no more.
     if (line.arguments.size() > 2)
         return Refused("unexpected argument " + Quoted(line.arguments[2]) +
@@ -98,13 +109,15 @@ ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv)
 
 std::string ViewerUsage()
 {
-    return "Usage: uzorgrad [--lang ru|en] [QT-OPTION]... [FILE.l [NAME]]\n"
+    return "Usage: uzorgrad [--lang ru|en] [QT-OPTION]... [FILE.l [NAME] | LINK]\n"
            "       uzorgrad --help | --version\n"
            "\n"
            "Opens the window of Uzorgrad (Узорград), the viewer of 21 recursive line\n"
            "fractals: Koch curves, trees, snowflakes, Sierpinski's napkin, dragons, a fern,\n"
            "a spiral and solar signs. With a file of L-systems, it shows the system NAME\n"
-           "of the file (its first system without a name) and watches the file.\n"
+           "of the file (its first system without a name) and watches the file. With a\n"
+           "link (uzorgrad:1?…), it opens the very picture the link was made of; a link\n"
+           "clicked on the desktop opens the same way.\n"
            "\n"
            "  --lang ru|en   the window in Russian or in English; without it, Russian\n"
            "                 where the first language of LANGUAGE (or of LC_ALL,\n"

@@ -2,10 +2,13 @@
 // --version and a mistyped option are answered without any display or
 // window. Qt's own options (-platform, -display, -style, ...) are left for
 // QApplication to take. Beside them: --lang, the language of the window, and
-// a file of L-systems and the name of the system to show, all optional.
+// a file of L-systems and the name of the system to show, or a link
+// (uzorgrad:…, export/share_link.h) that reopens a picture; all optional.
 #pragma once
 
 #include "language.h"
+
+#include "export/share_link.h"
 
 #include <cstdio>
 #include <optional>
@@ -20,6 +23,10 @@ struct ViewerCommandLine {
     std::vector<std::string> arguments; // the arguments that are no options, in order:
                                         // FILE.l and NAME, at most
     std::optional<UiLanguage> language; // --lang; without it, the locale's (language.h)
+    // An argument that begins with uzorgrad: (as the desktop passes a link
+    // clicked elsewhere), read: its picture, or why it has none. A bad link
+    // does not stop the program: the window starts as usual and says why.
+    std::optional<LinkReading> link;
 };
 
 // argv[0] is the program; the rest are read in order, "--" ending the options.

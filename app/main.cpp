@@ -63,6 +63,9 @@ int main(int argc, char* argv[])
         return ExitRefused;
     case ViewerCommandLine::Action::Run: break;
     }
+    // A bad link stops nothing: the window starts as usual.
+    if (line.link && !line.link->picture)
+        std::fprintf(stderr, "uzorgrad: %s\n", line.link->message.c_str());
 
     // Floating-point exceptions stay masked, as the platform starts them: an
     // empty view divides by zero into an infinity or a NaN, never a trap.

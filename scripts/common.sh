@@ -28,7 +28,7 @@ require_packages() {
 # own translations (qt6-translations-l10n) put its dialogs in the window's language.
 BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
                 libxcb1-dev libgl-dev libegl-dev libgl1-mesa-dri libpng-dev
-                libgif-dev libwebp-dev pkg-config)
+                libgif-dev libwebp-dev zlib1g-dev pkg-config)
 VIRTUAL_DISPLAY_PACKAGES=(xvfb xdotool imagemagick)
 # The window tests on Wayland: a weston compositor (on a virtual X display),
 # Qt's Wayland platform and Mesa's EGL for Wayland clients.

@@ -13,7 +13,8 @@
 #       the same runs, but the tree is left as it is: what the test command
 #       does. A crash is shown and the exit status is 1.
 #
-# The targets: lsystem_file, lsystem_drawing, export_options (all by default).
+# The targets: lsystem_file, lsystem_drawing, export_options, share_link (all
+# by default).
 # Logs and crashes go to the build directory ($UZORGRAD_FUZZ_BUILD_DIR, by
 # default the ordinary build's with -fuzz after it).
 set -euo pipefail
@@ -31,7 +32,7 @@ fi
 seconds=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(lsystem_file lsystem_drawing export_options)
+[ ${#targets[@]} -gt 0 ] || targets=(lsystem_file lsystem_drawing export_options share_link)
 
 require_packages "${FUZZ_PACKAGES[@]}"
 FUZZ_DIR=${UZORGRAD_FUZZ_BUILD_DIR:-$BUILD_DIR-fuzz}
@@ -40,7 +41,13 @@ cmake -S "$ROOT" -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$FUZZ_DIR" --parallel "$(nproc)" \
     --target "${targets[@]/#/fuzz_}" >/dev/null
 
-dictionary() { [ "$1" = export_options ] && echo options.dict || echo lsystem.dict; }
+dictionary() {
+    case $1 in
+    export_options) echo options.dict ;;
+    share_link) echo link.dict ;;
+    *) echo lsystem.dict ;;
+    esac
+}
 
 run_dir=$FUZZ_DIR/runs/$(date +%Y%m%d-%H%M%S)
 mkdir -p "$run_dir"

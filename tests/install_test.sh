@@ -86,7 +86,10 @@ check_value Type Application
 # In English and in Russian, the program's own language.
 check_value Name Uzorgrad
 check_value "Name[ru]" Узорград
-check_value Exec uzorgrad # no arguments: the viewer takes none
+# The one argument a desktop passes: a uzorgrad: link clicked elsewhere, for
+# which the entry is the scheme's handler.
+check_value Exec "uzorgrad %u"
+check_value MimeType "x-scheme-handler/uzorgrad;"
 check_value Icon uzorgrad
 check_value Terminal false
 [ -n "$(value GenericName)" ] || fail "desktop entry: no GenericName"
@@ -96,7 +99,7 @@ for key in GenericName Comment Keywords; do
 done
 # One main category, Graphics, with the additional category Viewer.
 check_value Categories "Graphics;Viewer;"
-[ -x "$root/usr/bin/$(value Exec)" ] || fail "desktop entry: Exec names no installed program"
+[ -x "$root/usr/bin/$(value Exec | cut -d' ' -f1)" ] || fail "desktop entry: Exec names no installed program"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$(value Icon).svg" ] ||
     fail "desktop entry: Icon names no installed icon"
 

@@ -113,7 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"long",
              {"--" + std::string(100000, 'a')},
              Action::Refuse,
-             "unknown option '--" + std::string(58, 'a') + "…'" + Unknown}),
+             "unknown option '--" + std::string(58, 'a') + "…'" + Unknown},
+        Case{"link and a file",
+             {"uzorgrad:1?k=1&d=2&a=0&w=-2,2,2", "fern.l"},
+             Action::Refuse,
+             "a link opens alone, without FILE.l, NAME or a second link (--help lists the "
+             "options)"}),
     [](const testing::TestParamInfo<Case>& row) {
         std::string name = row.param.name;
         for (char& ch : name)
@@ -126,6 +131,30 @@ TEST(ViewerCommandLine, KeepsTheFileAndTheName)
 {
     const ViewerCommandLine line = Parse({"-platform", "xcb", "my file.l", "Hilbert"});
     EXPECT_EQ(line.arguments, (std::vector<std::string>{"my file.l", "Hilbert"}));
+}
+
+// A link, as the desktop passes it (after Qt's options, say), is read before
+// any window: its picture, or why it has none; a bad one stops nothing.
+TEST(ViewerCommandLine, ReadsALink)
+{
+    ViewerCommandLine line =
+        Parse({"-platform", "xcb", "uzorgrad:1?k=4&d=5&a=-12&b=168&w=-2,2,2&s=1"});
+    EXPECT_EQ(line.action, Action::Run);
+    EXPECT_TRUE(line.arguments.empty());
+    ASSERT_TRUE(line.link && line.link->picture) << (line.link ? line.link->message : "");
+    EXPECT_EQ(line.link->picture->kind, 4);
+    EXPECT_EQ(line.link->picture->depth, 5);
+    EXPECT_EQ(line.link->picture->angle, -12.0);
+    EXPECT_EQ(line.link->picture->barPosition, 168);
+    EXPECT_TRUE(line.link->picture->smooth);
+
+    line = Parse({"--", "uzorgrad:9?k=1"});
+    EXPECT_EQ(line.action, Action::Run);
+    ASSERT_TRUE(line.link);
+    EXPECT_FALSE(line.link->picture);
+    EXPECT_EQ(line.link->fault, LinkFault::LaterVersion);
+
+    EXPECT_FALSE(Parse({"fern.l"}).link);
 }
 
 TEST(ViewerCommandLine, KeepsTheLanguage)

@@ -504,7 +504,7 @@ private slots:
         row("out missing", "--kind koch1 --depth 1",
             "--out is missing: a file name ending in .png, .svg, .gif or .webp");
         row("kind missing", "--depth 1" + out,
-            "--kind or --lsystem is missing; --list shows the 21 kinds");
+            "--kind, --lsystem or --link is missing; --list shows the 21 kinds");
         row("depth missing", "--kind 1" + out, "--depth is missing");
         row("value missing", "--kind 1 --out existing.png --depth", "--depth needs a value");
         row("unknown option", "--kind 1 --depth 1 --colour red" + out,

@@ -67,5 +67,6 @@ TEST_P(FuzzReplay, CorpusHolds)
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                          ::testing::Values(Target{"lsystem_file", FuzzLSystemFile},
                                            Target{"lsystem_drawing", FuzzLSystemDrawing},
-                                           Target{"export_options", FuzzExportOptions}),
+                                           Target{"export_options", FuzzExportOptions},
+                                           Target{"share_link", FuzzShareLink}),
                          [](const auto& row) { return std::string(row.param.name); });

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "core/message_text.h"
+#include "export/share_link.h"
 #include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
@@ -276,7 +277,7 @@ std::shared_ptr<const LSystem> ChooseLSystem(const LSystemFile& file,
 constexpr std::string_view ValueOptions[] = {
     "--kind",          "--depth",          "--angle",   "--view", "--size",     "--out",
     "--max-svg-bytes", "--max-primitives", "--lsystem", "--name", "--angle-to", "--frames",
-    "--fps",           "--detail"};
+    "--fps",           "--detail",         "--link"};
 constexpr std::string_view FlagOptions[] = {"--transparent", "--smooth", "--list", "--help", "-h"};
 
 ParsedCommandLine Parse(const std::vector<std::string>& args)
@@ -284,7 +285,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
     ParsedCommandLine result;
     ExportOptions& o = result.options;
     std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives, lsystem,
-        name, angleTo, frames, fps, detail;
+        name, angleTo, frames, fps, detail, link;
     bool list = false;
     bool help = false;
 
@@ -332,6 +333,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
                                            : arg == "--frames"        ? frames
                                            : arg == "--fps"           ? fps
                                            : arg == "--detail"        ? detail
+                                           : arg == "--link"          ? link
                                            : arg == "--max-svg-bytes" ? maxSvg
                                                                       : maxPrimitives;
         // A second value is a mistake in one of the two, not a change of mind.
@@ -346,6 +348,9 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
     }
     if (kind && lsystem)
         throw Failure{"--kind and --lsystem: one or the other"};
+    if (link && (kind || lsystem))
+        throw Failure{Str("--link and ", kind ? "--kind" : "--lsystem",
+                          ": one or the other, the link names what it draws")};
     if (name && !lsystem)
         throw Failure{"--name chooses a system of an --lsystem file"};
     if (lsystem)
@@ -354,15 +359,32 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         result.action = ParsedCommandLine::Action::List;
         return result;
     }
-    if (!kind && !lsystem)
-        throw Failure{"--kind or --lsystem is missing; --list shows the 21 kinds"};
-    if (!depth)
+    // What the link holds, which the other options then override.
+    std::optional<SharedPicture> shared;
+    if (link) {
+        LinkReading reading = ReadLink(*link);
+        if (!reading.picture)
+            throw Failure{"--link: " + reading.message};
+        shared = std::move(reading.picture);
+    }
+    if (!kind && !lsystem && !shared)
+        throw Failure{"--kind, --lsystem or --link is missing; --list shows the 21 kinds"};
+    if (!depth && !shared)
         throw Failure{"--depth is missing"};
     if (!out)
         throw Failure{"--out is missing: a file name ending in .png, .svg, .gif or .webp"};
 
     int limit = 1;
-    if (lsystem) {
+    if (shared) {
+        o.fractal = &shared->fractal();
+        o.lsystem = shared->lsystem;
+        limit = o.lsystem ? o.lsystem->DeepestDepth : ExportDepthLimit(*o.fractal);
+        o.angle = shared->angle;
+        o.left = shared->left;
+        o.right = shared->right;
+        o.top = shared->top;
+        o.smooth = o.smooth || shared->smooth;
+    } else if (lsystem) {
         result.warnings.clear(); // the other systems' faults are not this drawing's
         o.lsystem = ChooseLSystem(*result.lsystems, name);
         o.fractal = &LSystemFractal;
@@ -372,12 +394,21 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         limit = ExportDepthLimit(*o.fractal);
     }
     NamePicture(o);
-    if (*depth == "pixel") {
+    const bool linkZooms = shared && shared->endlessZoom;
+    if (depth ? *depth == "pixel" : linkZooms) {
         // The viewer's endless zoom: down to the picture's pixel.
         o.byPixel = true;
         o.depth = 1;
-        o.view = {
-            .BaseLeft = o.left, .BaseTop = o.top, .Width = static_cast<double>(o.right) - o.left};
+        if (linkZooms) {
+            o.view = shared->view;
+            o.detail = shared->detail;
+        } else {
+            o.view = {.BaseLeft = o.left,
+                      .BaseTop = o.top,
+                      .Width = static_cast<double>(o.right) - o.left};
+        }
+    } else if (!depth) {
+        o.depth = shared->depth;
     } else {
         const auto d = ParseNumber<int>(*depth);
         if (!d)
@@ -411,7 +442,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
     // needs one: a view too narrow for it is drawn as a PNG only.
     if (o.byPixel && o.format != OutputFormat::Png &&
         !(o.left < o.right && std::isfinite(static_cast<float>(o.right - o.left))))
-        throw Failure{Str("--view ", Quoted(*view),
+        throw Failure{Str(view ? "--view " + Quoted(*view) : std::string("--link's view"),
                           " is narrower than single precision holds: by the pixel only a PNG")};
     ParseAnimation(frames, angleTo, fps, o);
     result.action = ParsedCommandLine::Action::Render;
@@ -454,6 +485,7 @@ void PrintUsage(std::ostream& out)
            "       uzorgrad-render --kind K --depth D --angle A --angle-to B --frames N\n"
            "                       [--fps F] ... --out FILE.gif|FILE.webp\n"
            "       uzorgrad-render --lsystem FILE.l [--name NAME] --depth D [--angle A] ...\n"
+           "       uzorgrad-render --link LINK [--depth D] [--angle A] ... --out FILE\n"
            "       uzorgrad-render --list [--lsystem FILE.l]\n"
            "\n"
            "Draws one of Uzorgrad's fractals, or an L-system of a .l file, as the viewer\n"
@@ -464,6 +496,10 @@ void PrintUsage(std::ostream& out)
            "  --lsystem FILE.l   a file of L-systems instead of --kind; --list --lsystem\n"
            "                     FILE.l lists its systems\n"
            "  --name NAME        the system of the --lsystem file (default its first)\n"
+           "  --link LINK        a uzorgrad: link, as the viewer's \"Копировать ссылку\"\n"
+           "                     (Ctrl+L) copies it: the fractal or L-system, depth, angle,\n"
+           "                     view, endless zoom and smoothing it holds; the other\n"
+           "                     options override them (--smooth can only add smoothing)\n"
            "  --depth D          recursion depth, from 1 to the fractal's limit (--list);\n"
            "                     for an L-system, the number of rewritings; or pixel: the\n"
            "                     depth follows the view down to the picture's pixel, as\n"

@@ -18,6 +18,8 @@ void FuzzLSystemDrawing(std::string_view input);
 // Arguments one a line; after a NUL, the text of the file every --lsystem
 // option reads.
 void FuzzExportOptions(std::string_view input);
+// The reader of uzorgrad: links, and the link of every picture it reads.
+void FuzzShareLink(std::string_view input);
 
 // Says what failed, where, and aborts.
 [[noreturn]] void FuzzFailure(const char* condition, const char* file, int line);
