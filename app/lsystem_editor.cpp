@@ -453,6 +453,8 @@ LSystemEditor::LSystemEditor(QWidget* parent) : QWidget(parent)
     connect(&file_, &WatchedFile::changed, this, [this] { ChangedOnDisk(); });
 }
 
+QString LSystemEditor::Title() { return tr("Редактор L-системы"); }
+
 QString LSystemEditor::Text() const { return text_->toPlainText(); }
 
 void LSystemEditor::SetText(const QString& text)
@@ -479,10 +481,13 @@ void LSystemEditor::Reparse()
             continue;
         const QString line = block.text();
         const int start = IndexOfColumn(line, error.Where.Column);
-        int end = start;
-        while (end < line.size() && !IsSpace(line[end]) && line[end] != QLatin1Char(';') &&
-               (end == start || (line[end] != QLatin1Char('{') && line[end] != QLatin1Char('}'))))
+        // The word from there on; a bracket alone.
+        int end = start + 1;
+        const bool bracket = start < line.size() && QStringLiteral("[]{}").contains(line[start]);
+        while (!bracket && end < line.size() && !IsSpace(line[end]) &&
+               !QStringLiteral(";{}").contains(line[end]))
             ++end;
+        end = std::min(end, static_cast<int>(line.size()));
         faults.append({block.position() + start, std::max(1, end - start),
                        QString::fromStdString(error.Message)});
     }

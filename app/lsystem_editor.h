@@ -75,10 +75,13 @@ class LSystemEditor final : public QWidget {
 
 public:
     explicit LSystemEditor(QWidget* parent = nullptr);
+    // "Редактор L-системы": the title of its dock.
+    static QString Title();
 
     // Shows the file's text with the cursor in its system of that name (or in
     // its first). False, with a message, where it is no text file to edit;
-    // then the editor keeps what it held.
+    // then the editor keeps what it held. An unsaved text is replaced: ask
+    // MayClose() first.
     bool Open(const QString& path, const QString& name = {});
     // "Новая L-система": a small working system whose comments explain the
     // commands, in no file yet.
