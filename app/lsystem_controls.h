@@ -76,7 +76,7 @@ private:
     QList<QAction*> items_;
     QString path_;
     std::vector<std::shared_ptr<const LSystem>> systems_;
-    WatchedFile file_; // a change on disk is read once the editor has finished writing
+    WatchedFile file_;           // a change on disk is read once the editor has finished writing
     bool redrawWaiting_ = false; // a repaint waits for the running drawing to end
     QPointer<QMessageBox> errors_;
     QString shownErrors_;

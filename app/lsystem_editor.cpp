@@ -94,7 +94,8 @@ protected:
         // A name: a '{' follows it, on this line or at the start of the next.
         const bool braceNext =
             (words.size() > 1 && word(1) == QLatin1String("{")) ||
-            (words.size() == 1 && currentBlock().next().text().trimmed().startsWith(QLatin1Char('{')));
+            (words.size() == 1 &&
+             currentBlock().next().text().trimmed().startsWith(QLatin1Char('{')));
         if (braceNext) {
             setFormat(static_cast<int>(words[0].At), static_cast<int>(words[0].Length), name_);
             return;
@@ -121,7 +122,8 @@ protected:
         }
         // A rule: C=STRING, or C =STRING.
         const qsizetype eq = head.indexOf(QLatin1Char('='));
-        if (eq == 1 || (head.size() == 1 && words.size() > 1 && word(1).startsWith(QLatin1Char('=')))) {
+        if (eq == 1 ||
+            (head.size() == 1 && words.size() > 1 && word(1).startsWith(QLatin1Char('=')))) {
             setFormat(static_cast<int>(words[0].At), eq == 1 ? 2 : 1, rule_);
             if (eq == 1)
                 Commands(text, words[0].At + 2, head.size() - 2);
@@ -149,10 +151,10 @@ private:
             } else if (QStringLiteral("\\/@c<>").contains(c)) {
                 setFormat(static_cast<int>(i), 1, turn_);
                 qsizetype j = i + 1;
-                while (j < end && (text[j].isDigit() || text[j] == QLatin1Char('.') ||
-                                   (j == i + 1 && text[j] == QLatin1Char('-')) ||
-                                   (c == QLatin1Char('@') &&
-                                    QStringLiteral("iqIQ").contains(text[j]))))
+                while (j < end &&
+                       (text[j].isDigit() || text[j] == QLatin1Char('.') ||
+                        (j == i + 1 && text[j] == QLatin1Char('-')) ||
+                        (c == QLatin1Char('@') && QStringLiteral("iqIQ").contains(text[j]))))
                     ++j;
                 setFormat(static_cast<int>(i + 1), static_cast<int>(j - i - 1), number_);
                 i = j - 1;
@@ -502,10 +504,10 @@ void LSystemEditor::Choose()
     const LSystemBlock* block = BlockAtLine(parsed_, chosenLine_);
     QString message;
     if (!block) {
-        message = parsed_.Errors.empty()
-                      ? (Text().trimmed().isEmpty() ? QString()
-                                                    : tr("В тексте нет ни одной L-системы."))
-                      : QString::fromStdString(parsed_.Errors.front().Message);
+        message =
+            parsed_.Errors.empty()
+                ? (Text().trimmed().isEmpty() ? QString() : tr("В тексте нет ни одной L-системы."))
+                : QString::fromStdString(parsed_.Errors.front().Message);
     } else if (block->System >= 0) {
         const LSystem& system = parsed_.Systems[static_cast<std::size_t>(block->System)];
         if (!shown_ || !SameSystem(*shown_, system)) {
@@ -528,27 +530,27 @@ void LSystemEditor::New()
 {
     //: The text of a new L-system: the comments are translated, the rest is the
     //: .l form as it is (the name may be translated; letters, digits, & - _ . only).
-    const QString text = tr(
-        "; Новая L-система. Картинка рисуется заново, когда вы перестаёте печатать.\n"
-        ";\n"
-        "; Имя { ... }    одна система; в файле их может быть много\n"
-        ";   Angle N      повороты + и - на 360/N градусов\n"
-        ";   Axiom ...    строка команд, с которой всё начинается\n"
-        ";   F=...        правило: на каждой глубине F заменяется этой строкой\n"
-        ";\n"
-        "; F и D          шаг вперёд с линией; G и M — шаг без линии\n"
-        "; + и -          поворот налево и направо; \\30 и /30 — на 30 градусов\n"
-        "; |              разворот; ! меняет местами + и -\n"
-        "; [ и ]          запомнить и вернуть место и направление (ветки)\n"
-        "; @.5            шаг в 0,5 раза длиннее; C2, <1, >1 — цвет\n"
-        "; Любая другая буква — переменная: она ничего не рисует, но у неё\n"
-        "; может быть правило. Точка с запятой начинает комментарий.\n"
-        "\n"
-        "Snowflake {\n"
-        "  Angle 6\n"
-        "  Axiom F--F--F\n"
-        "  F=F+F--F+F\n"
-        "}\n");
+    const QString text =
+        tr("; Новая L-система. Картинка рисуется заново, когда вы перестаёте печатать.\n"
+           ";\n"
+           "; Имя { ... }    одна система; в файле их может быть много\n"
+           ";   Angle N      повороты + и - на 360/N градусов\n"
+           ";   Axiom ...    строка команд, с которой всё начинается\n"
+           ";   F=...        правило: на каждой глубине F заменяется этой строкой\n"
+           ";\n"
+           "; F и D          шаг вперёд с линией; G и M — шаг без линии\n"
+           "; + и -          поворот налево и направо; \\30 и /30 — на 30 градусов\n"
+           "; |              разворот; ! меняет местами + и -\n"
+           "; [ и ]          запомнить и вернуть место и направление (ветки)\n"
+           "; @.5            шаг вдвое короче; C2, <1, >1 — цвет\n"
+           "; Любая другая буква — переменная: она ничего не рисует, но у неё\n"
+           "; может быть правило. Точка с запятой начинает комментарий.\n"
+           "\n"
+           "Snowflake {\n"
+           "  Angle 6\n"
+           "  Axiom F--F--F\n"
+           "  F=F+F--F+F\n"
+           "}\n");
     file_.Stop();
     path_.clear();
     text_->setPlainText(text);
@@ -777,8 +779,8 @@ bool LSystemEditor::Restore()
         return false;
     const QString text = TextOf(copy.readAll());
     QFile origin(OriginPath());
-    const QString path = origin.open(QIODevice::ReadOnly) ? QString::fromUtf8(origin.readAll())
-                                                          : QString();
+    const QString path =
+        origin.open(QIODevice::ReadOnly) ? QString::fromUtf8(origin.readAll()) : QString();
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         SetPath(path, WatchedFile::Read(path));
     } else {

@@ -66,8 +66,8 @@ TEST(LSystemBlocks, BlockAtLine)
     const LSystemFile file = ParseLSystems(Text, "t.l");
     // line -> the name of its block
     const std::pair<int, const char*> cases[] = {
-        {1, "Koch"},   // above every block: the first
-        {2, "Koch"},   {6, "Koch"}, {7, "Broken"}, {9, "Broken"}, {10, "Square"},
+        {1, "Koch"}, // above every block: the first
+        {2, "Koch"},    {6, "Koch"},   {7, "Broken"}, {9, "Broken"}, {10, "Square"},
         {13, "Square"}, {14, "stray"}, {99, "stray"}, // below the last: the nearest above
     };
     for (const auto& [line, name] : cases) {

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTranslator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -240,7 +241,8 @@ private slots:
 
         const QByteArray theirs = QByteArray(TwoSystems) + "; theirs\n";
         Write(path, theirs);
-        QTRY_VERIFY(editor_->ChangedOnDiskQuestion() && editor_->ChangedOnDiskQuestion()->isVisible());
+        QTRY_VERIFY(editor_->ChangedOnDiskQuestion() &&
+                    editor_->ChangedOnDiskQuestion()->isVisible());
         QCOMPARE(editor_->Text(), mine); // nothing taken without asking
         auto* choice = editor_->ChangedOnDiskQuestion()->findChild<QPushButton*>(button);
         QVERIFY(choice);
@@ -307,9 +309,25 @@ private slots:
         QVERIFY(editor_->IsModified());
     }
 
+    void newSystemParsesAndIsDrawn_data()
+    {
+        QTest::addColumn<QString>("translation");
+        QTest::newRow("Russian") << QString();
+        QTest::newRow("English") << ":/i18n/uzorgrad_en.qm";
+    }
+
+    // In each language, as its comments are translated.
     void newSystemParsesAndIsDrawn()
     {
+        QFETCH(QString, translation);
+        QTranslator translator;
+        if (!translation.isEmpty()) {
+            QVERIFY(translator.load(translation));
+            QApplication::installTranslator(&translator);
+        }
         editor_->New();
+        QApplication::removeTranslator(&translator);
+        QCOMPARE(editor_->Text().startsWith(QStringLiteral("; A new")), !translation.isEmpty());
         QCOMPARE(spy_->count(), 1);
         const LSystemFile file = ParseLSystems(editor_->Text().toStdString(), "new.l");
         QVERIFY2(file.Errors.empty(), file.ErrorText().c_str());
