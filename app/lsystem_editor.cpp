@@ -443,7 +443,8 @@ LSystemEditor::LSystemEditor(QWidget* parent) : QWidget(parent)
     connect(text_, &QPlainTextEdit::textChanged, this, [this] { pause_.start(); });
     connect(text_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         // While the text waits to be read again, the pause chooses.
-        if (!pause_.isActive() && text_->textCursor().blockNumber() + 1 != chosenLine_)
+        if (parsedRevision_ == text_->document()->revision() &&
+            text_->textCursor().blockNumber() + 1 != chosenLine_)
             Choose();
     });
     connect(text_, &LSystemTextEdit::escapePressed, this, &LSystemEditor::focusToPicture);
@@ -474,6 +475,7 @@ void LSystemEditor::Reparse()
 {
     pause_.stop();
     const QString text = Text();
+    parsedRevision_ = text_->document()->revision();
     parsed_ = ParseLSystems(text.toStdString(), QFileInfo(path_).fileName().toStdString());
     QList<LSystemTextEdit::Fault> faults;
     const QTextDocument& document = *text_->document();
@@ -564,7 +566,7 @@ void LSystemEditor::New()
 
 bool LSystemEditor::ShowSystem(const QString& name)
 {
-    if (pause_.isActive())
+    if (parsedRevision_ != text_->document()->revision())
         Reparse();
     const std::string wanted = name.toStdString();
     const auto it = std::ranges::find_if(
