@@ -149,7 +149,7 @@ private:
     QTimer pause_;
     LSystemFile parsed_;
     int parsedRevision_ = -1; // of the document when it was read
-    int chosenLine_ = -1; // the cursor's line at the last choice
+    int chosenLine_ = -1;     // the cursor's line at the last choice
     std::shared_ptr<const LSystem> shown_;
     QPointer<QMessageBox> changedOnDisk_;
 };
