@@ -45,6 +45,8 @@ QTextCharFormat Format(const QColor& color, bool bold = false, bool italic = fal
     return format;
 }
 
+constexpr qsizetype MaxFaultsMarked = 200;
+
 bool IsSpace(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
 class Highlighter final : public QSyntaxHighlighter {
@@ -480,6 +482,9 @@ void LSystemEditor::Reparse()
     QList<LSystemTextEdit::Fault> faults;
     const QTextDocument& document = *text_->document();
     for (const LSystemError& error : parsed_.Errors) {
+        // Enough to find them, few enough for every keystroke to redo them.
+        if (faults.size() == MaxFaultsMarked)
+            break;
         const QTextBlock block = document.findBlockByNumber(error.Where.Line - 1);
         if (error.Where.Line <= 0 || !block.isValid())
             continue;
