@@ -19,23 +19,9 @@
 
 namespace {
 
-// Time for an editor to finish a save (some write twice, some rename a new file
-// over the old) before the file is read again.
-constexpr int SettleMilliseconds = 150;
-
 LSystemFile Read(const QString& path)
 {
     return ReadLSystemFile(QFile::encodeName(path).toStdString());
-}
-
-// The file's bytes as far as a reading looks at them, to tell whether a
-// change on disk changed anything.
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(static_cast<qint64>(MaxLSystemFileBytes) + 1);
 }
 
 QString Lines(const std::vector<LSystemError>& errors)
@@ -62,11 +48,8 @@ LSystemControls::LSystemControls(QMenu& menu, QWidget& window, DrawingContext& d
     open_->setShortcut(QKeySequence::Open);
     connect(open_, &QAction::triggered, this, [this] { OpenFromDialog(); });
 
-    settle_.setSingleShot(true);
-    settle_.setInterval(SettleMilliseconds);
-    connect(&settle_, &QTimer::timeout, this, [this] { Reread(); });
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { FileTouched(); });
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { FileTouched(); });
+    connect(&file_, &WatchedFile::changed, this,
+            [this](const QByteArray& contents) { Reread(contents); });
 }
 
 QString LSystemControls::InstalledCollection()
@@ -85,14 +68,13 @@ QString LSystemControls::InstalledCollection()
 
 bool LSystemControls::Open(const QString& path, const QString& name)
 {
-    const QByteArray contents = Contents(path);
+    const QByteArray contents = WatchedFile::Read(path);
     const LSystemFile file = Read(path);
     if (file.Systems.empty()) {
         ShowErrors(tr("Файл не открыт: в нём нет ни одной годной L-системы."), file.Errors, true);
         return false;
     }
-    Adopt(path, file);
-    contents_ = contents;
+    Adopt(path, file, contents);
     std::shared_ptr<const LSystem> chosen = systems_.front();
     if (!name.isEmpty()) {
         const std::string wanted = name.toStdString();
@@ -139,21 +121,17 @@ void LSystemControls::OpenFromDialog()
     Open(dialog.selectedFiles().constFirst());
 }
 
-void LSystemControls::Adopt(const QString& path, const LSystemFile& file)
+void LSystemControls::Adopt(const QString& path, const LSystemFile& file,
+                            const QByteArray& contents)
 {
     systems_.clear();
     for (const LSystem& s : file.Systems)
         systems_.push_back(std::make_shared<const LSystem>(s));
-    const QFileInfo info(path);
-    path_ = info.absoluteFilePath();
-    if (!watcher_.files().isEmpty())
-        watcher_.removePaths(watcher_.files());
-    if (!watcher_.directories().isEmpty())
-        watcher_.removePaths(watcher_.directories());
-    watcher_.addPath(path_);
-    // The folder too: an editor that saves by renaming a new file over the
-    // old one takes the watched file away, and the folder tells its return.
-    watcher_.addPath(info.absolutePath());
+    path_ = QFileInfo(path).absoluteFilePath();
+    if (file_.Path() != path_)
+        file_.Watch(path_, contents);
+    else
+        file_.Know(contents);
     RebuildItems();
 }
 
@@ -187,25 +165,8 @@ void LSystemControls::RebuildItems()
     }
 }
 
-void LSystemControls::FileTouched()
+void LSystemControls::Reread(const QByteArray& contents)
 {
-    // Watch the file again if a rename took it away and it is back.
-    if (!path_.isEmpty() && !watcher_.files().contains(path_) && QFileInfo::exists(path_))
-        watcher_.addPath(path_);
-    settle_.start();
-}
-
-void LSystemControls::Reread()
-{
-    if (path_.isEmpty() || !QFileInfo::exists(path_))
-        return; // in the middle of a save by rename: the folder will tell when it is back
-    if (!watcher_.files().contains(path_))
-        watcher_.addPath(path_);
-    // The folder tells of every file in it; only a new text is read.
-    const QByteArray contents = Contents(path_);
-    if (contents == contents_)
-        return;
-    contents_ = contents;
     const LSystemFile file = Read(path_);
 
     const std::shared_ptr<const LSystem>& selected = SelectedLSystem(drawing_);
@@ -223,7 +184,7 @@ void LSystemControls::Reread()
         return;
     }
     const std::string name = showing ? selected->Name : std::string();
-    Adopt(path_, file);
+    Adopt(path_, file, contents);
     if (showing) {
         const auto it =
             std::ranges::find_if(systems_, [&](const auto& s) { return SameName(s->Name, name); });

@@ -6,15 +6,14 @@
 #pragma once
 
 #include "core/lsystem.h"
+#include "watched_file.h"
 
 #include <QByteArray>
-#include <QFileSystemWatcher>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -62,10 +61,9 @@ signals:
     void redrawNeeded();
 
 private:
-    void Adopt(const QString& path, const LSystemFile& file);
+    void Adopt(const QString& path, const LSystemFile& file, const QByteArray& contents);
     void RebuildItems();
-    void FileTouched();
-    void Reread();
+    void Reread(const QByteArray& contents);
     void RedrawWhenIdle();
     void ShowErrors(const QString& heading, const std::vector<LSystemError>& errors,
                     bool evenIfShownBefore);
@@ -77,10 +75,8 @@ private:
     QAction* open_ = nullptr;
     QList<QAction*> items_;
     QString path_;
-    QByteArray contents_; // of the file as last read
     std::vector<std::shared_ptr<const LSystem>> systems_;
-    QFileSystemWatcher watcher_;
-    QTimer settle_;              // a change on disk is read once the editor has finished writing
+    WatchedFile file_;           // a change on disk is read once the editor has finished writing
     bool redrawWaiting_ = false; // a repaint waits for the running drawing to end
     QPointer<QMessageBox> errors_;
     QString shownErrors_;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -283,6 +284,7 @@ bool IsNameCharacter(unsigned char c)
 struct Block {
     LSystem System;
     SourcePosition Brace;
+    std::size_t Index = 0; // in the file's Blocks
     std::optional<SourcePosition> AngleAt;
     std::optional<SourcePosition> AxiomAt;
     CommandText Axiom;
@@ -323,6 +325,22 @@ private:
     void SystemError(const Block& block, SourcePosition where, std::string message)
     {
         result_.Errors.push_back({result_.File, where, block.System.Name, std::move(message)});
+        MarkFaulty(block.Index);
+    }
+
+    // A block begins: its name, or its '{' if it has none.
+    std::size_t AddBlock(std::string_view name, SourcePosition where)
+    {
+        result_.Blocks.push_back({std::string(name), where});
+        return result_.Blocks.size() - 1;
+    }
+
+    // The last error is the block's, if it has none yet.
+    void MarkFaulty(std::size_t index)
+    {
+        LSystemBlock& block = result_.Blocks[index];
+        if (block.Error < 0)
+            block.Error = static_cast<int>(result_.Errors.size()) - 1;
     }
 
     // Past the next '}', which is consumed.
@@ -345,6 +363,7 @@ private:
         }
         if (w.Text == "{") {
             FileError(w.Where, "'{' with no name before it");
+            MarkFaulty(AddBlock({}, w.Where));
             ++i_;
             SkipBlock();
             return;
@@ -352,6 +371,7 @@ private:
         if (!Is(i_ + 1, "{")) {
             result_.Errors.push_back(
                 {result_.File, w.Where, std::string(w.Text), "expected '{' after the name"});
+            MarkFaulty(AddBlock(w.Text, w.Where));
             // Pass over what is not a system, up to the next block or '}'.
             ++i_;
             while (i_ < words_.size() && !Is(i_, "}") && !Is(i_ + 1, "{") && !Is(i_, "{"))
@@ -369,6 +389,7 @@ private:
         block.System.Name = std::string(words_[i_].Text);
         block.System.Where = words_[i_].Where;
         block.Brace = words_[i_ + 1].Where;
+        block.Index = AddBlock(block.System.Name, block.System.Where);
         i_ += 2;
 
         const auto nameCharacter = [](char c) {
@@ -548,6 +569,7 @@ private:
             return fail(system.Where, message.str());
         }
         names_.emplace(key, system.Where);
+        result_.Blocks[block.Index].System = static_cast<int>(result_.Systems.size());
         result_.Systems.push_back(std::move(system));
     }
 
@@ -638,6 +660,16 @@ std::string LSystemFile::ErrorText() const
     for (const LSystemError& e : Errors)
         s += e.Text() + "\n";
     return s;
+}
+
+const LSystemBlock* BlockAtLine(const LSystemFile& file, int line)
+{
+    if (file.Blocks.empty())
+        return nullptr;
+    // The blocks stand in the order of their lines.
+    const auto after = std::ranges::upper_bound(file.Blocks, line, {},
+                                                [](const LSystemBlock& b) { return b.Where.Line; });
+    return after == file.Blocks.begin() ? &file.Blocks.front() : &*std::prev(after);
 }
 
 bool SameName(std::string_view a, std::string_view b)

@@ -91,10 +91,20 @@ struct LSystemError {
     std::string Text() const;
 };
 
+// A block of the text as the reading found it, good or faulty: a name with
+// its '{', a '{' with no name, or a name with no '{' after it.
+struct LSystemBlock {
+    std::string Name;     // as written; empty for a '{' with no name
+    SourcePosition Where; // of the name, or of the lone '{'
+    int System = -1;      // its index in Systems if it is good
+    int Error = -1;       // else the index in Errors of its first fault
+};
+
 struct LSystemFile {
     std::string File;             // the name used in the messages
     std::vector<LSystem> Systems; // the good ones, in the order of the file
     std::vector<LSystemError> Errors;
+    std::vector<LSystemBlock> Blocks; // every block, in the order of the file
 
     // The system of that name, letter case ignored; nullptr if there is none.
     const LSystem* Find(std::string_view name) const;
@@ -116,6 +126,11 @@ LSystemFile ReadLSystemFile(const std::string& path);
 
 // The error for a name that is not among the file's good systems.
 LSystemError NameNotInFile(const LSystemFile& file, std::string_view name);
+
+// The block a text cursor on that line (1-based) stands for: the one it is
+// in, or else the nearest one above it, or the first if none is above;
+// nullptr if the text has no block.
+const LSystemBlock* BlockAtLine(const LSystemFile& file, int line);
 
 // Letter case of ASCII ignored, as everywhere in the files.
 bool SameName(std::string_view a, std::string_view b);

@@ -178,6 +178,130 @@
     </message>
 </context>
 <context>
+    <name>LSystemEditor</name>
+    <message>
+        <source>Редактор L-системы</source>
+        <translation>L-system editor</translation>
+    </message>
+    <message>
+        <source>В тексте нет ни одной L-системы.</source>
+        <translation>The text holds no L-system.</translation>
+    </message>
+    <message>
+        <source>строка %1, столбец %2: %3</source>
+        <translation>line %1, column %2: %3</translation>
+    </message>
+    <message>
+        <source>Файл не открыт: его нельзя прочесть.</source>
+        <translation>The file was not opened: it cannot be read.</translation>
+    </message>
+    <message>
+        <source>Файл не открыт: он больше 1 МиБ.</source>
+        <translation>The file was not opened: it is larger than 1 MiB.</translation>
+    </message>
+    <message>
+        <source>Файл не открыт: это не текст.</source>
+        <translation>The file was not opened: it is not text.</translation>
+    </message>
+    <message>
+        <source>Узорград</source>
+        <translation>Uzorgrad</translation>
+    </message>
+    <message>
+        <source>L-система не сохранена: %1</source>
+        <translation>The L-system was not saved: %1</translation>
+    </message>
+    <message>
+        <source>Сохранить L-систему</source>
+        <translation>Save L-system</translation>
+    </message>
+    <message>
+        <source>L-системы (*.l)</source>
+        <translation>L-systems (*.l)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Текст L-системы не сохранён. Сохранить его?</source>
+        <translation>The L-system text is not saved. Save it?</translation>
+    </message>
+    <message>
+        <source>Файл L-системы изменён на диске, а в редакторе есть несохранённый текст. Какой оставить?</source>
+        <translation>The L-system file changed on disk while the editor holds unsaved text. Which one do you keep?</translation>
+    </message>
+    <message>
+        <source>Мой текст</source>
+        <translation>My text</translation>
+    </message>
+    <message>
+        <source>Текст с диска</source>
+        <translation>The text on disk</translation>
+    </message>
+    <message>
+        <source>Узорград закрылся, не сохранив текст L-системы. Восстановить его в редакторе?</source>
+        <translation>Uzorgrad closed without saving the L-system text. Restore it into the editor?</translation>
+    </message>
+    <message>
+        <source>Файл: %1</source>
+        <translation>File: %1</translation>
+    </message>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Отбросить</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>; Новая L-система. Картинка рисуется заново, когда вы перестаёте печатать.
+;
+; Имя { ... }    одна система; в файле их может быть много
+;   Angle N      повороты + и - на 360/N градусов
+;   Axiom ...    строка команд, с которой всё начинается
+;   F=...        правило: на каждой глубине F заменяется этой строкой
+;
+; F и D          шаг вперёд с линией; G и M — шаг без линии
+; + и -          поворот налево и направо; \30 и /30 — на 30 градусов
+; |              разворот; ! меняет местами + и -
+; [ и ]          запомнить и вернуть место и направление (ветки)
+; @.5            шаг вдвое короче; C2, &lt;1, &gt;1 — цвет
+; Любая другая буква — переменная: она ничего не рисует, но у неё
+; может быть правило. Точка с запятой начинает комментарий.
+
+Snowflake {
+  Angle 6
+  Axiom F--F--F
+  F=F+F--F+F
+}
+</source>
+        <extracomment>The text of a new L-system: the comments are translated, the rest is the .l form as it is (the name may be translated; letters, digits, &amp; - _ . only).</extracomment>
+        <translation>; A new L-system. The picture is drawn again when you pause in typing.
+;
+; Name { ... }   one system; a file may hold many
+;   Angle N      + and - turn by 360/N degrees
+;   Axiom ...    the string of commands everything starts from
+;   F=...        a rule: at each depth F is replaced by this string
+;
+; F and D        a step forward, drawing; G and M step without drawing
+; + and -        turn left and right; \30 and /30 by 30 degrees
+; |              turn around; ! swaps + and -
+; [ and ]        save and restore place and heading (branches)
+; @.5            halves the step; C2, &lt;1, &gt;1 choose colours
+; Any other letter is a variable: it draws nothing, but it may
+; have a rule. A semicolon starts a comment.
+
+Snowflake {
+  Angle 6
+  Axiom F--F--F
+  F=F+F--F+F
+}
+</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Узорград</source>
