@@ -1,8 +1,11 @@
 // uzorgrad-render's animations, the real program run as a user would, read
-// back by decoders of their own (ImageMagick for GIF, libwebp's webpmux and
-// dwebp for WebP):
-//   frames      their number, their delay, and frame k pixel for pixel the
-//               PNG the exporter draws at the angle A + k (B - A) / (N - 1)
+// back as a player reads them, by decoders of their own (ImageMagick for GIF,
+// libwebp's webpmux and dwebp for WebP):
+//   frames      the canvas exactly the size asked for, played for ever; the
+//               frames' number and delay; and frame k, as it is shown on
+//               what the frames before it left, pixel for pixel the PNG the
+//               exporter draws at the angle A + k (B - A) / (N - 1); smooth
+//               where OpenGL has no multisampling, as much ink as unsmoothed
 //   bad input   a table of refusals: one line, exit 2, no file
 //   interrupted SIGINT between frames leaves nothing
 
@@ -15,6 +18,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "ink.h"
 
 #include <csignal>
 #include <cmath>
@@ -55,24 +60,136 @@ QStringList Entries(const QString& dir)
 // The angle as the exporter reads it back, to the last bit.
 QString Exact(double angle) { return QString::number(angle, 'g', 17); }
 
-// Decoded with ImageMagick or libwebp's tools, as RGBA.
-QImage DecodedFrame(const QString& dir, const QString& file, int k)
+// An animation as a player reads it: its canvas, how often it plays (0: for
+// ever; -1: not said), and every frame as it is shown, on what the frames
+// before it left, as RGBA pictures of the canvas's size.
+struct Played {
+    QSize canvas;
+    int loops = -1;
+    QList<QImage> frames;
+};
+
+// What webpmux -info says of one frame of an animated WebP.
+struct WebPFrame {
+    QRect place;   // on the canvas
+    bool disposed; // cleared to transparent once shown
+    bool blended;  // drawn over what is there, not in its place
+};
+
+// ImageMagick's reading of a GIF: the logical screen, the loop count of the
+// NETSCAPE block, and the frames coalesced as a viewer shows them (each
+// frame's disposal applied before the next is drawn over it).
+Played PlayedGif(const QString& dir, const QString& file)
 {
-    if (file.endsWith(QLatin1String(".gif"))) {
-        const Run run = RunIn(dir, QStringLiteral("convert"),
-                              {QStringLiteral("%1[%2]").arg(file).arg(k), "-depth", "8", "png:-"});
-        return run.exitCode == 0
-                   ? QImage::fromData(run.out, "PNG").convertToFormat(QImage::Format_RGBA8888)
-                   : QImage();
+    Played played;
+    const Run screen = RunIn(dir, QStringLiteral("identify"), {"-format", "%W %H\n", file});
+    const QList<QByteArray> size = screen.out.split('\n').value(0).split(' ');
+    if (size.size() == 2)
+        played.canvas = QSize(size[0].toInt(), size[1].toInt());
+    const Run verbose = RunIn(dir, QStringLiteral("identify"), {"-verbose", file});
+    static const QRegularExpression iterations(QStringLiteral("^\\s*Iterations: (\\d+)"));
+    for (const QByteArray& line : verbose.out.split('\n'))
+        if (const auto m = iterations.match(QString::fromLatin1(line)); m.hasMatch()) {
+            played.loops = m.captured(1).toInt();
+            break;
+        }
+    if (RunIn(dir, QStringLiteral("convert"), {file, "-coalesce", "-depth", "8", "shown%d.png"})
+            .exitCode != 0)
+        return played;
+    for (int k = 0;; ++k) {
+        const QImage frame(QDir(dir).filePath(QStringLiteral("shown%1.png").arg(k)));
+        if (frame.isNull())
+            break;
+        played.frames << frame.convertToFormat(QImage::Format_RGBA8888);
     }
-    const QString frame = QStringLiteral("frame%1.webp").arg(k);
-    const QString png = QStringLiteral("frame%1.png").arg(k);
-    if (RunIn(dir, QStringLiteral("webpmux"),
-              {"-get", "frame", QString::number(k + 1), file, "-o", frame})
-                .exitCode != 0 ||
-        RunIn(dir, QStringLiteral("dwebp"), {frame, "-o", png}).exitCode != 0)
-        return {};
-    return QImage(dir + '/' + png).convertToFormat(QImage::Format_RGBA8888);
+    return played;
+}
+
+// One pixel drawn over another, both not premultiplied, as the WebP
+// container's alpha blending says.
+QRgb Over(QRgb src, QRgb dst)
+{
+    const double sa = qAlpha(src) / 255.0;
+    const double da = qAlpha(dst) / 255.0 * (1.0 - sa);
+    const double a = sa + da;
+    if (a <= 0)
+        return qRgba(0, 0, 0, 0);
+    const auto mix = [&](int s, int d) { return int(std::lround((s * sa + d * da) / a)); };
+    return qRgba(mix(qRed(src), qRed(dst)), mix(qGreen(src), qGreen(dst)),
+                 mix(qBlue(src), qBlue(dst)), int(std::lround(a * 255)));
+}
+
+// libwebp's reading of an animated WebP, played as its own animation decoder
+// and the browsers do: webpmux gives the canvas, the loop count and every
+// frame's place, disposal and blending; each frame, taken out by webpmux and
+// decoded by dwebp, is drawn onto a canvas that starts transparent (the
+// background colour is only a hint, which players leave unpainted).
+Played PlayedWebP(const QString& dir, const QString& file)
+{
+    Played played;
+    const Run info = RunIn(dir, QStringLiteral("webpmux"), {"-info", file});
+    static const QRegularExpression canvas(QStringLiteral("^Canvas size: (\\d+) x (\\d+)"));
+    static const QRegularExpression loops(QStringLiteral("Loop Count : (\\d+)"));
+    // "No.: width height alpha x_offset y_offset duration dispose blend ..."
+    static const QRegularExpression frameLine(QStringLiteral(
+        "^\\s*\\d+:\\s+(\\d+)\\s+(\\d+)\\s+\\S+\\s+(\\d+)\\s+(\\d+)\\s+\\d+\\s+(\\S+)\\s+(\\S+)"));
+    QList<WebPFrame> frames;
+    for (const QByteArray& bytes : info.out.split('\n')) {
+        const QString line = QString::fromLatin1(bytes);
+        if (const auto m = canvas.match(line); m.hasMatch())
+            played.canvas = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        if (const auto m = loops.match(line); m.hasMatch())
+            played.loops = m.captured(1).toInt();
+        if (const auto m = frameLine.match(line); m.hasMatch())
+            frames << WebPFrame{QRect(m.captured(3).toInt(), m.captured(4).toInt(),
+                                      m.captured(1).toInt(), m.captured(2).toInt()),
+                                m.captured(5) == QLatin1String("background"),
+                                m.captured(6) == QLatin1String("yes")};
+    }
+    if (played.canvas.isEmpty())
+        return played;
+    QImage shown(played.canvas, QImage::Format_ARGB32);
+    shown.fill(Qt::transparent);
+    for (int k = 0; k < frames.size(); ++k) {
+        const QString still = QStringLiteral("frame%1.webp").arg(k);
+        const QString png = QStringLiteral("frame%1.png").arg(k);
+        if (RunIn(dir, QStringLiteral("webpmux"),
+                  {"-get", "frame", QString::number(k + 1), file, "-o", still})
+                    .exitCode != 0 ||
+            RunIn(dir, QStringLiteral("dwebp"), {still, "-o", png}).exitCode != 0)
+            return played;
+        const QImage image = QImage(QDir(dir).filePath(png)).convertToFormat(QImage::Format_ARGB32);
+        const WebPFrame& f = frames[k];
+        if (image.size() != f.place.size() || !QRect(QPoint(), played.canvas).contains(f.place))
+            return played;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QPoint at = f.place.topLeft() + QPoint(x, y);
+                const QRgb p = image.pixel(x, y);
+                shown.setPixel(at, f.blended ? Over(p, shown.pixel(at)) : p);
+            }
+        played.frames << shown.convertToFormat(QImage::Format_RGBA8888);
+        if (f.disposed)
+            for (int y = f.place.top(); y <= f.place.bottom(); ++y)
+                for (int x = f.place.left(); x <= f.place.right(); ++x)
+                    shown.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+    return played;
+}
+
+Played Play(const QString& dir, const QString& file)
+{
+    return file.endsWith(QLatin1String(".gif")) ? PlayedGif(dir, file) : PlayedWebP(dir, file);
+}
+
+// The size a drawing's arguments ask for: --size, or the panel's.
+QSize SizeAskedFor(const QStringList& drawing)
+{
+    const qsizetype at = drawing.indexOf(QStringLiteral("--size"));
+    if (at < 0)
+        return {280, 231};
+    const QStringList sides = drawing.value(at + 1).split('x');
+    return {sides.value(0).toInt(), sides.value(1).toInt()};
 }
 
 // Every frame's delay, in milliseconds.
@@ -191,6 +308,10 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
         QCOMPARE(Delays(dir.path(), file), QList<int>(frames, delayMs));
+        const Played played = Play(dir.path(), file);
+        QCOMPARE(played.canvas, SizeAskedFor(drawing));
+        QCOMPARE(played.loops, 0);
+        QCOMPARE(played.frames.size(), frames);
         for (int k = 0; k < frames; ++k) {
             const double angle = from + k * (to - from) / (frames - 1);
             const QString png = QStringLiteral("p%1.png").arg(k);
@@ -200,14 +321,29 @@ private slots:
                      0);
             const QImage expected =
                 QImage(dir.filePath(png)).convertToFormat(QImage::Format_RGBA8888);
-            const QImage frame = DecodedFrame(dir.path(), file, k);
-            QVERIFY2(!frame.isNull(), qPrintable(QStringLiteral("frame %1 not decoded").arg(k)));
             QString why;
-            QVERIFY2(SamePixels(frame, expected, why),
+            QVERIFY2(SamePixels(played.frames[k], expected, why),
                      qPrintable(QStringLiteral("frame %1: %2").arg(k).arg(why)));
+            if (driver.isEmpty())
+                continue;
+            // Drawn at twice the size and averaged down, as the PNG was: the
+            // ink of the lines drawn without smoothing.
+            QStringList plain = drawing;
+            plain.removeAll(QStringLiteral("--smooth"));
+            const QString unsmoothed = QStringLiteral("u%1.png").arg(k);
+            QCOMPARE(RunIn(dir.path(), Program,
+                           plain + QStringList{"--angle", Exact(angle), "--out", unsmoothed})
+                         .exitCode,
+                     0);
+            const double inkApart = test::InkApart(
+                played.frames[k], QImage(dir.filePath(unsmoothed)), qRgb(242, 242, 242));
+            QVERIFY2(inkApart <= test::InkTolerance,
+                     qPrintable(QStringLiteral("frame %1: the ink differs by %2 %")
+                                    .arg(k)
+                                    .arg(100 * inkApart, 0, 'f', 1)));
         }
         // The frames differ: the angle did turn the picture.
-        QVERIFY(DecodedFrame(dir.path(), file, 0) != DecodedFrame(dir.path(), file, frames - 1));
+        QVERIFY(played.frames.front() != played.frames.back());
     }
 
     void badInput_data()

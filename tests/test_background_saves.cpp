@@ -5,7 +5,8 @@
 //                running; the file is the one a save with nothing else
 //                running writes, byte for byte
 //   cancel       the running save or a queued one, from the window of the
-//                saves: no file and no temporary file of it
+//                saves: its row gone at once, the queued one's while the
+//                save before it runs; no file and no temporary file of it
 //   the queue    two saves, one after the other, both written
 //   failure      a folder not writable: a message that is not modal names
 //                the file and the reason; nothing written; the window goes on
@@ -328,7 +329,20 @@ private slots:
         QVERIFY(ShownProgress(*form) < 1000);
         QPushButton* cancel = CancelButton(*form, row);
         QVERIFY(cancel);
+        const int cancelled = cancel->property("saveId").toInt();
         QTest::mouseClick(cancel, Qt::LeftButton);
+
+        // Its row leaves the window at once; a queued save's while the one
+        // before it still runs, whose Cancel button is the one left.
+        QTRY_VERIFY(!CancelButton(*form, 1) &&
+                    (!CancelButton(*form, 0) ||
+                     CancelButton(*form, 0)->property("saveId").toInt() != cancelled));
+        if (row == 1) {
+            const std::vector<SaveQueue::Entry> left = form->saveQueue()->entries();
+            QVERIFY2(left.size() == 1 && left.front().running && left.front().id != cancelled,
+                     "the first save ended before the queued one left the window");
+            QVERIFY(CancelButton(*form, 0));
+        }
 
         QVERIFY(WaitUntilSaved(*form));
         const QStringList expected =

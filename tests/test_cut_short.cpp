@@ -126,27 +126,37 @@ TEST_P(CutShortTest, LoweredDepthInTheMiddleEndsTheDrawing)
 
 // ---- Progress ------------------------------------------------------------------------
 
+struct DepthChange {
+    int by;
+    int atPump; // 0: at a third of the drawing's pumps
+};
+
 TEST_P(CutShortTest, ProgressRisesFromNearZeroToTheWhole)
 {
     const int depth = DepthWithPumps(2000);
     Draw(depth);
     const int fullPumps = PumpCount;
-    // Unchanged, Enter pressed at a third of the drawing, Backspace at a third.
-    for (const int change : {0, +1, -1}) {
-        if (depth + change < 1 ||
-            depth + change > MaxDrawableDepth(drawing, GetParam(), GuaranteedStackEntries))
+    // Unchanged; Enter pressed at a third of the drawing, Backspace at a
+    // third; Enter at its first pump, so that every call followed has calls
+    // below it, the last one too.
+    for (const DepthChange change :
+         {DepthChange{0, 0}, DepthChange{+1, 0}, DepthChange{-1, 0}, DepthChange{+1, 1}}) {
+        if (depth + change.by < 1 ||
+            depth + change.by > MaxDrawableDepth(drawing, GetParam(), GuaranteedStackEntries))
             continue;
-        SCOPED_TRACE("depth " + std::to_string(depth) + " changed by " + std::to_string(change));
+        SCOPED_TRACE("depth " + std::to_string(depth) + " changed by " + std::to_string(change.by) +
+                     " at pump " + std::to_string(change.atPump));
+        const int atPump = change.atPump > 0 ? change.atPump : fullPumps / 3;
         std::vector<double> seen;
         double worstMiss = 0;
         OnPump = [&](int n) {
             const double progress = DrawingProgress(drawing);
             seen.push_back(progress);
-            if (change == 0 && fullPumps >= 2000)
+            if (change.by == 0 && fullPumps >= 2000)
                 worstMiss =
                     std::max(worstMiss, std::fabs(progress - static_cast<double>(n) / fullPumps));
-            if (n == fullPumps / 3)
-                DrawState.Depth += change;
+            if (n == atPump)
+                DrawState.Depth += change.by;
         };
         Draw(depth);
         OnPump = nullptr;
@@ -154,7 +164,8 @@ TEST_P(CutShortTest, ProgressRisesFromNearZeroToTheWhole)
         EXPECT_EQ(seen.front(), 0.0);
         for (std::size_t i = 1; i < seen.size(); ++i)
             ASSERT_GE(seen[i], seen[i - 1]) << "went back at pump " << i + 1;
-        EXPECT_LE(seen.back(), 1.0);
+        // The call in progress is not done yet: the whole only once it has ended.
+        EXPECT_LT(seen.back(), 1.0);
         EXPECT_EQ(DrawingProgress(drawing), 1.0); // the drawing has ended
         // Unchanged, the position among the calls is the share of the pumps made.
         EXPECT_LE(worstMiss, 0.05);

@@ -23,6 +23,7 @@
 //                    on a terminal
 
 #include "export_check.h"
+#include "ink.h"
 #include "core/lsystem.h"
 #include "core/message_text.h"
 #include "export/drawing.h"
@@ -1220,7 +1221,8 @@ private slots:
     // Where OpenGL offers no multisampling (Mesa's softpipe offers none; the
     // tuning asks for the same on any OpenGL), a smooth picture is drawn at
     // twice its size and averaged down: the same curve in the same place,
-    // its edges in shades, in a palette of 8 bits, in bands and tiles alike.
+    // its edges in shades, as much ink in its lines as drawn without
+    // smoothing, in a palette of 8 bits, in bands and tiles alike.
     void supersampledPngLooksMultisampled_data()
     {
         QTest::addColumn<QStringList>("tuning");
@@ -1271,6 +1273,12 @@ private slots:
         const QRgb panel = qRgb(242, 242, 242);
         QCOMPARE(DrawnApart(supersampled, multisampled, panel), 0);
         QCOMPARE(DrawnApart(multisampled, supersampled, panel), 0);
+        // As wide and as dark: the ink of the lines drawn without smoothing.
+        QCOMPARE(RunProgram(Arguments(picture, "plain.png"), dir.path()).exitCode, 0);
+        const double inkApart = InkApart(supersampled, QImage(dir.filePath("plain.png")), panel);
+        QVERIFY2(
+            inkApart <= InkTolerance,
+            qPrintable(QStringLiteral("the ink differs by %1 %").arg(100 * inkApart, 0, 'f', 1)));
         const QSet<QRgb> lines{panel, qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(255, 0, 0),
                                qRgb(0, 255, 0)};
         int shades = 0;

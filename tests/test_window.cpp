@@ -24,11 +24,46 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private:
-    // Resizes the window so that the client area below the menu bar has this size.
-    static void ResizeClient(MainWindow& form, int width, int height)
+    // The window's size as the screen shows it, in device pixels: the X
+    // server's window, or the window on the compositor's screen, measured
+    // along a row and a column inside it from its top left corner (the
+    // pointer may lie on the desktop beside it).
+    static QSize ShownSize(const MainWindow& form)
+    {
+        if (!test::OnCompositorScreen())
+            return form.screen()->grabWindow(form.winId()).size();
+        const QImage screen = test::SettledCompositorScreen();
+        const QRect frame = test::WindowOnCompositorScreen(screen);
+        if (frame.isEmpty() || frame.left() == 0 || frame.width() < 10 || frame.height() < 10)
+            return {};
+        const QPoint inside = frame.topLeft() + QPoint(8, 8);
+        const QRgb desktop = screen.pixel(frame.left() - 1, inside.y());
+        int width = 0, height = 0;
+        while (frame.left() + width < screen.width() &&
+               screen.pixel(frame.left() + width, inside.y()) != desktop)
+            ++width;
+        while (frame.top() + height < screen.height() &&
+               screen.pixel(inside.x(), frame.top() + height) != desktop)
+            ++height;
+        return {width, height};
+    }
+
+    // Resizes the window so that the client area below the menu bar has this
+    // size, and waits until the screen shows it so: Qt takes the new size at
+    // once, the window system a moment later (on a loaded machine, a while),
+    // and a grab meanwhile reads the window as it was.
+    static bool ResizeClient(MainWindow& form, int width, int height)
     {
         form.resize(width, height + form.menuBar()->height());
-        QTRY_COMPARE(form.centralWidget()->size(), QSize(width, height));
+        const QMargins frame =
+            test::OnCompositorScreen() ? form.windowHandle()->frameMargins() : QMargins();
+        return QTest::qWaitFor(
+            [&] {
+                return form.centralWidget()->size() == QSize(width, height) &&
+                       form.surface()->isExposed() &&
+                       ShownSize(form) == form.size().grownBy(frame) * form.devicePixelRatio();
+            },
+            20000);
     }
 
 private slots:
@@ -290,14 +325,14 @@ private slots:
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        ResizeClient(*form, 580, 281);
+        QVERIFY(ResizeClient(*form, 580, 281));
         QCOMPARE(test::WindowState().ViewWidth, 560);
         QCOMPARE(test::WindowState().PixelSize, 4.0f / 560);
         form->paintNow();
         QImage image = GrabClient(*form);
         QVERIFY(ColorNear(image, *form, 10 + 2 * 140, 40 + (2 - 0.5774) * 140, 0, 0, 255));
 
-        ResizeClient(*form, 300, 481);
+        QVERIFY(ResizeClient(*form, 300, 481));
         QCOMPARE(test::WindowState().PixelSize, 0.014285714f);
         form->paintNow();
         QCOMPARE(test::WindowState().WorldTop, 2.0f);
@@ -314,7 +349,7 @@ private slots:
         auto form = StartMainWindow();
         QVERIFY(form);
         for (const QSize size : {QSize(20, 50), QSize(15, 30), QSize(300, 45)}) {
-            ResizeClient(*form, size.width(), size.height());
+            QVERIFY(ResizeClient(*form, size.width(), size.height()));
             QVERIFY(ViewIsEmpty(test::WindowState()));
             form->paintNow();
             form->handleMousePress(5, 5);
@@ -327,7 +362,7 @@ private slots:
         QCOMPARE(test::WindowState().WorldRight, 2.0f);
         QCOMPARE(test::WindowState().WorldTop, 2.0f);
 
-        ResizeClient(*form, 300, 281);
+        QVERIFY(ResizeClient(*form, 300, 281));
         form->paintNow();
         QVERIFY(std::isfinite(test::WindowState().PixelSize) &&
                 std::isfinite(test::WindowState().AspectRatio));
