@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "core/message_text.h"
+#include "core/variation.h"
 #include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
@@ -276,7 +277,7 @@ std::shared_ptr<const LSystem> ChooseLSystem(const LSystemFile& file,
 constexpr std::string_view ValueOptions[] = {
     "--kind",          "--depth",          "--angle",   "--view", "--size",     "--out",
     "--max-svg-bytes", "--max-primitives", "--lsystem", "--name", "--angle-to", "--frames",
-    "--fps",           "--detail"};
+    "--fps",           "--detail",         "--variation"};
 constexpr std::string_view FlagOptions[] = {"--transparent", "--smooth", "--list", "--help", "-h"};
 
 ParsedCommandLine Parse(const std::vector<std::string>& args)
@@ -284,7 +285,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
     ParsedCommandLine result;
     ExportOptions& o = result.options;
     std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives, lsystem,
-        name, angleTo, frames, fps, detail;
+        name, angleTo, frames, fps, detail, variation;
     bool list = false;
     bool help = false;
 
@@ -332,6 +333,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
                                            : arg == "--frames"        ? frames
                                            : arg == "--fps"           ? fps
                                            : arg == "--detail"        ? detail
+                                           : arg == "--variation"     ? variation
                                            : arg == "--max-svg-bytes" ? maxSvg
                                                                       : maxPrimitives;
         // A second value is a mistake in one of the two, not a change of mind.
@@ -348,6 +350,13 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         throw Failure{"--kind and --lsystem: one or the other"};
     if (name && !lsystem)
         throw Failure{"--name chooses a system of an --lsystem file"};
+    if (variation && !lsystem)
+        throw Failure{"--variation chooses a variant of an --lsystem file's system"};
+    if (variation && !IsVariationCode(*variation))
+        throw Failure{Str("--variation ", Quoted(*variation),
+                          " is no code: one to six capital Latin letters, e.g. KTX")};
+    if (variation)
+        o.variation = *variation;
     if (lsystem)
         result.lsystems = ReadLSystem(*lsystem, result.warnings);
     if (list) {
@@ -453,7 +462,8 @@ void PrintUsage(std::ostream& out)
            "                       --out FILE.png|FILE.svg\n"
            "       uzorgrad-render --kind K --depth D --angle A --angle-to B --frames N\n"
            "                       [--fps F] ... --out FILE.gif|FILE.webp\n"
-           "       uzorgrad-render --lsystem FILE.l [--name NAME] --depth D [--angle A] ...\n"
+           "       uzorgrad-render --lsystem FILE.l [--name NAME] [--variation CODE]\n"
+           "                       --depth D [--angle A] ...\n"
            "       uzorgrad-render --list [--lsystem FILE.l]\n"
            "\n"
            "Draws one of Uzorgrad's fractals, or an L-system of a .l file, as the viewer\n"
@@ -464,6 +474,10 @@ void PrintUsage(std::ostream& out)
            "  --lsystem FILE.l   a file of L-systems instead of --kind; --list --lsystem\n"
            "                     FILE.l lists its systems\n"
            "  --name NAME        the system of the --lsystem file (default its first)\n"
+           "  --variation CODE   for a system with chance in its rules (weighted rules,\n"
+           "                     --list says which), the variant: one to six capital\n"
+           "                     letters (default A); the same code draws the same\n"
+           "                     picture at every depth, size and in every format\n"
            "  --depth D          recursion depth, from 1 to the fractal's limit (--list);\n"
            "                     for an L-system, the number of rewritings; or pixel: the\n"
            "                     depth follows the view down to the picture's pixel, as\n"
@@ -502,7 +516,8 @@ void PrintUsage(std::ostream& out)
            "                     (WebP, lossless); either plays on for ever\n"
            "  --list             the fractals, their names, depth limits, angle ranges and\n"
            "                     captions (in English and in Russian)\n"
-           "                     (with --lsystem, the file's systems)\n"
+           "                     (with --lsystem, the file's systems, and whether they\n"
+           "                     have chance in their rules)\n"
            "\n"
            "Each option is given once. The file appears only when it is complete; a\n"
            "symbolic link in a world-writable directory is followed only if it is yours or\n"
@@ -527,8 +542,9 @@ void PrintFractalList(std::ostream& out)
 
 void PrintLSystemList(std::ostream& out, const LSystemFile& file)
 {
-    out << "name                      depth    angle\n";
+    out << "name                      depth    angle   chance\n";
     for (const LSystem& s : file.Systems)
         out << std::left << std::setw(24) << s.Name << "  " << std::setw(7)
-            << Str("1-", s.DeepestDepth) << "  360/" << s.AngleDivisor << '\n';
+            << Str("1-", s.DeepestDepth) << "  " << std::setw(6) << Str("360/", s.AngleDivisor)
+            << "  " << (s.HasChance() ? "yes" : "no") << '\n';
 }

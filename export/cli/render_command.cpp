@@ -39,10 +39,11 @@ int Complain(ExitStatus status, const std::string& message)
     return status;
 }
 
-// The help or the list, written out whole, or the reason it could not be.
+// The help or the list, written out whole, or the reason it could not be:
+// errno is cleared before they are written, since a text longer than the
+// stream's buffer meets the failing write already while it is written.
 int FinishStandardOutput()
 {
-    errno = 0;
     std::cout.flush();
     const int error = errno;
     if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout))
@@ -62,6 +63,7 @@ int RunRenderCommand(const std::vector<std::string>& args, const ExportTuning& t
     ParsedCommandLine command = ParseCommandLine(args);
     for (const std::string& warning : command.warnings)
         std::cerr << "uzorgrad-render: " << warning << '\n';
+    errno = 0;
     switch (command.action) {
     case ParsedCommandLine::Action::Help: PrintUsage(std::cout); return FinishStandardOutput();
     case ParsedCommandLine::Action::List:
