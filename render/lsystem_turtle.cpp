@@ -89,6 +89,8 @@ public:
           halfTurn_(static_cast<double>(system.AngleDivisor / 2) * system.TurnDegrees()),
           chance_(system.HasChance()), root_(VariationRoot(Drawing().Variation))
     {
+        if (chance_)
+            MarkKeyedRules();
     }
 
     void Run()
@@ -126,10 +128,31 @@ private:
     const CommandString& Rewriting(std::uint8_t rule, std::uint64_t key, std::size_t index,
                                    std::uint64_t& own) const
     {
-        if (!chance_)
+        if (!keyed_[rule])
             return system_.Rules[rule];
         own = OccurrenceKey(key, index);
         return system_.Rewriting(rule, own);
+    }
+
+    // The rules whose expansions make a choice somewhere, the only ones
+    // whose occurrences need their keys: the others draw the same whatever
+    // the keys below them would be.
+    void MarkKeyedRules()
+    {
+        for (std::size_t r = 0; r < system_.Rules.size(); ++r)
+            keyed_[r] = system_.ByChance(static_cast<std::uint8_t>(r));
+        const auto reaches = [this](const CommandString& commands) {
+            return std::ranges::any_of(commands, [this](const TurtleCommand& c) {
+                const std::uint8_t rule = system_.RuleIndex[c.Symbol];
+                return rule != LSystem::NoRule && keyed_[rule];
+            });
+        };
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (std::size_t r = 0; r < system_.Rules.size(); ++r)
+                if (!keyed_[r] && reaches(system_.Rules[r]))
+                    keyed_[r] = grown = true;
+        }
     }
 
     void Walk(const CommandString& commands, int level, std::uint64_t key)
@@ -379,8 +402,9 @@ private:
     Sink& sink_;
     const double turn_;
     const double halfTurn_;
-    const bool chance_;        // some rule is chosen by chance
-    const std::uint64_t root_; // the axiom's key, of the variation code
+    const bool chance_;             // some rule is chosen by chance
+    std::array<bool, 256> keyed_{}; // by rule index: its expansion makes a choice
+    const std::uint64_t root_;      // the axiom's key, of the variation code
     TurtleState s_;
     std::vector<TurtleState> stack_;
     std::uint64_t unsaved_ = 0; // pushes beyond MaxTurtleStack not yet popped

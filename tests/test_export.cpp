@@ -929,8 +929,8 @@ private slots:
     {
         QTemporaryDir dir;
         const auto draw = [&dir](const QString& name, const QString& code, const QString& file) {
-            QStringList args{"--lsystem", Collection, "--name", name, "--depth", "5",
-                             "--size",    "300x300",  "--out",  file};
+            QStringList args{"--lsystem", Collection, "--name",  name,    "--depth",
+                             "5",         "--size",   "300x300", "--out", file};
             if (!code.isEmpty())
                 args << "--variation" << code;
             const Run run = RunProgram(args, dir.path());

@@ -469,12 +469,18 @@ TEST_F(InViewTest, UnderAPixelThePictureIsTheFullDrawings)
         const char* variation = "A";
     };
     const Case cases[] = {
-        {"Hilbert", 8, 40}, {"Plant", 6, 20},       {"Heighway", 14, 50},
-        {"Levy-C", 13, 30}, {"Colour-tree", 9, 30}, {"Penrose", 6, 5},
+        {"Hilbert", 8, 40},
+        {"Plant", 6, 20},
+        {"Heighway", 14, 50},
+        {"Levy-C", 13, 30},
+        {"Colour-tree", 9, 30},
+        {"Penrose", 6, 5},
         // Variants by chance, as endless zoom starts on them: the variant
         // of the depth drawn in full.
-        {"Bush-by-chance", 6, 30, "KTX"}, {"Bush-by-chance", 6, 30, "A"},
-        {"Weed-by-chance", 8, 30, "Q"}, {"Field", 7, 8, "UZOR"},
+        {"Bush-by-chance", 6, 30, "KTX"},
+        {"Bush-by-chance", 6, 30, "A"},
+        {"Weed-by-chance", 8, 30, "Q"},
+        {"Field", 7, 8, "UZOR"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.variation);

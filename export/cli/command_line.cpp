@@ -275,8 +275,8 @@ std::shared_ptr<const LSystem> ChooseLSystem(const LSystemFile& file,
 
 // Options that take a value, and the flags that do not.
 constexpr std::string_view ValueOptions[] = {
-    "--kind",          "--depth",          "--angle",   "--view", "--size",     "--out",
-    "--max-svg-bytes", "--max-primitives", "--lsystem", "--name", "--angle-to", "--frames",
+    "--kind",          "--depth",          "--angle",    "--view", "--size",     "--out",
+    "--max-svg-bytes", "--max-primitives", "--lsystem",  "--name", "--angle-to", "--frames",
     "--fps",           "--detail",         "--variation"};
 constexpr std::string_view FlagOptions[] = {"--transparent", "--smooth", "--list", "--help", "-h"};
 

@@ -93,7 +93,8 @@ void CheckSystem(const LSystemFile& file, const LSystem& system)
         }
         FUZZ_CHECK(chance.Total == sum && std::isfinite(sum));
         FUZZ_CHECK(system.Rules[r].size() == chance.Alternatives.front().size());
-        for (const std::uint64_t key : {std::uint64_t{0}, ~std::uint64_t{0}, std::uint64_t{1} << 63})
+        for (const std::uint64_t key :
+             {std::uint64_t{0}, ~std::uint64_t{0}, std::uint64_t{1} << 63})
             FUZZ_CHECK(chance.Choose(key) < chance.Alternatives.size());
     }
 
