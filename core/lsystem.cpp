@@ -738,11 +738,14 @@ std::string LSystemError::Text() const
 std::size_t RuleChance::Choose(std::uint64_t key) const
 {
     // The key's upper 53 bits as a fraction in [0, 1), exactly, of the total.
+    // The first k with x < Bounds[k], or the last: as the bounds never fall,
+    // the number of bounds before the last that x reaches (counted without
+    // a branch, which a choice by chance would mispredict half the time).
     const double x = static_cast<double>(key >> 11) * 0x1p-53 * Total;
-    for (std::size_t k = 0; k + 1 < Bounds.size(); ++k)
-        if (x < Bounds[k])
-            return k;
-    return Bounds.size() - 1;
+    std::size_t k = 0;
+    for (std::size_t j = 0; j + 1 < Bounds.size(); ++j)
+        k += static_cast<std::size_t>(x >= Bounds[j]);
+    return k;
 }
 
 bool LSystem::HasChance() const

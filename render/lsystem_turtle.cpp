@@ -96,7 +96,10 @@ public:
     void Run()
     {
         PumpMessages();
-        Walk(system_.Axiom, 0, root_);
+        if (chance_)
+            Walk<true>(system_.Axiom, 0, root_);
+        else
+            Walk<false>(system_.Axiom, 0, 0);
         sink_.Break();
     }
 
@@ -139,8 +142,10 @@ private:
     // the keys below them would be.
     void MarkKeyedRules()
     {
-        for (std::size_t r = 0; r < system_.Rules.size(); ++r)
+        for (std::size_t r = 0; r < system_.Rules.size(); ++r) {
             keyed_[r] = system_.ByChance(static_cast<std::uint8_t>(r));
+            chances_[r] = keyed_[r] ? &system_.Chances[r] : nullptr;
+        }
         const auto reaches = [this](const CommandString& commands) {
             return std::ranges::any_of(commands, [this](const TurtleCommand& c) {
                 const std::uint8_t rule = system_.RuleIndex[c.Symbol];
@@ -155,11 +160,13 @@ private:
         }
     }
 
+    // Keys: the system has chance in it, and the occurrences' keys are
+    // carried down (a walk of a system without keeps to its own loop).
+    template <bool Keys>
     void Walk(const CommandString& commands, int level, std::uint64_t key)
     {
         stats_.DeepestLevel = std::max(stats_.DeepestLevel, level);
-        for (std::size_t i = 0; i < commands.size(); ++i) {
-            const TurtleCommand& c = commands[i];
+        for (const TurtleCommand& c : commands) {
             if (++sincePump_ >= TurtlePumpInterval) {
                 sink_.Break(); // no strip stays open while events are handled
                 PumpMessages();
@@ -170,9 +177,20 @@ private:
                 NoteCommand();
             const std::uint8_t rule = system_.RuleIndex[c.Symbol];
             if (rule != LSystem::NoRule && level < std::min(Drawing().State.Depth, MaxRewritings)) {
-                std::uint64_t own = 0;
-                const CommandString& rewriting = Rewriting(rule, key, i, own);
-                Walk(rewriting, level + 1, own);
+                if constexpr (Keys) {
+                    if (keyed_[rule]) {
+                        const std::uint64_t own =
+                            OccurrenceKey(key, static_cast<std::size_t>(&c - commands.data()));
+                        const RuleChance* chance = chances_[rule];
+                        Walk<true>(chance ? chance->Alternatives[chance->Choose(own)]
+                                          : system_.Rules[rule],
+                                   level + 1, own);
+                    } else {
+                        Walk<true>(system_.Rules[rule], level + 1, 0);
+                    }
+                } else {
+                    Walk<false>(system_.Rules[rule], level + 1, 0);
+                }
             } else {
                 Execute(c);
             }
@@ -402,9 +420,10 @@ private:
     Sink& sink_;
     const double turn_;
     const double halfTurn_;
-    const bool chance_;             // some rule is chosen by chance
-    std::array<bool, 256> keyed_{}; // by rule index: its expansion makes a choice
-    const std::uint64_t root_;      // the axiom's key, of the variation code
+    const bool chance_;                            // some rule is chosen by chance
+    std::array<bool, 256> keyed_{};                // by rule index: its expansion makes a choice
+    std::array<const RuleChance*, 256> chances_{}; // by rule index: its alternatives
+    const std::uint64_t root_;                     // the axiom's key, of the variation code
     TurtleState s_;
     std::vector<TurtleState> stack_;
     std::uint64_t unsaved_ = 0; // pushes beyond MaxTurtleStack not yet popped
