@@ -33,6 +33,7 @@ ShownPicture PictureOnScreen(const DrawingContext& drawing, double devicePixelRa
         s.FractalKind == LSystemKind ? SelectedLSystem(drawing) : nullptr;
     return {.fractal = lsystem ? &LSystemFractal : FindFractal(s.FractalKind),
             .lsystem = std::move(lsystem),
+            .variation = LSystemVariation(drawing),
             .depth = s.Depth,
             .angle = s.AngleOffset,
             .left = s.WorldLeft,
@@ -53,6 +54,7 @@ ExportOptions BaseOptions(const ShownPicture& shown, QSize size)
     ExportOptions o;
     o.fractal = shown.fractal;
     o.lsystem = shown.lsystem;
+    o.variation = shown.variation;
     NamePicture(o);
     if (!o.lsystem && o.fractal)
         o.title = FractalCaption(*o.fractal).toStdString(); // as the menu names it

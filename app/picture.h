@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 class QOpenGLContext;
 class QWidget;
@@ -29,6 +30,7 @@ class QWidget;
 struct ShownPicture {
     const FractalInfo* fractal = nullptr;
     std::shared_ptr<const LSystem> lsystem; // for an L-system, the one on the screen
+    std::string variation;                  // its variation code (core/variation.h)
     int depth = 1;
     double angle = 0.0;
     float left = 0.0f;

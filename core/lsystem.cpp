@@ -135,6 +135,7 @@ std::optional<double> ParseDecimal(std::string_view s)
 struct CommandText {
     CommandString Commands;
     std::vector<SourcePosition> Where;
+    SourcePosition Head; // of a rule: where its (first) line begins
 };
 
 bool IsCommandCharacter(char c)
@@ -280,6 +281,13 @@ bool IsNameCharacter(unsigned char c)
            c == '&' || c == '-' || c == '_' || c == '.' || c >= 0x80;
 }
 
+// The weighted rules of one symbol, while its block is read.
+struct WeightedRules {
+    SourcePosition Where; // of the first
+    std::vector<double> Weights;
+    std::vector<CommandText> Alternatives;
+};
+
 // A system while its block is read.
 struct Block {
     LSystem System;
@@ -289,6 +297,7 @@ struct Block {
     std::optional<SourcePosition> AxiomAt;
     CommandText Axiom;
     std::map<unsigned char, CommandText> Rules;
+    std::map<unsigned char, WeightedRules> Weighted;
 };
 
 class Parser {
@@ -463,6 +472,12 @@ private:
             for (; k < parts.size(); ++k)
                 addValue(parts[k], 0);
         }
+        // A weighted rule: its character, then the weight in parentheses.
+        std::optional<Word> weight;
+        if (assigned && head.Text.size() > 1 && head.Text[1] == '(') {
+            weight = Word{head.Text.substr(2), {head.Where.Line, ColumnAt(head, 2)}};
+            head.Text = head.Text.substr(0, 1);
+        }
         const std::string keyword = AsciiLower(head.Text);
         const bool rule = assigned && head.Text.size() == 1;
         if (keyword != "angle" && keyword != "axiom" && !rule) {
@@ -481,7 +496,7 @@ private:
             return ReadAngle(block, head, values);
         if (keyword == "axiom")
             return ReadAxiom(block, head, values);
-        return ReadRule(block, head, values);
+        return ReadRule(block, head, values, weight);
     }
 
     std::optional<Fault> ReadAngle(Block& block, const Word& head, const std::vector<Word>& values)
@@ -519,7 +534,8 @@ private:
         return Compile(values[0], 0, block.Axiom);
     }
 
-    std::optional<Fault> ReadRule(Block& block, const Word& head, const std::vector<Word>& values)
+    std::optional<Fault> ReadRule(Block& block, const Word& head, const std::vector<Word>& values,
+                                  const std::optional<Word>& weight)
     {
         const char symbol = AsciiLower(head.Text[0]);
         if (IsCommandCharacter(symbol))
@@ -527,9 +543,56 @@ private:
                                          "': only F, D, G, M and variables are rewritten"};
         if (static_cast<unsigned char>(symbol) >= 0x80)
             return Fault{head.Where, "a rule is for one character (of the ASCII set)"};
-        // A second rule for the same character continues the first.
-        CommandText& rule = block.Rules[static_cast<unsigned char>(symbol)];
-        return values.empty() ? std::nullopt : Compile(values[0], 0, rule);
+        const auto key = static_cast<unsigned char>(symbol);
+        const auto weighted = block.Weighted.find(key);
+        if (!weight) {
+            if (weighted != block.Weighted.end())
+                return Fault{head.Where, std::string("a rule for '") + symbol +
+                                             "' without a weight, but its rule at " +
+                                             At(weighted->second.Where) + " has one"};
+            // A second rule for the same character continues the first.
+            const bool first = !block.Rules.contains(key);
+            CommandText& rule = block.Rules[key];
+            if (first)
+                rule.Head = head.Where;
+            return values.empty() ? std::nullopt : Compile(values[0], 0, rule);
+        }
+        if (const auto plain = block.Rules.find(key); plain != block.Rules.end())
+            return Fault{head.Where, std::string("a rule for '") + symbol +
+                                         "' with a weight, but its rule at " +
+                                         At(plain->second.Head) + " has none"};
+        double value = 0.0;
+        if (auto fault = ReadWeight(*weight, value))
+            return fault;
+        WeightedRules& rules = block.Weighted[key];
+        if (rules.Alternatives.empty())
+            rules.Where = head.Where;
+        rules.Weights.push_back(value);
+        rules.Alternatives.emplace_back();
+        return values.empty() ? std::nullopt : Compile(values[0], 0, rules.Alternatives.back());
+    }
+
+    // The weight of a rule: what stands between '(' and ')', a decimal number
+    // of 0 or more.
+    static std::optional<Fault> ReadWeight(const Word& w, double& value)
+    {
+        const std::string_view text = w.Text;
+        if (!text.ends_with(')'))
+            return Fault{w.Where, "a weight is closed by ')' before '='"};
+        const std::string_view number = text.substr(0, text.size() - 1);
+        const bool negative = number.starts_with('-');
+        const std::string_view digits = number.substr(negative ? 1 : 0);
+        const std::size_t length = DecimalLength(digits);
+        if (length == 0 || length != digits.size())
+            return Fault{w.Where,
+                         "the weight " + Quoted(number) + " is not a number: write e.g. F(0.3)=FF"};
+        if (negative)
+            return Fault{w.Where, "the weight " + std::string(number) + " is negative"};
+        const auto parsed = ParseDecimal(digits);
+        if (!parsed)
+            return Fault{w.Where, "the weight " + Quoted(number) + " is too large"};
+        value = *parsed;
+        return std::nullopt;
     }
 
     // The checks of a whole system, once its '}' is read.
@@ -548,6 +611,21 @@ private:
         for (const auto& [symbol, rule] : block.Rules)
             if (auto fault = CheckBrackets(rule))
                 return fail(fault->Where, std::move(fault->Message));
+        for (const auto& [symbol, rules] : block.Weighted) {
+            for (const CommandText& rule : rules.Alternatives)
+                if (auto fault = CheckBrackets(rule))
+                    return fail(fault->Where, std::move(fault->Message));
+            double total = 0.0;
+            for (const double w : rules.Weights)
+                total += w;
+            const std::string of = std::string("'") + static_cast<char>(symbol) + "'";
+            if (total == 0.0)
+                return fail(rules.Where, "every weight of the rules for " + of +
+                                             " is 0: one of them must be more");
+            if (!std::isfinite(total))
+                return fail(rules.Where, "the weights of the rules for " + of +
+                                             " add up to more than a number holds");
+        }
         const std::string key = AsciiLower(system.Name);
         if (const auto first = names_.find(key); first != names_.end())
             return fail(system.Where,
@@ -555,9 +633,33 @@ private:
 
         system.Axiom = std::move(block.Axiom.Commands);
         system.RuleIndex.fill(LSystem::NoRule);
-        for (auto& [symbol, rule] : block.Rules) {
-            system.RuleIndex[symbol] = static_cast<std::uint8_t>(system.Rules.size());
-            system.Rules.push_back(std::move(rule.Commands));
+        for (int s = 0; s < 256; ++s) {
+            const auto symbol = static_cast<unsigned char>(s);
+            if (const auto plain = block.Rules.find(symbol); plain != block.Rules.end()) {
+                system.RuleIndex[symbol] = static_cast<std::uint8_t>(system.Rules.size());
+                system.Rules.push_back(std::move(plain->second.Commands));
+                continue;
+            }
+            const auto weighted = block.Weighted.find(symbol);
+            if (weighted == block.Weighted.end())
+                continue;
+            RuleChance chance;
+            for (std::size_t k = 0; k < weighted->second.Weights.size(); ++k) {
+                const double w = weighted->second.Weights[k];
+                if (w == 0.0)
+                    continue; // never chosen
+                chance.Total += w;
+                chance.Weights.push_back(w);
+                chance.Bounds.push_back(chance.Total);
+                chance.Alternatives.push_back(std::move(weighted->second.Alternatives[k].Commands));
+            }
+            const auto index = static_cast<std::uint8_t>(system.Rules.size());
+            system.RuleIndex[symbol] = index;
+            system.Rules.push_back(chance.Alternatives.front());
+            if (chance.Alternatives.size() > 1) {
+                system.Chances.resize(index + std::size_t{1});
+                system.Chances[index] = std::move(chance);
+            }
         }
         if (!EverDraws(system))
             return fail(system.Where, "the system draws nothing: no F or D is ever read");
@@ -594,10 +696,18 @@ private:
         while (!draws && !pending.empty()) {
             const unsigned char symbol = pending.back();
             pending.pop_back();
-            const CommandString& rule = system.Rule(symbol);
-            draws = std::ranges::any_of(
-                rule, [](const TurtleCommand& c) { return c.Op == TurtleOp::Draw; });
-            visit(rule);
+            const std::uint8_t index = system.RuleIndex[symbol];
+            const auto walk = [&](const CommandString& rule) {
+                draws = draws || std::ranges::any_of(rule, [](const TurtleCommand& c) {
+                            return c.Op == TurtleOp::Draw;
+                        });
+                visit(rule);
+            };
+            if (system.ByChance(index))
+                for (const CommandString& rule : system.Chances[index].Alternatives)
+                    walk(rule);
+            else
+                walk(system.Rules[index]);
         }
         return draws;
     }
@@ -645,6 +755,25 @@ std::string LSystemError::Text() const
     if (!System.empty())
         s += "system " + Quoted(System) + ": ";
     return s + Message;
+}
+
+std::size_t RuleChance::Choose(std::uint64_t key) const
+{
+    // The key's upper 53 bits as a fraction in [0, 1), exactly, of the total.
+    // The first k with x < Bounds[k], or the last: as the bounds never fall,
+    // the number of bounds before the last that x reaches (counted without
+    // a branch, which a choice by chance would mispredict half the time).
+    const double x = static_cast<double>(key >> 11) * 0x1p-53 * Total;
+    std::size_t k = 0;
+    for (std::size_t j = 0; j + 1 < Bounds.size(); ++j)
+        k += static_cast<std::size_t>(x >= Bounds[j]);
+    return k;
+}
+
+bool LSystem::HasChance() const
+{
+    return std::ranges::any_of(Chances,
+                               [](const RuleChance& c) { return !c.Alternatives.empty(); });
 }
 
 const LSystem* LSystemFile::Find(std::string_view name) const

@@ -8,6 +8,17 @@
 //     F=F+F--F+F      ; a second rule for F continues this one
 //   }
 //
+//   Weed {            ; rules with weights: alternatives, chosen by chance
+//     Angle 16
+//     Axiom F
+//     F(2)=F[+F]F     ; with probability 2 / (2 + 1)
+//     F(1)=F[-F]F     ; a weight of 0 is never chosen
+//   }
+//
+// Which alternative an occurrence of a symbol takes follows from the drawing's
+// variation code and the occurrence's place (core/variation.h,
+// docs/variations.md): LSystem::Rewriting.
+//
 // Everything is case-insensitive and ';' starts a comment. A faulty system is
 // reported with its file, line and column and skipped; the others load.
 #pragma once
@@ -58,6 +69,20 @@ struct SourcePosition {
     int Column = 0;
 };
 
+// The alternatives of a symbol with two or more weighted rules of weight
+// above 0, in the order of the file (those of weight 0 are left out, as they
+// are never chosen): alternative k is taken where the key's fraction of
+// Total falls below Bounds[k], the weights summed up to k.
+struct RuleChance {
+    std::vector<CommandString> Alternatives;
+    std::vector<double> Weights;
+    std::vector<double> Bounds;
+    double Total = 0.0;
+
+    // The alternative the occurrence of this key takes.
+    std::size_t Choose(std::uint64_t key) const;
+};
+
 struct LSystem {
     std::string Name;     // as written
     SourcePosition Where; // of the name
@@ -68,6 +93,11 @@ struct LSystem {
     static constexpr std::uint8_t NoRule = 0xFF;
     std::array<std::uint8_t, 256> RuleIndex{};
     std::vector<CommandString> Rules;
+    // By rule index, for the symbols whose rules are alternatives chosen by
+    // chance: Rules holds their first. Shorter than Rules, or an entry with
+    // no alternatives, for a symbol of one rule; a symbol whose weighted
+    // rules leave one alternative above weight 0 has that one as its rule.
+    std::vector<RuleChance> Chances;
     // The deepest number of rewritings whose drawing stays within
     // MaxCommandsPerDrawing (lsystem_count.h); at least 1.
     int DeepestDepth = 1;
@@ -75,6 +105,20 @@ struct LSystem {
     double TurnDegrees() const { return 360.0 / AngleDivisor; }
     bool HasRule(unsigned char symbol) const { return RuleIndex[symbol] != NoRule; }
     const CommandString& Rule(unsigned char symbol) const { return Rules[RuleIndex[symbol]]; }
+
+    // Whether the rule of this index is chosen by chance.
+    bool ByChance(std::uint8_t rule) const
+    {
+        return rule < Chances.size() && !Chances[rule].Alternatives.empty();
+    }
+    // Whether any rule is: the drawing then depends on the variation code.
+    bool HasChance() const;
+    // What the occurrence of a symbol of this rule index whose key is `key`
+    // (core/variation.h: OccurrenceKey) is rewritten to.
+    const CommandString& Rewriting(std::uint8_t rule, std::uint64_t key) const
+    {
+        return ByChance(rule) ? Chances[rule].Alternatives[Chances[rule].Choose(key)] : Rules[rule];
+    }
 };
 
 // One fault: the file, where in it, the system it spoils (empty for the

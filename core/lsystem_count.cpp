@@ -3,6 +3,11 @@
 // cost k - 1 levels above them; at the leaves every character is read as a
 // command. Each rule is summed up once as a constant plus multiples of the
 // ruled characters it holds, so a level costs one pass over those sums.
+//
+// A symbol whose rules are alternatives chosen by chance costs the most any
+// of them costs: the counts are then the largest of any variant's drawing,
+// as the limits need (every occurrence chooses on its own, so some variant
+// takes the costliest alternative everywhere).
 
 #include "lsystem_count.h"
 
@@ -54,9 +59,17 @@ public:
             if (!system.HasRule(symbol))
                 continue;
             ruled_.push_back(symbol);
-            Sum sum = Collect(system.Rule(symbol), measure);
-            sum.Constant = Add(sum.Constant, RewriteCost(measure));
-            sums_[symbol] = std::move(sum);
+            const std::uint8_t index = system.RuleIndex[symbol];
+            const auto add = [&](const CommandString& rule) {
+                Sum sum = Collect(rule, measure);
+                sum.Constant = Add(sum.Constant, RewriteCost(measure));
+                sums_[symbol].push_back(std::move(sum));
+            };
+            if (system.ByChance(index))
+                for (const CommandString& rule : system.Chances[index].Alternatives)
+                    add(rule);
+            else
+                add(system.Rules[index]);
             // A ruled character at the leaves is read as the command it is.
             const bool draws = symbol == 'f' || symbol == 'd';
             values_[symbol] = LeafCost(draws ? TurtleOp::Draw : TurtleOp::Variable, measure);
@@ -68,8 +81,12 @@ public:
     void Step()
     {
         next_.clear();
-        for (const unsigned char symbol : ruled_)
-            next_.push_back(Evaluate(sums_[symbol]));
+        for (const unsigned char symbol : ruled_) {
+            std::uint64_t most = 0;
+            for (const Sum& sum : sums_[symbol])
+                most = std::max(most, Evaluate(sum));
+            next_.push_back(most);
+        }
         for (std::size_t i = 0; i < ruled_.size(); ++i)
             values_[ruled_[i]] = next_[i];
     }
@@ -113,7 +130,7 @@ private:
     const LSystem& system_;
     std::vector<unsigned char> ruled_;
     std::vector<std::uint64_t> next_;
-    std::array<Sum, 256> sums_;
+    std::array<std::vector<Sum>, 256> sums_; // by symbol: its rule, or its alternatives
     std::array<std::uint64_t, 256> values_{};
     Sum axiom_;
 };
@@ -143,10 +160,13 @@ std::uint64_t CountSegments(const LSystem& system, int depth)
 // amount as one level before, it grows by that amount at every level after
 // (the differences are rewritten by the same rules), and the total with it:
 // the deepest depth then follows by division, so that the systems that grow
-// slowly do not cost a thousand levels each.
+// slowly do not cost a thousand levels each. Not so where alternatives are
+// chosen by chance: the costliest of them may change from one level to the
+// next, and every level is counted.
 int DeepestDepthWithin(const LSystem& system, std::uint64_t limit)
 {
     Counter counter(system, Measure::Commands);
+    const bool chance = system.HasChance();
     std::vector<std::uint64_t> before = counter.Values();
     std::vector<std::uint64_t> growth;
     std::uint64_t total = counter.Total();
@@ -161,7 +181,7 @@ int DeepestDepthWithin(const LSystem& system, std::uint64_t limit)
         std::vector<std::uint64_t> step(now.size());
         for (std::size_t i = 0; i < now.size(); ++i)
             step[i] = now[i] - before[i]; // counts never fall from one level to the next
-        if (exact && depth >= 2 && step == growth) {
+        if (exact && !chance && depth >= 2 && step == growth) {
             const std::uint64_t increase = next - total;
             if (increase == 0)
                 return MaxRewritings;

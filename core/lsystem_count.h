@@ -18,9 +18,10 @@ inline constexpr int MaxRewritings = 1000;
 
 inline constexpr std::uint64_t SaturatedCount = UINT64_MAX;
 
-// Characters the turtle reads in a drawing at this depth (0: the axiom as it is).
+// Characters the turtle reads in a drawing at this depth (0: the axiom as it
+// is); for a system with chance in its rules, the most of any variant.
 std::uint64_t CountCommands(const LSystem& system, int depth);
-// Segments it draws (F and D read and not rewritten).
+// Segments it draws (F and D read and not rewritten); the most of any variant.
 std::uint64_t CountSegments(const LSystem& system, int depth);
 
 // The deepest depth, from 1 to MaxRewritings, whose drawing holds at most

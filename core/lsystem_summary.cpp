@@ -11,6 +11,14 @@
 // only below that; the smaller of the two is kept. A tighter radius lets the
 // walk stop rewriting a level earlier at the pixel: a quarter of the segments
 // for Hilbert's curve.
+//
+// A symbol whose rules are alternatives chosen by chance expands differently
+// at every occurrence. Its summary is folded over each alternative and the
+// folds merged: the radius, the nesting and the step's range are the widest
+// of any, it draws if any draws; and the change of state is the one all of
+// them make, exactly, or else there is none to apply and the summary is not
+// usable (every such expansion is walked). Alternatives that differ only
+// within brackets, as the branches of a plant do, make the same change.
 
 #include "lsystem_summary.h"
 
@@ -73,6 +81,24 @@ void Compose(ExpansionSummary& out, Frame& f, int nesting, const ExpansionSummar
     Advance(f, e);
 }
 
+// Whether two summaries leave the turtle in the same state.
+bool SameChange(const ExpansionSummary& a, const ExpansionSummary& b)
+{
+    return a.Dx == b.Dx && a.Dy == b.Dy && a.Turn == b.Turn && a.Scale == b.Scale &&
+           a.TogglesSwap == b.TogglesSwap && a.SetsColor == b.SetsColor && a.Color == b.Color;
+}
+
+// The summary of a symbol of alternatives: `e` merged into `into`.
+void Merge(ExpansionSummary& into, const ExpansionSummary& e)
+{
+    into.Usable = into.Usable && e.Usable && SameChange(into, e);
+    into.Radius = std::max(into.Radius, e.Radius);
+    into.ScaleMin = std::min(into.ScaleMin, e.ScaleMin);
+    into.ScaleMax = std::max(into.ScaleMax, e.ScaleMax);
+    into.Nesting = std::max(into.Nesting, e.Nesting);
+    into.Draws = into.Draws || e.Draws;
+}
+
 bool Finite(const ExpansionSummary& e)
 {
     return std::isfinite(e.Dx) && std::isfinite(e.Dy) && std::isfinite(e.Radius) &&
@@ -110,13 +136,28 @@ LSystemSummary::LSystemSummary(const LSystem& system, double angleOffset, int ma
             }
             cost.swap(next);
         }
+        for (std::size_t r = 0; r < rules_; ++r)
+            if (system.ByChance(static_cast<std::uint8_t>(r)))
+                reachDepth_[r] = 0;
     }
+    bool chanceUsable = true;
+    int chanceLevels = 0;
     for (int n = 1; n <= maxLevel_; ++n) {
         double most = 0.0;
         for (std::size_t r = 0; r < rules_; ++r) {
             const CommandString& rule = system.Rules[r];
             const auto index = static_cast<std::uint8_t>(r);
+            const bool byChance = system.ByChance(index);
             for (const bool swapped : {false, true}) {
+                if (byChance) {
+                    const std::vector<CommandString>& alternatives = system.Chances[r].Alternatives;
+                    ExpansionSummary e = OfCommands(alternatives.front(), n - 1, swapped);
+                    for (std::size_t k = 1; k < alternatives.size(); ++k)
+                        Merge(e, OfCommands(alternatives[k], n - 1, swapped));
+                    chanceUsable = chanceUsable && e.Usable;
+                    table_[Index(index, n) * 2 + (swapped ? 1 : 0)] = e;
+                    continue;
+                }
                 ExpansionSummary e = OfCommands(rule, n - 1, swapped);
                 if (e.Usable && e.Draws && reachDepth_[r] > 0 && n > 1) {
                     Frame at;
@@ -129,10 +170,23 @@ LSystemSummary::LSystemSummary(const LSystem& system, double angleOffset, int ma
                 }
                 table_[Index(index, n) * 2 + (swapped ? 1 : 0)] = e;
             }
+            // A symbol of alternatives: the mean of their work.
+            const auto workOf = [&](const CommandString& commands) {
+                double sum = 0.0;
+                for (const TurtleCommand& c : commands)
+                    sum += system.HasRule(c.Symbol) ? Work(system.RuleIndex[c.Symbol], n - 1)
+                                                    : CommandWork(n - 1);
+                return sum;
+            };
             double work = 0.0;
-            for (const TurtleCommand& c : rule)
-                work += system.HasRule(c.Symbol) ? Work(system.RuleIndex[c.Symbol], n - 1)
-                                                 : CommandWork(n - 1);
+            if (byChance) {
+                const std::vector<CommandString>& alternatives = system.Chances[r].Alternatives;
+                for (const CommandString& alternative : alternatives)
+                    work += workOf(alternative);
+                work /= static_cast<double>(alternatives.size());
+            } else {
+                work = workOf(rule);
+            }
             work_[Index(index, n)] = work;
             most = std::max(most, work);
         }
@@ -142,7 +196,12 @@ LSystemSummary::LSystemSummary(const LSystem& system, double angleOffset, int ma
             work_[Index(static_cast<std::uint8_t>(r), n)] /= unit;
         commandWork_[static_cast<std::size_t>(n)] =
             commandWork_[static_cast<std::size_t>(n) - 1] / unit;
+        if (chanceUsable)
+            chanceLevels = n;
     }
+    viewLevels_ = maxLevel_;
+    if (system.HasChance())
+        viewLevels_ = std::max(chanceLevels, std::min(system.DeepestDepth, maxLevel_));
 }
 
 void LSystemSummary::Reach(const CommandString& commands, int n, int depth, Place& at,
@@ -163,7 +222,7 @@ void LSystemSummary::Reach(const CommandString& commands, int n, int depth, Plac
             continue;
         }
         const bool rewritten = n > 0 && system_.HasRule(c.Symbol);
-        if (rewritten && depth > 0) {
+        if (rewritten && depth > 0 && !system_.ByChance(system_.RuleIndex[c.Symbol])) {
             Reach(system_.Rule(c.Symbol), n - 1, depth - 1, at, saved, radius);
             continue;
         }

@@ -6,6 +6,10 @@
 // expansion wholly off screen by applying its change of state, and draws an
 // expansion smaller than a pixel as one segment.
 //
+// A symbol whose rules are alternatives chosen by chance is summed up over
+// all of them (lsystem_summary.cpp): the bounds hold for every variant, the
+// change of state only where all alternatives make the same one.
+//
 // Everything is in the turtle's own frame at the expansion's start: lengths
 // in units of its step there, x along its heading, y to its left. Level n
 // is built from level n - 1 over each rule's commands, so the table costs
@@ -84,6 +88,12 @@ public:
 
     double AngleOffset() const { return offset_; }
     int MaxLevel() const { return maxLevel_; }
+    // The most rewritings a drawing for a view should make: MaxLevel(), but
+    // for a system with chance in its rules whose alternatives stop making
+    // one change of state from some level on (their expansions are then
+    // walked, not passed over): that level, or the system's DeepestDepth if
+    // deeper, so that the walk stays within what a drawing at a depth reads.
+    int ViewLevels() const { return viewLevels_; }
 
     // The symbol whose rule is `rule` (an LSystem::RuleIndex) rewritten n
     // times, 1 ≤ n ≤ MaxLevel(), entered with '!' in force (swapped) or not.
@@ -119,6 +129,7 @@ private:
     const LSystem& system_;
     double offset_;
     int maxLevel_;
+    int viewLevels_ = 0;
     std::size_t rules_;
     double turn_;                         // the system's angle, in degrees
     double halfTurn_;                     // '|': N div 2 of them

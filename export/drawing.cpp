@@ -37,6 +37,8 @@ void SetUpDrawState(DrawingContext& c, const ExportOptions& options)
     UpdateWorldBottom(s);
     s.FractalKind = options.fractal->Kind;
     SelectLSystem(c, options.lsystem); // nullptr for one of the 21
+    if (!SetLSystemVariation(c, options.variation))
+        SetLSystemVariation(c, DefaultVariation);
     SetLSystemPanel(c, options.lsystemPanelWidth, options.lsystemPanelHeight);
     s.Depth = options.depth;
     c.Deep.On = options.byPixel;

@@ -3,6 +3,7 @@
 
 #include "core/deep_view.h"
 #include "core/lsystem.h"
+#include "core/variation.h"
 #include "export_tuning.h"
 
 #include <cstdint>
@@ -49,6 +50,8 @@ inline constexpr int SmoothSamples = 4;
 struct ExportOptions {
     const FractalInfo* fractal = nullptr;   // LSystemFractal for an L-system
     std::shared_ptr<const LSystem> lsystem; // the one drawn, for an L-system
+    // The variant of a system with chance in its rules (core/variation.h).
+    std::string variation{DefaultVariation};
     std::string name;  // for the messages: the fractal's slug or the system's name
     std::string title; // for the picture: the fractal's caption or the system's name
     int depth = 1;

@@ -461,8 +461,7 @@ SharedPicture ReadFields(const FieldValues& fields)
         p.smooth = *s == "1";
     }
     if (const auto v = fields['v']) {
-        if (v->size() > MaxVariationLetters ||
-            !std::ranges::all_of(*v, [](char c) { return c >= 'A' && c <= 'Z'; }))
+        if (!IsVariationCode(*v))
             BadValue('v', *v, "is not 1 to 6 capital Latin letters");
         p.variation = std::string(*v);
     }
@@ -605,6 +604,8 @@ SharedPicture PictureOfDrawing(const DrawingContext& context, int barPosition, b
         p.lsystem = SelectedLSystem(context);
         if (p.lsystem)
             p.lsystemName = p.lsystem->Name;
+        if (SelectedLSystemHasChance(context))
+            p.variation = LSystemVariation(context);
     }
     p.depth = s.Depth;
     p.angle = s.AngleOffset;
@@ -627,8 +628,10 @@ BarPlacement ApplyPicture(DrawingContext& context, const SharedPicture& p)
     TDrawState& s = context.State;
     const FractalInfo& row = p.fractal();
     s.FractalKind = row.Kind;
-    if (p.isLSystem())
+    if (p.isLSystem()) {
         SelectLSystem(context, p.lsystem);
+        SetLSystemVariation(context, p.variation.empty() ? DefaultVariation : p.variation);
+    }
     s.Depth = p.depth;
     s.AngleOffset = p.angle;
     if (row.IsDivisorRow())

@@ -13,6 +13,7 @@
 
 #include "core/deep_view.h"
 #include "core/lsystem.h"
+#include "core/variation.h"
 
 #include <cstddef>
 #include <memory>
@@ -30,8 +31,6 @@ inline constexpr int LinkVersion = 1;
 inline constexpr std::size_t MaxLinkBytes = std::size_t{64} << 10;
 // The largest angle either way, in degrees, as the exporter's --angle takes it.
 inline constexpr double MaxLinkAngle = 1000000.0;
-// A variation code: 1 to this many capital Latin letters.
-inline constexpr std::size_t MaxVariationLetters = 6;
 
 // What a link holds.
 struct SharedPicture {
@@ -62,8 +61,8 @@ struct SharedPicture {
     int detail = 0;
 
     bool smooth = false;
-    // A variation's code, 1 to 6 capital letters; empty for none. Read and
-    // checked; the drawing does not use it yet.
+    // A variation's code, 1 to 6 capital letters, for a system with chance
+    // in its rules; empty for none (the default code, "A").
     std::string variation;
 
     bool isLSystem() const { return !lsystemText.empty(); }

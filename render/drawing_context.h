@@ -12,12 +12,14 @@
 #pragma once
 
 #include "core/draw_state.h"
+#include "core/variation.h"
 #include "deep_zoom.h"
 #include "gl_api.h"
 #include "lsystem_turtle.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 struct LSystem;
@@ -56,6 +58,7 @@ struct DrawingContext {
         std::shared_ptr<const LSystem> System;
         int Depth = 0;
         double Offset = 0.0;
+        std::string Variation;
         TurtleBounds Bounds;
     };
     std::shared_ptr<const LSystem> SelectedSystem;
@@ -63,6 +66,10 @@ struct DrawingContext {
     int LSystemPanelWidth = 0;
     int LSystemPanelHeight = 0;
     MeasuredBounds Measured;
+    // The variation code (core/variation.h) that chooses among the
+    // alternatives of a system with chance in its rules: always a valid
+    // code (SetLSystemVariation); the summaries hold for every code.
+    std::string Variation{DefaultVariation};
     // What rewriting the selected system's symbols does, as the last drawing
     // for a view worked it out (core/lsystem_summary.h): kept, with the
     // system it is of, for the next paint at the same angle, which a pan or

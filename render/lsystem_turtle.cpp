@@ -6,6 +6,7 @@
 #include "core/draw_state.h"
 #include "core/lsystem_count.h"
 #include "core/lsystem_summary.h"
+#include "core/variation.h"
 #include "drawing_context.h"
 #include "gl_api.h"
 #include "progress.h"
@@ -85,14 +86,20 @@ class Turtle {
 public:
     Turtle(const LSystem& system, Sink& sink)
         : system_(system), sink_(sink), turn_(system.TurnDegrees()),
-          halfTurn_(static_cast<double>(system.AngleDivisor / 2) * system.TurnDegrees())
+          halfTurn_(static_cast<double>(system.AngleDivisor / 2) * system.TurnDegrees()),
+          chance_(system.HasChance()), root_(VariationRoot(Drawing().Variation))
     {
+        if (chance_)
+            MarkKeyedRules();
     }
 
     void Run()
     {
         PumpMessages();
-        Walk(system_.Axiom, 0);
+        if (chance_)
+            Walk<true>(system_.Axiom, 0, root_);
+        else
+            Walk<false>(system_.Axiom, 0, 0);
         sink_.Break();
     }
 
@@ -101,6 +108,7 @@ public:
     {
         view_ = view;
         cap_ = std::clamp(maxLevel, 0, MaxRewritings);
+        summaryLevels_ = cap_;
         path_.assign(static_cast<std::size_t>(cap_) + 1, {});
         DrawingContext& c = Drawing();
         depthAtStart_ = c.State.Depth;
@@ -109,15 +117,53 @@ public:
                 progressTotal_ = static_cast<double>(CountCommands(system_, c.ProgressLevel));
         PumpMessages();
         cut_ = c.State.Depth < depthAtStart_;
-        summary_ = SummaryFor(system_, c.State.AngleOffset, cap_);
-        WalkInView(system_.Axiom, 0);
+        summary_ = SummaryFor(system_, c.State.AngleOffset, summaryLevels_);
+        cap_ = std::min(cap_, summary_->ViewLevels());
+        WalkInView(system_.Axiom, 0, root_);
         sink_.Break();
     }
 
     const TurtleStats& Stats() const { return stats_; }
 
 private:
-    void Walk(const CommandString& commands, int level)
+    // What the command at `index` of a rule or axiom of key `key` is
+    // rewritten to, and its own key.
+    const CommandString& Rewriting(std::uint8_t rule, std::uint64_t key, std::size_t index,
+                                   std::uint64_t& own) const
+    {
+        if (!keyed_[rule])
+            return system_.Rules[rule];
+        own = OccurrenceKey(key, index);
+        return system_.Rewriting(rule, own);
+    }
+
+    // The rules whose expansions make a choice somewhere, the only ones
+    // whose occurrences need their keys: the others draw the same whatever
+    // the keys below them would be.
+    void MarkKeyedRules()
+    {
+        for (std::size_t r = 0; r < system_.Rules.size(); ++r) {
+            keyed_[r] = system_.ByChance(static_cast<std::uint8_t>(r));
+            chances_[r] = keyed_[r] ? &system_.Chances[r] : nullptr;
+        }
+        const auto reaches = [this](const CommandString& commands) {
+            return std::ranges::any_of(commands, [this](const TurtleCommand& c) {
+                const std::uint8_t rule = system_.RuleIndex[c.Symbol];
+                return rule != LSystem::NoRule && keyed_[rule];
+            });
+        };
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (std::size_t r = 0; r < system_.Rules.size(); ++r)
+                if (!keyed_[r] && reaches(system_.Rules[r]))
+                    keyed_[r] = grown = true;
+        }
+    }
+
+    // Keys: the system has chance in it, and the occurrences' keys are
+    // carried down (a walk of a system without keeps to its own loop).
+    template <bool Keys>
+    void Walk(const CommandString& commands, int level, std::uint64_t key)
     {
         stats_.DeepestLevel = std::max(stats_.DeepestLevel, level);
         for (const TurtleCommand& c : commands) {
@@ -130,10 +176,24 @@ private:
             if constexpr (Sink::NotesProgress)
                 NoteCommand();
             const std::uint8_t rule = system_.RuleIndex[c.Symbol];
-            if (rule != LSystem::NoRule && level < std::min(Drawing().State.Depth, MaxRewritings))
-                Walk(system_.Rules[rule], level + 1);
-            else
+            if (rule != LSystem::NoRule && level < std::min(Drawing().State.Depth, MaxRewritings)) {
+                if constexpr (Keys) {
+                    if (keyed_[rule]) {
+                        const std::uint64_t own =
+                            OccurrenceKey(key, static_cast<std::size_t>(&c - commands.data()));
+                        const RuleChance* chance = chances_[rule];
+                        Walk<true>(chance ? chance->Alternatives[chance->Choose(own)]
+                                          : system_.Rules[rule],
+                                   level + 1, own);
+                    } else {
+                        Walk<true>(system_.Rules[rule], level + 1, 0);
+                    }
+                } else {
+                    Walk<false>(system_.Rules[rule], level + 1, 0);
+                }
+            } else {
                 Execute(c);
+            }
         }
     }
 
@@ -141,7 +201,7 @@ private:
     // elsewhere applies the expansion's change of state, drawing its leaf
     // if it is on screen. Characters read at the cap, and all after a cut,
     // are read as they are.
-    void WalkInView(const CommandString& commands, int level)
+    void WalkInView(const CommandString& commands, int level, std::uint64_t key)
     {
         stats_.DeepestLevel = std::max(stats_.DeepestLevel, level);
         WalkPlace& place = path_[static_cast<std::size_t>(level)];
@@ -169,7 +229,9 @@ private:
                     continue;
                 }
             }
-            WalkInView(system_.Rules[rule], level + 1);
+            std::uint64_t own = 0;
+            const CommandString& rewriting = Rewriting(rule, key, i, own);
+            WalkInView(rewriting, level + 1, own);
         }
     }
 
@@ -229,7 +291,7 @@ private:
         if (c.State.Depth < depthAtStart_)
             cut_ = true; // Escape
         if (!SameOffset(c.State.AngleOffset, summary_->AngleOffset()))
-            summary_ = SummaryFor(system_, c.State.AngleOffset, cap_);
+            summary_ = SummaryFor(system_, c.State.AngleOffset, summaryLevels_);
         if constexpr (Sink::NotesProgress)
             NoteProgress(level);
     }
@@ -358,6 +420,10 @@ private:
     Sink& sink_;
     const double turn_;
     const double halfTurn_;
+    const bool chance_;                            // some rule is chosen by chance
+    std::array<bool, 256> keyed_{};                // by rule index: its expansion makes a choice
+    std::array<const RuleChance*, 256> chances_{}; // by rule index: its alternatives
+    const std::uint64_t root_;                     // the axiom's key, of the variation code
     TurtleState s_;
     std::vector<TurtleState> stack_;
     std::uint64_t unsaved_ = 0; // pushes beyond MaxTurtleStack not yet popped
@@ -370,6 +436,7 @@ private:
     // The walk for a view.
     TurtleView view_;
     int cap_ = 0;
+    int summaryLevels_ = 0; // the levels asked for; cap_ may be fewer (ViewLevels)
     int depthAtStart_ = 0;
     bool cut_ = false;
     std::shared_ptr<const LSystemSummary> summary_;
@@ -494,7 +561,7 @@ double LSystemReach(const LSystem& system, int maxLevel)
 {
     const auto summary =
         SummaryFor(system, Drawing().State.AngleOffset, std::clamp(maxLevel, 0, MaxRewritings));
-    const ExpansionSummary e = summary->OfCommands(system.Axiom, summary->MaxLevel(), false);
+    const ExpansionSummary e = summary->OfCommands(system.Axiom, summary->ViewLevels(), false);
     return e.Usable ? e.Radius * RadiusSlack : HUGE_VAL;
 }
 

@@ -25,12 +25,13 @@ TurtleBounds BoundsNow(DrawingContext& c, const std::shared_ptr<const LSystem>& 
         const int depth = c.State.Depth;
         const double offset = c.State.AngleOffset;
         const DrawingContext::MeasuredBounds& measured = c.Measured;
-        if (measured.System == system && measured.Depth == depth && measured.Offset == offset)
+        if (measured.System == system && measured.Depth == depth && measured.Offset == offset &&
+            measured.Variation == c.Variation)
             return measured.Bounds;
         const TurtleBounds bounds = MeasureLSystem(*system);
         const bool unchanged = c.State.Depth == depth && c.State.AngleOffset == offset;
         if (unchanged && c.SelectedSystem == system)
-            c.Measured = {system, depth, offset, bounds};
+            c.Measured = {system, depth, offset, c.Variation, bounds};
         if (unchanged || attempt + 1 == MaxMeasures)
             return bounds;
     }
@@ -45,7 +46,8 @@ TurtleBounds FullBoundsNow(DrawingContext& c, const std::shared_ptr<const LSyste
 {
     const double offset = c.State.AngleOffset;
     const DrawingContext::MeasuredBounds& measured = c.Measured;
-    if (measured.System == system && measured.Depth == FullDrawing && measured.Offset == offset)
+    if (measured.System == system && measured.Depth == FullDrawing && measured.Offset == offset &&
+        measured.Variation == c.Variation)
         return measured.Bounds;
     const double reach = LSystemReach(*system, DeepLSystemLevels);
     const int width =
@@ -59,7 +61,7 @@ TurtleBounds FullBoundsNow(DrawingContext& c, const std::shared_ptr<const LSyste
                            .Pixel = reach / width};
     const TurtleBounds bounds = MeasureLSystemInView(*system, whole, DeepLSystemLevels);
     if (c.State.AngleOffset == offset && c.SelectedSystem == system)
-        c.Measured = {system, FullDrawing, offset, bounds};
+        c.Measured = {system, FullDrawing, offset, c.Variation, bounds};
     return bounds;
 }
 
@@ -121,6 +123,21 @@ const std::shared_ptr<const LSystem>& SelectedLSystem(const DrawingContext& c)
 }
 
 const LSystem* RunningLSystem(const DrawingContext& c) { return c.RunningSystem; }
+
+bool SetLSystemVariation(DrawingContext& c, std::string_view code)
+{
+    if (!IsVariationCode(code))
+        return false;
+    c.Variation = std::string(code);
+    return true;
+}
+
+const std::string& LSystemVariation(const DrawingContext& c) { return c.Variation; }
+
+bool SelectedLSystemHasChance(const DrawingContext& c)
+{
+    return c.SelectedSystem && c.SelectedSystem->HasChance();
+}
 
 void SetLSystemPanel(DrawingContext& c, int width, int height)
 {

@@ -9,6 +9,8 @@
 #include "lsystem_turtle.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 // The drawing state's FractalKind while an L-system is shown: past the 21 of the menu.
 // Its row in the fractal table is LSystemFractal (render/fractals.h).
@@ -34,6 +36,16 @@ const std::shared_ptr<const LSystem>& SelectedLSystem(const DrawingContext& cont
 // The system whose drawing is running in the context, or nullptr. A drawing
 // keeps its system alive to its end, whatever is selected meanwhile.
 const LSystem* RunningLSystem(const DrawingContext& context);
+
+// The variation code (core/variation.h) the context draws a system with
+// chance in its rules with, from its next drawing on; "A" at first. False,
+// and nothing changed, for what is no code. The code plays no part for a
+// system without chance, and the context keeps it across selections.
+bool SetLSystemVariation(DrawingContext& context, std::string_view code);
+const std::string& LSystemVariation(const DrawingContext& context);
+// Whether the selected system has chance in its rules (a window shows the
+// code, and steps through codes, only then).
+bool SelectedLSystemHasChance(const DrawingContext& context);
 
 // Where the picture of these bounds goes in the start view of the context's
 // panel (its ViewWidth × ViewHeight, or the panel set below).

@@ -10,7 +10,8 @@
 //                    changed but the one named
 //   standard output  --list and --help to a full device fail
 //   --list           the 21 kinds with their names, limits and angle ranges;
-//                    the systems of an L-system file
+//                    the systems of an L-system file, and which have chance
+//   variations       a code's variant the same file at every run
 //   SVG              parsed back and compared, primitive by primitive, with
 //                    the Recorder's drawing of the same picture
 //   PNG              compared pixel for pixel with the viewer's panel, read
@@ -599,6 +600,13 @@ private slots:
             "--depth 0 is out of range for Koch-Curve: 1 to 12");
         row("lsystem angle not a number", "--name koch-curve --depth 1 --angle x" + classic + out,
             "--angle 'x' is not a number of degrees");
+        row("variation not a code", "--lsystem " + Collection + " --variation Ktx --depth 2" + out,
+            "--variation 'Ktx' is no code: one to six capital Latin letters, e.g. KTX");
+        row("variation too long",
+            "--lsystem " + Collection + " --variation ABCDEFG --depth 2" + out,
+            "--variation 'ABCDEFG' is no code");
+        row("variation of a kind", "--kind koch1 --variation B --depth 2" + out,
+            "--variation chooses a variant of an --lsystem file's or a --link's system");
         row("lsystem svg beyond its limit",
             "--lsystem " + Collection +
                 " --name hilbert --depth 9 --max-svg-bytes 64K --out existing.svg",
@@ -890,7 +898,7 @@ private slots:
         QCOMPARE(lines.size(), 7);
         QVERIFY(lines[0].startsWith("name"));
         QCOMPARE(lines[1].split(' ', Qt::SkipEmptyParts),
-                 (QStringList{"Koch-Curve", "1-12", "360/6"}));
+                 (QStringList{"Koch-Curve", "1-12", "360/6", "no"}));
         QCOMPARE(lines[6].split(' ', Qt::SkipEmptyParts).first(),
                  QStringLiteral("Mixed.Case_Name&2"));
         const QStringList skipped = run.err.split('\n', Qt::SkipEmptyParts);
@@ -903,6 +911,45 @@ private slots:
         QCOMPARE(collection.exitCode, 0);
         QVERIFY(collection.err.isEmpty());
         QVERIFY(collection.out.split('\n', Qt::SkipEmptyParts).size() > 25);
+        // Which systems have chance in their rules.
+        QStringList chance;
+        for (const QString& line : collection.out.split('\n', Qt::SkipEmptyParts).mid(1)) {
+            const QStringList columns = line.split(' ', Qt::SkipEmptyParts);
+            QCOMPARE(columns.size(), 4);
+            QVERIFY(columns[3] == "yes" || columns[3] == "no");
+            if (columns[3] == "yes")
+                chance << columns[0];
+        }
+        QCOMPARE(chance, (QStringList{"Field", "Bush-by-chance", "Weed-by-chance"}));
+    }
+
+    // A variant of a system with chance in its rules is the same file at
+    // every run, PNG and SVG; another code draws another variant, and a
+    // system without chance draws the same whatever the code.
+    void variationIsTheSameAtEveryRun()
+    {
+        QTemporaryDir dir;
+        const auto draw = [&dir](const QString& name, const QString& code, const QString& file) {
+            QStringList args{"--lsystem", Collection, "--name",  name,    "--depth",
+                             "5",         "--size",   "300x300", "--out", file};
+            if (!code.isEmpty())
+                args << "--variation" << code;
+            const Run run = RunProgram(args, dir.path());
+            if (run.exitCode != 0)
+                qWarning("%s", qPrintable(run.err));
+            return ReadFile(dir.filePath(file));
+        };
+        for (const char* format : {"png", "svg"}) {
+            const QString ending = QString::fromLatin1(format);
+            const QByteArray first = draw("Bush-by-chance", "KTX", "first." + ending);
+            QVERIFY(!first.isEmpty());
+            QCOMPARE(draw("Bush-by-chance", "KTX", "again." + ending), first);
+            QVERIFY(draw("Bush-by-chance", "KTY", "other." + ending) != first);
+            QCOMPARE(draw("Bush-by-chance", "", "default." + ending),
+                     draw("Bush-by-chance", "A", "a." + ending));
+            QCOMPARE(draw("Plant", "KTX", "plant-ktx." + ending),
+                     draw("Plant", "", "plant." + ending));
+        }
     }
 
     // A kind's number and its name give the same file, byte for byte.
@@ -1404,6 +1451,10 @@ private slots:
             "--kind koch1 --depth 5 --size 300x250 --transparent", "band=20 palette=seen", 6, 8);
         row("more colours than a palette of one: RGB", "--kind tree --depth 6 --size 300x250",
             "band=30 palette=1", 2, 8);
+        row("bush by chance, variant KTX, 29",
+            "--lsystem " UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l --name Bush-by-chance "
+            "--variation KTX --depth 6 --size 500x600",
+            "band=29", 3, 1);
         row("three colours, room for four",
             "--kind spiral --depth 9 --view -1,1.5,1 --size 400x300", "band=9 palette=3", 3, 2);
     }
@@ -1473,6 +1524,14 @@ private slots:
             "--lsystem " UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l --name Hilbert "
             "--depth pixel --size 400x400",
             "band=31");
+        row("L-system by chance by the pixel, zoomed, 23",
+            "--lsystem " UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l --name Weed-by-chance "
+            "--variation UZOR --depth pixel --view -1,0.5,1.5 --size 400x400",
+            "band=23");
+        row("field by chance, tiles of 100",
+            "--lsystem " UZORGRAD_SOURCE_DIR "/assets/lsystems/uzorgrad.l --name Field "
+            "--variation Q --depth 7 --size 600x300",
+            "tile=100");
     }
 
     void pngBandsLeaveOutOnlyWhatCannotReachThem()

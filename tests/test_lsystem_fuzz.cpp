@@ -120,6 +120,7 @@ TEST_F(LSystemFuzz, MutatedFilesLoadOrFailCleanlyAndDrawWhatTheyCount)
         ReadAll(UZORGRAD_TEST_DATA "/classic_style.l"),
         "S {\nAngle 4\nAxiom F@IQ2[+F]C3>2<1F\\30/45|!F\nF=F[-F]@.5F\n}",
         "T\n{\nangle=5\naxiom=X\nX=F-[[X]+X]\nX=+F[+FX]-X\nF=FF\n}",
+        "W {\nAngle 16\nAxiom \\90X\nX(2)=F[+X]F[-X]X\nX(0.5)=F-X\nX(0)=GG\nF=FF\n}",
     };
     for (const std::string& seed : corpus)
         ASSERT_FALSE(seed.empty()) << "a seed file is missing";
@@ -177,8 +178,13 @@ TEST_F(LSystemFuzz, MutatedFilesLoadOrFailCleanlyAndDrawWhatTheyCount)
             recorder.ClearRecording();
             const TurtleStats drawn = DrawLSystem(system, fit);
             ++systemsDrawn;
-            ASSERT_EQ(drawn.Commands, CountCommands(system, depth));
-            ASSERT_EQ(drawn.Segments, CountSegments(system, depth));
+            if (system.HasChance()) { // the counts bound every variant
+                ASSERT_LE(drawn.Commands, CountCommands(system, depth));
+                ASSERT_LE(drawn.Segments, CountSegments(system, depth));
+            } else {
+                ASSERT_EQ(drawn.Commands, CountCommands(system, depth));
+                ASSERT_EQ(drawn.Segments, CountSegments(system, depth));
+            }
             ASSERT_EQ(measured.Commands, drawn.Commands);
             ASSERT_EQ(drawn.Pushes, drawn.Pops);
             ASSERT_FALSE(recorder.BeginEndMismatch());

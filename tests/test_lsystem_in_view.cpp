@@ -352,6 +352,7 @@ TEST_F(InViewTest, DrawsWhatMeetsTheBoxOfTheFullDrawing)
         // The box as parts of the full drawing's width and height.
         double left, bottom, right, top;
         double mostShare; // of the full drawing's segments, at offset 0
+        const char* variation = "A";
     };
     const Case cases[] = {
         {"Hilbert", 8, 0.40, 0.40, 0.52, 0.52, 0.05},
@@ -364,11 +365,15 @@ TEST_F(InViewTest, DrawsWhatMeetsTheBoxOfTheFullDrawing)
         {"Penrose", 5, 0.5, 0.5, 0.6, 0.6, 0.3},
         {"Scaled", 10, 0.2, 0.2, 0.4, 0.4, 0.5},
         {"Islands-and-lakes", 3, 0.3, 0.3, 0.5, 0.5, 0.2},
+        {"Bush-by-chance", 5, 0.3, 0.6, 0.45, 0.7, 0.3, "KTX"},
+        {"Weed-by-chance", 7, 0.5, 0.5, 0.7, 0.7, 0.3, "B"},
+        {"Field", 6, 0.0, 0.0, 0.3, 0.3, 0.3, "ZZ"},
     };
     for (const Case& c : cases) {
         for (const double offset : {0.0, 11.0}) {
             SCOPED_TRACE(std::string(c.name) + " offset " + std::to_string(offset));
             const LSystem& system = System(c.name);
+            ASSERT_TRUE(SetLSystemVariation(drawing, c.variation));
             DrawState.AngleOffset = offset;
             const auto full = DrawFull(system, c.depth);
             const TurtleStats fullStats = stats;
@@ -461,14 +466,26 @@ TEST_F(InViewTest, UnderAPixelThePictureIsTheFullDrawings)
         const char* name;
         int depth;
         double pixels; // across the drawing's width or height, the larger
+        const char* variation = "A";
     };
     const Case cases[] = {
-        {"Hilbert", 8, 40}, {"Plant", 6, 20},       {"Heighway", 14, 50},
-        {"Levy-C", 13, 30}, {"Colour-tree", 9, 30}, {"Penrose", 6, 5},
+        {"Hilbert", 8, 40},
+        {"Plant", 6, 20},
+        {"Heighway", 14, 50},
+        {"Levy-C", 13, 30},
+        {"Colour-tree", 9, 30},
+        {"Penrose", 6, 5},
+        // Variants by chance, as endless zoom starts on them: the variant
+        // of the depth drawn in full.
+        {"Bush-by-chance", 6, 30, "KTX"},
+        {"Bush-by-chance", 6, 30, "A"},
+        {"Weed-by-chance", 8, 30, "Q"},
+        {"Field", 7, 8, "UZOR"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + " " + c.variation);
         const LSystem& system = System(c.name);
+        ASSERT_TRUE(SetLSystemVariation(drawing, c.variation));
         DrawState.AngleOffset = 3.0;
         const auto full = DrawFull(system, c.depth);
         const TurtleBounds b = MeasureLSystem(system);

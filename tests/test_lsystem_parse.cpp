@@ -298,6 +298,23 @@ const BadFile BadFiles[] = {
     {"BraceWithoutName", "{ Angle 4 }\n", 1, 1, "'{' with no name before it"},
     {"Empty", "; nothing but a comment\n", 0, 0,
      "the file holds no L-system: write one as  Name { Angle 6  Axiom F  F=F+F--F+F }"},
+    // Weighted rules: the weight, then the rules of one character together.
+    {"WeightNotANumber", "S {\nAngle 4\nAxiom F\n  F(1)=FF\n  F(2x)=F\n}", 5, 5,
+     "system 'S': the weight '2x' is not a number: write e.g. F(0.3)=FF"},
+    {"WeightEmpty", "S {\nAngle 4\nAxiom F\nF()=FF\n}", 4, 3,
+     "system 'S': the weight '' is not a number: write e.g. F(0.3)=FF"},
+    {"WeightWithTwoPoints", "S {\nAngle 4\nAxiom F\nF(1.2.3)=FF\n}", 4, 3,
+     "system 'S': the weight '1.2.3' is not a number: write e.g. F(0.3)=FF"},
+    {"WeightNotClosed", "S {\nAngle 4\nAxiom F\nF(1=FF\n}", 4, 3,
+     "system 'S': a weight is closed by ')' before '='"},
+    {"WeightNegative", "S {\nAngle 4\nAxiom F\nF(1)=FF\nF(-0.5)=F\n}", 5, 3,
+     "system 'S': the weight -0.5 is negative"},
+    {"WeightsAllZero", "S {\nAngle 4\nAxiom F\n F(0)=FF\nF(0.0)=F\nF(.0)=F+F\n}", 4, 2,
+     "system 'S': every weight of the rules for 'f' is 0: one of them must be more"},
+    {"WeightedAfterPlain", "S {\nAngle 4\nAxiom X\nX=F\nY(1)=F\nx(1)=FF\n}", 6, 1,
+     "system 'S': a rule for 'x' with a weight, but its rule at line 4 has none"},
+    {"PlainAfterWeighted", "S {\nAngle 4\nAxiom X\nX(1)=F\nX(3)=G\n  X=FF\n}", 6, 3,
+     "system 'S': a rule for 'x' without a weight, but its rule at line 4 has one"},
 };
 // clang-format on
 

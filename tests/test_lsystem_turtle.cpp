@@ -483,8 +483,13 @@ TEST_F(TurtleTest, EveryCollectedSystemLoadsAndDraws)
             ASSERT_FALSE(b.Empty());
             const TurtlePlacement fit = FitTurtle(b, -2.0, 2.0, -1.3, 2.0, 0.05);
             const auto segments = Segments(Draw(system, depth, 0.0, fit));
-            EXPECT_EQ(segments.size(), CountSegments(system, depth));
-            EXPECT_EQ(stats.Commands, CountCommands(system, depth));
+            if (system.HasChance()) { // the counts are the most of any variant
+                EXPECT_LE(segments.size(), CountSegments(system, depth));
+                EXPECT_LE(stats.Commands, CountCommands(system, depth));
+            } else {
+                EXPECT_EQ(segments.size(), CountSegments(system, depth));
+                EXPECT_EQ(stats.Commands, CountCommands(system, depth));
+            }
             EXPECT_EQ(stats.Pushes, stats.Pops);
             for (const Segment& s : segments)
                 for (const Vec2& v : {s.from, s.to})

@@ -214,6 +214,34 @@ TEST(ShareLink, CarriesAnLSystemsWholeText)
     ExpectSamePrimitives(Paint(second), Paint(first));
 }
 
+// A system with chance in its rules: the link carries the variant drawn, and
+// the second context draws that variant, not the default one.
+TEST(ShareLink, CarriesTheVariantOfASystemWithChance)
+{
+    constexpr std::string_view BushText = "Bush {\n  angle 8\n  axiom F\n"
+                                          "  F(1)=F[+F]F\n  F(1)=F[-F]F\n  F(2)=F[+F][-F]\n}\n";
+    const LSystemFile file = ParseLSystems(BushText, "typed");
+    ASSERT_EQ(file.Systems.size(), 1u);
+    DrawingContext first;
+    StartLikeTheWindow(first);
+    SelectLSystem(first, std::make_shared<const LSystem>(file.Systems[0]));
+    first.State.FractalKind = LSystemKind;
+    first.State.AngleDivisor = LSystemFractal.AngleDivisor;
+    first.State.Depth = 4;
+    ASSERT_TRUE(SelectedLSystemHasChance(first));
+    ASSERT_TRUE(SetLSystemVariation(first, "KTX"));
+    const std::string link = WriteLink(PictureOfDrawing(first, 180, false, std::string(BushText)));
+    EXPECT_NE(link.find("&v=KTX"), std::string::npos) << link;
+
+    const LinkReading reading = ReadLink(link);
+    ASSERT_TRUE(reading.picture) << reading.message;
+    DrawingContext second;
+    StartLikeTheWindow(second);
+    ApplyPicture(second, *reading.picture);
+    EXPECT_EQ(LSystemVariation(second), "KTX");
+    ExpectSamePrimitives(Paint(second), Paint(first));
+}
+
 TEST(ShareLink, RefusesALaterVersionNamingBoth)
 {
     const LinkReading reading = ReadLink("uzorgrad:2?k=1&d=1&a=0&w=-2,2,2&q=new");

@@ -2,6 +2,7 @@
 
 #include "core/message_text.h"
 #include "export/share_link.h"
+#include "core/variation.h"
 #include "render/drawing_context.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
@@ -275,9 +276,9 @@ std::shared_ptr<const LSystem> ChooseLSystem(const LSystemFile& file,
 
 // Options that take a value, and the flags that do not.
 constexpr std::string_view ValueOptions[] = {
-    "--kind",          "--depth",          "--angle",   "--view", "--size",     "--out",
-    "--max-svg-bytes", "--max-primitives", "--lsystem", "--name", "--angle-to", "--frames",
-    "--fps",           "--detail",         "--link"};
+    "--kind",          "--depth",          "--angle",   "--view",     "--size",     "--out",
+    "--max-svg-bytes", "--max-primitives", "--lsystem", "--name",     "--angle-to", "--frames",
+    "--fps",           "--detail",         "--link",    "--variation"};
 constexpr std::string_view FlagOptions[] = {"--transparent", "--smooth", "--list", "--help", "-h"};
 
 ParsedCommandLine Parse(const std::vector<std::string>& args)
@@ -285,7 +286,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
     ParsedCommandLine result;
     ExportOptions& o = result.options;
     std::optional<std::string> kind, depth, angle, view, size, out, maxSvg, maxPrimitives, lsystem,
-        name, angleTo, frames, fps, detail, link;
+        name, angleTo, frames, fps, detail, link, variation;
     bool list = false;
     bool help = false;
 
@@ -334,6 +335,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
                                            : arg == "--fps"           ? fps
                                            : arg == "--detail"        ? detail
                                            : arg == "--link"          ? link
+                                           : arg == "--variation"     ? variation
                                            : arg == "--max-svg-bytes" ? maxSvg
                                                                       : maxPrimitives;
         // A second value is a mistake in one of the two, not a change of mind.
@@ -353,6 +355,13 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
                           ": one or the other, the link names what it draws")};
     if (name && !lsystem)
         throw Failure{"--name chooses a system of an --lsystem file"};
+    if (variation && !lsystem && !link)
+        throw Failure{"--variation chooses a variant of an --lsystem file's or a --link's system"};
+    if (variation && !IsVariationCode(*variation))
+        throw Failure{Str("--variation ", Quoted(*variation),
+                          " is no code: one to six capital Latin letters, e.g. KTX")};
+    if (variation)
+        o.variation = *variation;
     if (lsystem)
         result.lsystems = ReadLSystem(*lsystem, result.warnings);
     if (list) {
@@ -384,6 +393,8 @@ ParsedCommandLine Parse(const std::vector<std::string>& args)
         o.right = shared->right;
         o.top = shared->top;
         o.smooth = o.smooth || shared->smooth;
+        if (!variation && !shared->variation.empty())
+            o.variation = shared->variation;
     } else if (lsystem) {
         result.warnings.clear(); // the other systems' faults are not this drawing's
         o.lsystem = ChooseLSystem(*result.lsystems, name);
@@ -484,7 +495,8 @@ void PrintUsage(std::ostream& out)
            "                       --out FILE.png|FILE.svg\n"
            "       uzorgrad-render --kind K --depth D --angle A --angle-to B --frames N\n"
            "                       [--fps F] ... --out FILE.gif|FILE.webp\n"
-           "       uzorgrad-render --lsystem FILE.l [--name NAME] --depth D [--angle A] ...\n"
+           "       uzorgrad-render --lsystem FILE.l [--name NAME] [--variation CODE]\n"
+           "                       --depth D [--angle A] ...\n"
            "       uzorgrad-render --link LINK [--depth D] [--angle A] ... --out FILE\n"
            "       uzorgrad-render --list [--lsystem FILE.l]\n"
            "\n"
@@ -500,6 +512,10 @@ void PrintUsage(std::ostream& out)
            "                     (Ctrl+L) copies it: the fractal or L-system, depth, angle,\n"
            "                     view, endless zoom and smoothing it holds; the other\n"
            "                     options override them (--smooth can only add smoothing)\n"
+           "  --variation CODE   for a system with chance in its rules (weighted rules,\n"
+           "                     --list says which), the variant: one to six capital\n"
+           "                     letters (default A); the same code draws the same\n"
+           "                     picture at every depth, size and in every format\n"
            "  --depth D          recursion depth, from 1 to the fractal's limit (--list);\n"
            "                     for an L-system, the number of rewritings; or pixel: the\n"
            "                     depth follows the view down to the picture's pixel, as\n"
@@ -538,7 +554,8 @@ void PrintUsage(std::ostream& out)
            "                     (WebP, lossless); either plays on for ever\n"
            "  --list             the fractals, their names, depth limits, angle ranges and\n"
            "                     captions (in English and in Russian)\n"
-           "                     (with --lsystem, the file's systems)\n"
+           "                     (with --lsystem, the file's systems, and whether they\n"
+           "                     have chance in their rules)\n"
            "\n"
            "Each option is given once. The file appears only when it is complete; a\n"
            "symbolic link in a world-writable directory is followed only if it is yours or\n"
@@ -563,8 +580,9 @@ void PrintFractalList(std::ostream& out)
 
 void PrintLSystemList(std::ostream& out, const LSystemFile& file)
 {
-    out << "name                      depth    angle\n";
+    out << "name                      depth    angle   chance\n";
     for (const LSystem& s : file.Systems)
         out << std::left << std::setw(24) << s.Name << "  " << std::setw(7)
-            << Str("1-", s.DeepestDepth) << "  360/" << s.AngleDivisor << '\n';
+            << Str("1-", s.DeepestDepth) << "  " << std::setw(6) << Str("360/", s.AngleDivisor)
+            << "  " << (s.HasChance() ? "yes" : "no") << '\n';
 }

@@ -2,13 +2,17 @@
 // the turtle reads exactly what the counts say, its brackets balance, the
 // matrix stack is left as it was found, and every vertex is finite (the
 // turtle holds them within ±1e30 of its plane); drawn for a view, it draws
-// no more than in full, and everything when the whole plane is in view.
+// no more than in full, and everything when the whole plane is in view. A
+// system with chance in its rules is drawn in a variant the input chooses:
+// within its counts, which bound every variant, and the same variant each
+// time, in full and for the whole plane.
 
 #include "fuzz_targets.h"
 
 #include "core/draw_state.h"
 #include "core/lsystem.h"
 #include "core/lsystem_count.h"
+#include "core/variation.h"
 #include "render/drawing_context.h"
 #include "render/lsystem_turtle.h"
 #include "render/lsystem_view.h"
@@ -53,6 +57,8 @@ void FuzzLSystemDrawing(std::string_view input)
     s.Depth = depth;
     s.AngleOffset = pick(2) * (360.0 / 255.0) - 180.0;
     SelectLSystem(context, system);
+    const bool chance = system->HasChance();
+    FUZZ_CHECK(SetLSystemVariation(context, VariationOfNumber(1 + pick(1) * 256u + pick(2))));
     Recorder recorder;
     context.Bind(recorder);
     DrawFractal(context);
@@ -68,12 +74,13 @@ void FuzzLSystemDrawing(std::string_view input)
         for (const Vec2& v : p.vertices)
             FUZZ_CHECK(std::isfinite(v.x) && std::isfinite(v.y));
     }
-    FUZZ_CHECK(segments == CountSegments(*system, depth));
+    FUZZ_CHECK(chance ? segments <= CountSegments(*system, depth)
+                      : segments == CountSegments(*system, depth));
 
     TurtleStats stats;
     const CurrentDrawing current(context);
     MeasureLSystem(*system, &stats);
-    FUZZ_CHECK(stats.Commands == commands);
+    FUZZ_CHECK(chance ? stats.Commands <= commands : stats.Commands == commands);
     FUZZ_CHECK(stats.Segments == segments);
     FUZZ_CHECK(stats.Pushes == stats.Pops);
 
@@ -84,7 +91,7 @@ void FuzzLSystemDrawing(std::string_view input)
     context.Bind(viewRecorder);
     const TurtleView plane{-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL, 0.0};
     const TurtleStats whole = DrawLSystemInView(*system, {}, plane, depth);
-    FUZZ_CHECK(whole.Segments == segments && whole.Commands <= commands);
+    FUZZ_CHECK(whole.Segments == segments && whole.Commands <= stats.Commands);
     const TurtleBounds b = MeasureLSystem(*system);
     const double w = b.MaxX - b.MinX;
     const double h = b.MaxY - b.MinY;

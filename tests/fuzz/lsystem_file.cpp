@@ -1,6 +1,7 @@
 // The `.l` reader on any text: every fault has a place within the text and a
 // printable message; every system that loads is well formed, and its counts
-// agree with each other and with the depth it allows.
+// agree with each other and with the depth it allows; the alternatives of
+// weighted rules have weights above 0 that add up, and every key chooses one.
 
 #include "fuzz_targets.h"
 
@@ -75,6 +76,27 @@ void CheckSystem(const LSystemFile& file, const LSystem& system)
             FUZZ_CHECK(symbol < 128);
             FUZZ_CHECK(system.RuleIndex[symbol] < system.Rules.size());
         }
+    FUZZ_CHECK(system.Chances.size() <= system.Rules.size());
+    for (std::size_t r = 0; r < system.Chances.size(); ++r) {
+        const RuleChance& chance = system.Chances[r];
+        if (chance.Alternatives.empty())
+            continue;
+        FUZZ_CHECK(chance.Alternatives.size() >= 2);
+        FUZZ_CHECK(chance.Weights.size() == chance.Alternatives.size() &&
+                   chance.Bounds.size() == chance.Alternatives.size());
+        double sum = 0.0;
+        for (std::size_t k = 0; k < chance.Weights.size(); ++k) {
+            FUZZ_CHECK(chance.Weights[k] > 0.0 && std::isfinite(chance.Weights[k]));
+            sum += chance.Weights[k];
+            FUZZ_CHECK(chance.Bounds[k] == sum);
+            CheckCommands(chance.Alternatives[k]);
+        }
+        FUZZ_CHECK(chance.Total == sum && std::isfinite(sum));
+        FUZZ_CHECK(system.Rules[r].size() == chance.Alternatives.front().size());
+        for (const std::uint64_t key :
+             {std::uint64_t{0}, ~std::uint64_t{0}, std::uint64_t{1} << 63})
+            FUZZ_CHECK(chance.Choose(key) < chance.Alternatives.size());
+    }
 
     // The deepest depth is the last one within the limit.
     const int within = DeepestDepthWithin(system, MaxCommandsPerDrawing);

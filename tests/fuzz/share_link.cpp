@@ -45,8 +45,7 @@ void CheckPicture(const SharedPicture& p)
                    std::fabs(p.view.Top()) <= DeepViewLimit);
         FUZZ_CHECK(p.detail >= DeepCoarsest && p.detail <= DeepFinest);
     }
-    FUZZ_CHECK(p.variation.size() <= MaxVariationLetters &&
-               std::ranges::all_of(p.variation, [](char c) { return c >= 'A' && c <= 'Z'; }));
+    FUZZ_CHECK(p.variation.empty() || IsVariationCode(p.variation));
 
     // Written again, one line of ASCII, and read back: the same picture.
     const std::string link = WriteLink(p);
