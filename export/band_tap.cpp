@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <numbers>
 
 namespace {
 
@@ -22,29 +20,10 @@ void BandTap::Project(std::optional<PixelRect> tile, int width, int height)
     height_ = height;
 }
 
-const BandTap::Turn& BandTap::TurnBy(float degrees)
+void BandTap::Multiply(const PlaneTransform& t)
 {
-    std::uint32_t key;
-    std::memcpy(&key, &degrees, sizeof key);
-    Turn& turn = turns_[(key ^ (key >> 16)) % turns_.size()];
-    if (turn.key != key) {
-        // As OpenGL builds it: sine and cosine rounded to singles.
-        const double radians = degrees * std::numbers::pi / 180.0;
-        turn = {key, static_cast<float>(std::sin(radians)), static_cast<float>(std::cos(radians))};
-    }
-    return turn;
-}
-
-void BandTap::Multiply(const Affine& t)
-{
-    const auto compose = [](const Affine& m, const Affine& by, bool magnitudes) {
-        const auto v = [magnitudes](double x) { return magnitudes ? std::fabs(x) : x; };
-        return Affine{m.a * v(by.a) + m.b * v(by.d),       m.a * v(by.b) + m.b * v(by.e),
-                      m.a * v(by.c) + m.b * v(by.f) + m.c, m.d * v(by.a) + m.e * v(by.d),
-                      m.d * v(by.b) + m.e * v(by.e),       m.d * v(by.c) + m.e * v(by.f) + m.f};
-    };
-    matrix_.map = compose(matrix_.map, t, false);
-    matrix_.bound = compose(matrix_.bound, t, true);
+    matrix_.map.Multiply(t);
+    matrix_.bound.Multiply(t.Magnitudes());
     ++matrix_.steps;
 }
 
@@ -60,8 +39,8 @@ bool BandTap::OutsideBand() const
 {
     if (!band_ || !exact_ || vertices_.empty())
         return false;
-    const Affine& m = matrix_.map;
-    const Affine& bound = matrix_.bound;
+    const PlaneTransform& m = matrix_.map;
+    const PlaneTransform& bound = matrix_.bound;
     const double halfWidth = viewport_.width / 2.0;
     const double halfHeight = viewport_.height / 2.0;
     const double centreX = viewport_.x + halfWidth;
@@ -71,8 +50,8 @@ bool BandTap::OutsideBand() const
     for (std::size_t i = 0; i + 1 < vertices_.size(); i += 2) {
         const double x = vertices_[i];
         const double y = vertices_[i + 1];
-        const double wx = (m.a * x + m.b * y + m.c) * halfWidth + centreX;
-        const double ny = m.d * x + m.e * y + m.f;
+        const double wx = m.X(x, y) * halfWidth + centreX;
+        const double ny = m.Y(x, y);
         const double wy = (topDown_ ? -ny : ny) * halfHeight + centreY;
         left = std::min(left, wx);
         right = std::max(right, wx);
@@ -80,8 +59,8 @@ bool BandTap::OutsideBand() const
         top = std::max(top, wy);
         const double ax = std::fabs(x);
         const double ay = std::fabs(y);
-        magnitude = std::max({magnitude, (bound.a * ax + bound.b * ay + bound.c) * halfWidth,
-                              (bound.d * ax + bound.e * ay + bound.f) * halfHeight});
+        magnitude =
+            std::max({magnitude, bound.X(ax, ay) * halfWidth, bound.Y(ax, ay) * halfHeight});
     }
     const double margin =
         2.0 * lineWidth_ + 2.0 + magnitude * RoundingPerStep * (matrix_.steps + StepsOfAVertex);
@@ -158,8 +137,7 @@ void BandTap::Ortho(double l, double r, double b, double t, double n, double f)
     // OpenGL keeps the edges in single precision.
     const double fl = static_cast<float>(l), fr = static_cast<float>(r);
     const double fb = static_cast<float>(b), ft = static_cast<float>(t);
-    Multiply({2.0 / (fr - fl), 0.0, -(fr + fl) / (fr - fl), 0.0, 2.0 / (ft - fb),
-              -(ft + fb) / (ft - fb)});
+    Multiply(PlaneTransform::OrthoMatrix(fl, fr, fb, ft));
 }
 
 void BandTap::PushMatrix()
@@ -194,8 +172,9 @@ void BandTap::Rotatef(float angle, float x, float y, float z)
     if (inPrimitive_ && !released_)
         Release();
     if (x == 0.0f && y == 0.0f && z != 0.0f) {
-        const Turn& turn = TurnBy(z > 0.0f ? angle : -angle);
-        Multiply({turn.cosine, -turn.sine, 0.0, turn.sine, turn.cosine, 0.0});
+        const TurnCache::Turn& turn = turns_.Of(angle);
+        const double sine = z > 0.0f ? turn.sine : -turn.sine;
+        Multiply({turn.cosine, -sine, 0.0, sine, turn.cosine, 0.0});
     } else {
         exact_ = false; // out of the plane: nothing is left out any more
     }

@@ -5,10 +5,10 @@
 //
 // A primitive is left out only when every pixel it could cover lies outside
 // the band by a margin: its corners are carried through the model-view
-// matrix and the viewport in double precision, beside OpenGL's single
-// precision, and the margin holds the line width and a bound of the rounding
-// OpenGL may do on the way. What is drawn is drawn with the same calls and
-// state as without the tap, so every pixel of the band is the same.
+// matrix (render/plane_transform.h, in double precision, beside OpenGL's
+// single precision in immediate mode) and the viewport, and the margin holds
+// the line width and a bound of the rounding OpenGL may do on the way. What is drawn is drawn with
+// the same calls and state as without the tap, so every pixel of the band is the same.
 #pragma once
 
 #include "render/gl_api.h"
@@ -77,27 +77,15 @@ public:
     bool CurrentTransform(PlaneTransform& m) override;
 
 private:
-    // The model-view matrix as an affine map of the plane, in double
-    // precision; `bound` is the same product of the entries' magnitudes,
-    // which bounds every sum OpenGL forms on the way; `steps` counts them.
-    struct Affine {
-        double a = 1, b = 0, c = 0; // x' = a x + b y + c
-        double d = 0, e = 1, f = 0; // y' = d x + e y + f
-    };
+    // The model-view matrix's action on the plane; `bound` is the same
+    // product of the entries' magnitudes, which bounds every sum OpenGL forms
+    // on the way; `steps` counts them.
     struct Matrix {
-        Affine map;
-        Affine bound;
+        PlaneTransform map;
+        PlaneTransform bound;
         int steps = 0;
     };
-    // A rotation's sine and cosine as OpenGL rounds them, kept for the
-    // angles a drawing repeats: a poster's generator runs once a band.
-    struct Turn {
-        std::uint32_t key = 0xFFFFFFFFu; // the signed angle's bits; no angle has these
-        double sine = 0.0;
-        double cosine = 1.0;
-    };
-    const Turn& TurnBy(float degrees);
-    void Multiply(const Affine& by);
+    void Multiply(const PlaneTransform& by);
     // Passes the primitive held so far on as it is and lets the rest of it through.
     void Release();
     bool OutsideBand() const;
@@ -113,7 +101,7 @@ private:
 
     Matrix matrix_;
     std::vector<Matrix> stack_;
-    std::array<Turn, 16> turns_{};
+    TurnCache turns_; // a poster's generator runs once a band
     bool exact_ =
         true; // false once a call the map does not follow came (a rotation out of the plane)
     PixelRect viewport_{0, 0, 1, 1};
