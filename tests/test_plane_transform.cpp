@@ -135,9 +135,8 @@ TEST(PlaneTransformTest, QuarterTurnsAreExact)
     const struct {
         float degrees;
         double sine, cosine;
-    } rows[] = {{0.0f, 0.0, 1.0},    {90.0f, 1.0, 0.0},   {180.0f, 0.0, -1.0},
-                {-90.0f, -1.0, 0.0}, {450.0f, 1.0, 0.0},  {-270.0f, 1.0, 0.0},
-                {270.0f, -1.0, 0.0}, {720.0f, 0.0, 1.0}};
+    } rows[] = {{0.0f, 0.0, 1.0},   {90.0f, 1.0, 0.0},   {180.0f, 0.0, -1.0}, {-90.0f, -1.0, 0.0},
+                {450.0f, 1.0, 0.0}, {-270.0f, 1.0, 0.0}, {270.0f, -1.0, 0.0}, {720.0f, 0.0, 1.0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.degrees);
         EXPECT_EQ(turns.Of(row.degrees).sine, row.sine);
