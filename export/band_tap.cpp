@@ -29,9 +29,9 @@ void BandTap::Multiply(const PlaneTransform& t)
 
 void BandTap::Release()
 {
-    target_.Begin(mode_);
+    Target().Begin(mode_);
     for (std::size_t i = 0; i + 1 < vertices_.size(); i += 2)
-        target_.Vertex2f(vertices_[i], vertices_[i + 1]);
+        Target().Vertex2f(vertices_[i], vertices_[i + 1]);
     released_ = true;
 }
 
@@ -79,12 +79,12 @@ void BandTap::Viewport(int x, int y, int w, int h)
     if (inPrimitive_ && !released_)
         Release();
     viewport_ = tile_ ? PixelRect{0, 0, tile_->width, tile_->height} : PixelRect{x, y, w, h};
-    target_.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    Target().Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
 }
 
 bool BandTap::CurrentTransform(PlaneTransform& t)
 {
-    if (!target_.CurrentTransform(t))
+    if (!Target().CurrentTransform(t))
         return false;
     if (!tile_)
         return true;
@@ -105,15 +105,12 @@ bool BandTap::CurrentTransform(PlaneTransform& t)
     return true;
 }
 
-void BandTap::ClearColor(float r, float g, float b, float a) { target_.ClearColor(r, g, b, a); }
-void BandTap::ClearColorBuffer() { target_.ClearColorBuffer(); }
-
 void BandTap::LoadIdentity()
 {
     if (inPrimitive_ && !released_)
         Release();
     matrix_ = {};
-    target_.LoadIdentity();
+    Target().LoadIdentity();
 }
 
 void BandTap::Ortho(double l, double r, double b, double t, double n, double f)
@@ -133,7 +130,7 @@ void BandTap::Ortho(double l, double r, double b, double t, double n, double f)
         b = tileBottom;
         t = tileTop;
     }
-    target_.Ortho(l, r, b, t, n, f);
+    Target().Ortho(l, r, b, t, n, f);
     // OpenGL keeps the edges in single precision.
     const double fl = static_cast<float>(l), fr = static_cast<float>(r);
     const double fb = static_cast<float>(b), ft = static_cast<float>(t);
@@ -145,7 +142,7 @@ void BandTap::PushMatrix()
     if (inPrimitive_ && !released_)
         Release();
     stack_.push_back(matrix_);
-    target_.PushMatrix();
+    Target().PushMatrix();
 }
 
 void BandTap::PopMatrix()
@@ -156,7 +153,7 @@ void BandTap::PopMatrix()
         matrix_ = stack_.back();
         stack_.pop_back();
     }
-    target_.PopMatrix();
+    Target().PopMatrix();
 }
 
 void BandTap::Translatef(float x, float y, float z)
@@ -164,7 +161,7 @@ void BandTap::Translatef(float x, float y, float z)
     if (inPrimitive_ && !released_)
         Release();
     Multiply({1.0, 0.0, x, 0.0, 1.0, y});
-    target_.Translatef(x, y, z);
+    Target().Translatef(x, y, z);
 }
 
 void BandTap::Rotatef(float angle, float x, float y, float z)
@@ -178,7 +175,7 @@ void BandTap::Rotatef(float angle, float x, float y, float z)
     } else {
         exact_ = false; // out of the plane: nothing is left out any more
     }
-    target_.Rotatef(angle, x, y, z);
+    Target().Rotatef(angle, x, y, z);
 }
 
 void BandTap::Scalef(float x, float y, float z)
@@ -186,7 +183,7 @@ void BandTap::Scalef(float x, float y, float z)
     if (inPrimitive_ && !released_)
         Release();
     Multiply({x, 0.0, 0.0, 0.0, y, 0.0});
-    target_.Scalef(x, y, z);
+    Target().Scalef(x, y, z);
 }
 
 void BandTap::Begin(PrimitiveMode mode)
@@ -198,7 +195,7 @@ void BandTap::Begin(PrimitiveMode mode)
     vertices_.clear();
     released_ = !band_ || !exact_;
     if (released_)
-        target_.Begin(mode);
+        Target().Begin(mode);
 }
 
 void BandTap::Vertex2f(float x, float y)
@@ -207,7 +204,7 @@ void BandTap::Vertex2f(float x, float y)
         vertices_.push_back(x);
         vertices_.push_back(y);
     } else {
-        target_.Vertex2f(x, y);
+        Target().Vertex2f(x, y);
     }
 }
 
@@ -218,7 +215,7 @@ void BandTap::End()
     } else {
         if (inPrimitive_ && !released_)
             Release();
-        target_.End();
+        Target().End();
         ++drawn_;
     }
     inPrimitive_ = false;
@@ -229,14 +226,14 @@ void BandTap::Color3f(float r, float g, float b)
     if (inPrimitive_ && !released_)
         Release();
     colour_ = {r, g, b};
-    target_.Color3f(r, g, b);
+    Target().Color3f(r, g, b);
 }
 
 void BandTap::PolygonMode(FaceSet faces, PolygonFill mode)
 {
     if (inPrimitive_ && !released_)
         Release();
-    target_.PolygonMode(faces, mode);
+    Target().PolygonMode(faces, mode);
 }
 
 void BandTap::LineWidth(float width)
@@ -244,5 +241,5 @@ void BandTap::LineWidth(float width)
     if (inPrimitive_ && !released_)
         Release();
     lineWidth_ = width;
-    target_.LineWidth(width);
+    Target().LineWidth(width);
 }

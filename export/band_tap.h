@@ -11,7 +11,7 @@
 // the same calls and state as without the tap, so every pixel of the band is the same.
 #pragma once
 
-#include "render/gl_api.h"
+#include "render/forwarding_gl_api.h"
 #include "render/paint.h"
 
 #include <array>
@@ -19,11 +19,11 @@
 #include <optional>
 #include <vector>
 
-class BandTap final : public GlApi {
+class BandTap final : public ForwardingGlApi {
 public:
     static constexpr std::size_t MaxColours = 257; // more than a palette holds
 
-    explicit BandTap(GlApi& target) : target_(target) {}
+    explicit BandTap(GlApi& target) : ForwardingGlApi(target) {}
 
     struct Colour {
         float r, g, b;
@@ -55,8 +55,6 @@ public:
     std::uint64_t LeftOut() const { return leftOut_; }
 
     void Viewport(int x, int y, int width, int height) override;
-    void ClearColor(float r, float g, float b, float a) override;
-    void ClearColorBuffer() override;
     void LoadIdentity() override;
     void Ortho(double left, double right, double bottom, double top, double zNear,
                double zFar) override;
@@ -71,7 +69,6 @@ public:
     void Color3f(float r, float g, float b) override;
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
-    int ModelViewStackDepth() override { return target_.ModelViewStackDepth(); }
     // On a projected tile, as if the whole picture were drawn: the tile's
     // projection undone, the picture's composed on.
     bool CurrentTransform(PlaneTransform& m) override;
@@ -90,7 +87,6 @@ private:
     void Release();
     bool OutsideBand() const;
 
-    GlApi& target_;
     Colour colour_{0.0f, 0.0f, 0.0f};
     std::vector<Colour> colours_;
     std::optional<PixelRect> tile_;
