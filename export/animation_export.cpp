@@ -10,7 +10,6 @@
 #include "offscreen_picture.h"
 #include "supersample.h"
 #include "output_file.h"
-#include "render/fractals.h"
 #include "render/drawing_context.h"
 #include "render/paint.h"
 

@@ -38,9 +38,7 @@
 #include "png_format.h"
 #include "png_writer.h"
 #include "supersample.h"
-#include "gl/opengl_target.h"
 #include "render/drawing_context.h"
-#include "render/fractals.h"
 #include "render/paint.h"
 
 #include <GL/gl.h>
