@@ -54,7 +54,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <utility>
 
 namespace {
@@ -787,8 +786,6 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
         if (f.status == ExitInterrupted)
             return;
         failure = f.message;
-    } catch (const std::bad_alloc&) {
-        failure = "out of memory";
     }
     if (!failure.empty()) {
         showPictureFailure(tr("Рисунок не скопирован."), failure);

@@ -4,9 +4,7 @@
 #include "export/drawing.h"
 #include "export/export_progress.h"
 #include "export/export_status.h"
-#include "export/output_file.h"
-#include "export/png_export.h"
-#include "export/svg_export.h"
+#include "export/exporter.h"
 #include "fractal_captions.h"
 #include "render/drawing_context.h"
 #include "render/fractals.h"
@@ -15,10 +13,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QOpenGLContext>
 #include <QProgressDialog>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <utility>
@@ -166,15 +162,6 @@ private:
 
 // ---- PictureJob ------------------------------------------------------------------------
 
-namespace {
-
-OutputFile Create(const QString& path)
-{
-    return OutputFile::Create(QFile::encodeName(path).toStdString());
-}
-
-} // namespace
-
 PictureJob::PictureJob(QWidget* window, QOpenGLContext* windowContext, QString label)
     : progress_(std::make_unique<DialogProgress>(window, std::move(label)))
 {
@@ -186,13 +173,6 @@ PictureJob::PictureJob(QWidget* window, QOpenGLContext* windowContext, QString l
 
 PictureJob::~PictureJob() = default;
 
-void PictureJob::WriteSvg(const ExportOptions& options, const QString& path)
-{
-    DrawingContext drawing;
-    OutputFile out = Create(path);
-    ExportSvg(drawing, options, out, *progress_);
-}
-
 QImage PictureJob::Image(const ExportOptions& options)
 {
     DrawingContext drawing;
@@ -201,15 +181,8 @@ QImage PictureJob::Image(const ExportOptions& options)
 
 QByteArray PictureJob::Svg(const ExportOptions& options)
 {
-    const QTemporaryDir dir;
-    if (!dir.isValid())
-        throw ExportFailure{ExitFailed,
-                            "no temporary folder for the SVG: " + dir.errorString().toStdString()};
-    const QString path = dir.filePath(QStringLiteral("picture.svg"));
-    WriteSvg(options, path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ExportFailure{ExitFailed,
-                            "cannot read the SVG back: " + file.errorString().toStdString()};
-    return file.readAll();
+    DrawingContext drawing;
+    ExportOutput output = ExportOutput::ToMemory();
+    Export(drawing, options, output, *progress_);
+    return output.Bytes();
 }

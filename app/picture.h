@@ -71,8 +71,7 @@ inline ExportOptions Smoothed(ExportOptions o, bool smooth)
 // One copy. The window's OpenGL context is released for the time of the
 // job; the window draws again into it at its next paint. Every call draws
 // in a drawing context of its own, never the window's, and throws
-// ExportFailure on failure: ExitInterrupted when Cancel was pressed. The
-// files appear only when complete.
+// ExportFailure on failure: ExitInterrupted when Cancel was pressed.
 class PictureJob {
 public:
     // `label` is the progress dialog's text.
@@ -85,7 +84,6 @@ public:
     QByteArray Svg(const ExportOptions& options);
 
 private:
-    void WriteSvg(const ExportOptions& options, const QString& path);
     class DialogProgress;
     std::unique_ptr<DialogProgress> progress_;
 };

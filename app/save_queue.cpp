@@ -1,20 +1,15 @@
 #include "save_queue.h"
 
-#include "export/animation_export.h"
 #include "export/export_progress.h"
 #include "export/export_status.h"
+#include "export/exporter.h"
 #include "export/interrupt.h"
-#include "export/output_file.h"
-#include "export/png_export.h"
-#include "export/svg_export.h"
 #include "render/drawing_context.h"
 
 #include <QFile>
 #include <QTimer>
 
 #include <algorithm>
-#include <exception>
-#include <new>
 #include <utility>
 
 namespace {
@@ -172,12 +167,6 @@ void SaveQueue::work()
             } catch (const ExportFailure& f) {
                 outcome = f.status == ExitInterrupted ? Outcome::Cancelled : Outcome::Failed;
                 reason = f.message;
-            } catch (const std::bad_alloc&) {
-                outcome = Outcome::Failed;
-                reason = "out of memory";
-            } catch (const std::exception& e) {
-                outcome = Outcome::Failed;
-                reason = e.what();
             }
         }
         const std::lock_guard lock(mutex_);
@@ -192,13 +181,8 @@ void SaveQueue::run(Job& job)
     const StopFlag stop(job.stop);
     AtomicProgress progress(job.done, job.total);
     DrawingContext drawing; // the worker's own, for this picture alone
-    OutputFile out = OutputFile::Create(job.file);
-    switch (job.options.format) {
-    case OutputFormat::Png: ExportPng(drawing, job.options, out, progress); break;
-    case OutputFormat::Svg: ExportSvg(drawing, job.options, out, progress); break;
-    case OutputFormat::Gif:
-    case OutputFormat::Webp: ExportAnimation(drawing, job.options, out, progress); break;
-    }
+    ExportOutput output = ExportOutput::ToFile(job.file);
+    Export(drawing, job.options, output, progress);
 }
 
 void SaveQueue::poll()

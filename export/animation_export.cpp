@@ -7,17 +7,13 @@
 #include "frame_encoder.h"
 #include "interrupt.h"
 #include "offscreen_gl.h"
+#include "offscreen_picture.h"
 #include "supersample.h"
 #include "output_file.h"
-#include "gl/opengl_target.h"
-#include "render/fractals.h"
 #include "render/drawing_context.h"
 #include "render/paint.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,23 +43,23 @@ constexpr std::uint64_t FrameUnits = 100000;
 class FrameSurface {
 public:
     // s: set up for the options, its margins in their pixels.
-    FrameSurface(OffscreenGl& context, const TDrawState& s, const ExportOptions& o,
-                 bool supersampled)
-        : width_(o.width), height_(o.height)
+    FrameSurface(const OffscreenPicture& offscreen, const TDrawState& s)
+        : width_(offscreen.drawn.width), height_(offscreen.drawn.height)
     {
+        const ExportOptions& o = offscreen.drawn;
+        const GlLimits& limits = offscreen.limits;
         x0_ = s.MarginLeft;
         y0_ = s.MarginBottom;
-        const GlLimits limits = QueryGlLimits();
         const bool fits = o.width <= limits.viewportWidth && o.height <= limits.viewportHeight;
-        if (fits && !o.smooth && UseViewersSurface(context, s, o))
+        if (fits && !o.smooth && UseViewersSurface(*offscreen.context, s, o))
             return;
         if (x0_ + o.width > limits.renderbufferSide || y0_ + o.height > limits.renderbufferSide)
-            throw ExportFailure{ExitRefused, "--size " + std::to_string(o.width) + "x" +
-                                                 std::to_string(o.height) +
-                                                 " is larger than this OpenGL draws at once"};
-        const int samples =
-            o.smooth && !supersampled ? std::min(SmoothSamples, MaxFramebufferSamples()) : 0;
-        framebuffer_ = Framebuffer::Create(context, x0_ + o.width, y0_ + o.height, samples);
+            throw ExportFailure{ExitRefused,
+                                "size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+                                    " is larger than this OpenGL draws at once",
+                                ExportLimit::Size};
+        framebuffer_ = Framebuffer::Create(*offscreen.context, x0_ + o.width, y0_ + o.height,
+                                           offscreen.FramebufferSamples());
     }
 
     int X0() const { return x0_; }
@@ -84,23 +80,17 @@ private:
     std::unique_ptr<Framebuffer> framebuffer_;
 };
 
-// Refuses a depth deeper than the context's matrix stack holds, and more
-// primitives in all the frames than allowed.
-std::uint64_t CheckLimits(const DrawingContext& c, const ExportOptions& o)
+// Refuses more primitives in all the frames than allowed.
+std::uint64_t CheckPrimitives(const DrawingContext& c, const ExportOptions& o)
 {
-    const int stackLimit = MaxDrawableDepth(c, o.fractal->Kind, QueryGlLimits().modelViewStack);
-    if (o.depth > stackLimit)
-        throw ExportFailure{ExitRefused, "--depth " + std::to_string(o.depth) +
-                                             " is more than this OpenGL's matrix stack holds for " +
-                                             o.name + ": 1 to " + std::to_string(stackLimit)};
     const std::uint64_t primitives = EstimateDrawing(c, o);
     if (primitives > o.maxPrimitives / static_cast<std::uint64_t>(o.frames))
-        throw ExportFailure{ExitRefused, std::to_string(o.frames) + " frames of " + o.name +
-                                             " at depth " + std::to_string(o.depth) +
-                                             " would draw about " + std::to_string(primitives) +
-                                             " primitives each, more than " +
-                                             std::to_string(o.maxPrimitives) +
-                                             " in all; --max-primitives raises the limit"};
+        throw ExportFailure{ExitRefused,
+                            std::to_string(o.frames) + " frames of " + o.name + " at depth " +
+                                std::to_string(o.depth) + " would draw about " +
+                                std::to_string(primitives) + " primitives each, more than " +
+                                std::to_string(o.maxPrimitives) + " in all",
+                            ExportLimit::MaxPrimitives};
     return primitives;
 }
 
@@ -109,21 +99,17 @@ std::uint64_t CheckLimits(const DrawingContext& c, const ExportOptions& o)
 void ExportAnimation(DrawingContext& drawing, const ExportOptions& picture, OutputFile& out,
                      ExportProgress& progress)
 {
-    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create(picture.tuning.openGl);
     // The frames as drawn; the encoder takes them at the picture's size.
-    const bool supersampled = Supersampled(picture);
-    const ExportOptions o = supersampled ? Enlarged(picture) : picture;
-    SetUpDrawState(drawing, o);
-    const std::uint64_t primitives = std::max<std::uint64_t>(CheckLimits(drawing, o), 1);
-    FrameSurface surface(*context, drawing.State, o, supersampled);
+    const OffscreenPicture offscreen(drawing, picture);
+    const ExportOptions& o = offscreen.drawn;
+    const bool supersampled = offscreen.supersampled;
+    const std::uint64_t primitives = std::max<std::uint64_t>(CheckPrimitives(drawing, o), 1);
+    FrameSurface surface(offscreen, drawing.State);
     const std::unique_ptr<FrameEncoder> encoder = MakeFrameEncoder(picture, out);
 
     int frame = 0;
     std::uint64_t drawnBefore = 0;
-    const std::unique_ptr<OpenGlTarget> opengl = MakeOpenGlTarget(o.tuning.glPath);
-    opengl->SetLineScale(o.lineScale);
-    drawing.Deep.StackEntries = opengl->DeepStackEntries();
-    DrawingTap tap(*opengl, 4096, [&](std::uint64_t drawn) {
+    PictureTarget target(drawing, o, false, [&](std::uint64_t drawn) {
         const double inFrame = std::min(1.0, static_cast<double>(drawn - drawnBefore) /
                                                  static_cast<double>(primitives));
         progress.Advance(
@@ -133,7 +119,7 @@ void ExportAnimation(DrawingContext& drawing, const ExportOptions& picture, Outp
     progress.Begin(
         FrameUnits * static_cast<std::uint64_t>(o.frames),
         std::to_string(o.frames) + " frames of " + std::to_string(primitives) +
-            " primitives each (OpenGL: " + context->Description() + ")",
+            " primitives each (OpenGL: " + offscreen.context->Description() + ")",
         [&] { return "frame " + std::to_string(frame) + "/" + std::to_string(o.frames); });
 
     const auto w = static_cast<std::size_t>(o.width);
@@ -146,20 +132,12 @@ void ExportAnimation(DrawingContext& drawing, const ExportOptions& picture, Outp
     for (frame = 0; frame < o.frames; ++frame) {
         at.angle = FrameAngle(o, frame);
         SetUpDrawState(drawing, at);
-        drawnBefore = tap.Primitives();
-        PaintPicture(drawing, tap,
+        drawnBefore = target.Primitives();
+        target.Paint(drawing,
                      PictureView(at, {surface.X0(), surface.Y0(), o.width, o.height}, true));
-        opengl->Flush();
         surface.Resolve();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(surface.X0(), surface.Y0(), o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                     read.data());
-        if (const GLenum glError = glGetError(); glError != GL_NO_ERROR) {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "%04x", glError);
-            throw ExportFailure{ExitFailed,
-                                "OpenGL failed while drawing (error 0x" + std::string(hex) + ")"};
-        }
+        ReadPixels(surface.X0(), surface.Y0(), o.width, o.height, PixelOrder::Rgba, read.data());
+        ThrowIfOpenGlFailed();
         // OpenGL's rows go up, the encoders' down.
         for (std::size_t row = 0; row < pictureHeight; ++row) {
             std::uint8_t* to = pixels.data() + row * pictureWidth * 4;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <numbers>
 
 namespace {
 
@@ -22,37 +20,18 @@ void BandTap::Project(std::optional<PixelRect> tile, int width, int height)
     height_ = height;
 }
 
-const BandTap::Turn& BandTap::TurnBy(float degrees)
+void BandTap::Multiply(const PlaneTransform& t)
 {
-    std::uint32_t key;
-    std::memcpy(&key, &degrees, sizeof key);
-    Turn& turn = turns_[(key ^ (key >> 16)) % turns_.size()];
-    if (turn.key != key) {
-        // As OpenGL builds it: sine and cosine rounded to singles.
-        const double radians = degrees * std::numbers::pi / 180.0;
-        turn = {key, static_cast<float>(std::sin(radians)), static_cast<float>(std::cos(radians))};
-    }
-    return turn;
-}
-
-void BandTap::Multiply(const Affine& t)
-{
-    const auto compose = [](const Affine& m, const Affine& by, bool magnitudes) {
-        const auto v = [magnitudes](double x) { return magnitudes ? std::fabs(x) : x; };
-        return Affine{m.a * v(by.a) + m.b * v(by.d),       m.a * v(by.b) + m.b * v(by.e),
-                      m.a * v(by.c) + m.b * v(by.f) + m.c, m.d * v(by.a) + m.e * v(by.d),
-                      m.d * v(by.b) + m.e * v(by.e),       m.d * v(by.c) + m.e * v(by.f) + m.f};
-    };
-    matrix_.map = compose(matrix_.map, t, false);
-    matrix_.bound = compose(matrix_.bound, t, true);
+    matrix_.map.Multiply(t);
+    matrix_.bound.Multiply(t.Magnitudes());
     ++matrix_.steps;
 }
 
 void BandTap::Release()
 {
-    target_.Begin(mode_);
+    Target().Begin(mode_);
     for (std::size_t i = 0; i + 1 < vertices_.size(); i += 2)
-        target_.Vertex2f(vertices_[i], vertices_[i + 1]);
+        Target().Vertex2f(vertices_[i], vertices_[i + 1]);
     released_ = true;
 }
 
@@ -60,8 +39,8 @@ bool BandTap::OutsideBand() const
 {
     if (!band_ || !exact_ || vertices_.empty())
         return false;
-    const Affine& m = matrix_.map;
-    const Affine& bound = matrix_.bound;
+    const PlaneTransform& m = matrix_.map;
+    const PlaneTransform& bound = matrix_.bound;
     const double halfWidth = viewport_.width / 2.0;
     const double halfHeight = viewport_.height / 2.0;
     const double centreX = viewport_.x + halfWidth;
@@ -71,8 +50,8 @@ bool BandTap::OutsideBand() const
     for (std::size_t i = 0; i + 1 < vertices_.size(); i += 2) {
         const double x = vertices_[i];
         const double y = vertices_[i + 1];
-        const double wx = (m.a * x + m.b * y + m.c) * halfWidth + centreX;
-        const double ny = m.d * x + m.e * y + m.f;
+        const double wx = m.X(x, y) * halfWidth + centreX;
+        const double ny = m.Y(x, y);
         const double wy = (topDown_ ? -ny : ny) * halfHeight + centreY;
         left = std::min(left, wx);
         right = std::max(right, wx);
@@ -80,8 +59,8 @@ bool BandTap::OutsideBand() const
         top = std::max(top, wy);
         const double ax = std::fabs(x);
         const double ay = std::fabs(y);
-        magnitude = std::max({magnitude, (bound.a * ax + bound.b * ay + bound.c) * halfWidth,
-                              (bound.d * ax + bound.e * ay + bound.f) * halfHeight});
+        magnitude =
+            std::max({magnitude, bound.X(ax, ay) * halfWidth, bound.Y(ax, ay) * halfHeight});
     }
     const double margin =
         2.0 * lineWidth_ + 2.0 + magnitude * RoundingPerStep * (matrix_.steps + StepsOfAVertex);
@@ -100,12 +79,12 @@ void BandTap::Viewport(int x, int y, int w, int h)
     if (inPrimitive_ && !released_)
         Release();
     viewport_ = tile_ ? PixelRect{0, 0, tile_->width, tile_->height} : PixelRect{x, y, w, h};
-    target_.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    Target().Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
 }
 
 bool BandTap::CurrentTransform(PlaneTransform& t)
 {
-    if (!target_.CurrentTransform(t))
+    if (!Target().CurrentTransform(t))
         return false;
     if (!tile_)
         return true;
@@ -126,15 +105,12 @@ bool BandTap::CurrentTransform(PlaneTransform& t)
     return true;
 }
 
-void BandTap::ClearColor(float r, float g, float b, float a) { target_.ClearColor(r, g, b, a); }
-void BandTap::ClearColorBuffer() { target_.ClearColorBuffer(); }
-
 void BandTap::LoadIdentity()
 {
     if (inPrimitive_ && !released_)
         Release();
     matrix_ = {};
-    target_.LoadIdentity();
+    Target().LoadIdentity();
 }
 
 void BandTap::Ortho(double l, double r, double b, double t, double n, double f)
@@ -154,12 +130,11 @@ void BandTap::Ortho(double l, double r, double b, double t, double n, double f)
         b = tileBottom;
         t = tileTop;
     }
-    target_.Ortho(l, r, b, t, n, f);
+    Target().Ortho(l, r, b, t, n, f);
     // OpenGL keeps the edges in single precision.
     const double fl = static_cast<float>(l), fr = static_cast<float>(r);
     const double fb = static_cast<float>(b), ft = static_cast<float>(t);
-    Multiply({2.0 / (fr - fl), 0.0, -(fr + fl) / (fr - fl), 0.0, 2.0 / (ft - fb),
-              -(ft + fb) / (ft - fb)});
+    Multiply(PlaneTransform::OrthoMatrix(fl, fr, fb, ft));
 }
 
 void BandTap::PushMatrix()
@@ -167,7 +142,7 @@ void BandTap::PushMatrix()
     if (inPrimitive_ && !released_)
         Release();
     stack_.push_back(matrix_);
-    target_.PushMatrix();
+    Target().PushMatrix();
 }
 
 void BandTap::PopMatrix()
@@ -178,7 +153,7 @@ void BandTap::PopMatrix()
         matrix_ = stack_.back();
         stack_.pop_back();
     }
-    target_.PopMatrix();
+    Target().PopMatrix();
 }
 
 void BandTap::Translatef(float x, float y, float z)
@@ -186,7 +161,7 @@ void BandTap::Translatef(float x, float y, float z)
     if (inPrimitive_ && !released_)
         Release();
     Multiply({1.0, 0.0, x, 0.0, 1.0, y});
-    target_.Translatef(x, y, z);
+    Target().Translatef(x, y, z);
 }
 
 void BandTap::Rotatef(float angle, float x, float y, float z)
@@ -194,12 +169,13 @@ void BandTap::Rotatef(float angle, float x, float y, float z)
     if (inPrimitive_ && !released_)
         Release();
     if (x == 0.0f && y == 0.0f && z != 0.0f) {
-        const Turn& turn = TurnBy(z > 0.0f ? angle : -angle);
-        Multiply({turn.cosine, -turn.sine, 0.0, turn.sine, turn.cosine, 0.0});
+        const TurnCache::Turn& turn = turns_.Of(angle);
+        const double sine = z > 0.0f ? turn.sine : -turn.sine;
+        Multiply({turn.cosine, -sine, 0.0, sine, turn.cosine, 0.0});
     } else {
         exact_ = false; // out of the plane: nothing is left out any more
     }
-    target_.Rotatef(angle, x, y, z);
+    Target().Rotatef(angle, x, y, z);
 }
 
 void BandTap::Scalef(float x, float y, float z)
@@ -207,7 +183,7 @@ void BandTap::Scalef(float x, float y, float z)
     if (inPrimitive_ && !released_)
         Release();
     Multiply({x, 0.0, 0.0, 0.0, y, 0.0});
-    target_.Scalef(x, y, z);
+    Target().Scalef(x, y, z);
 }
 
 void BandTap::Begin(PrimitiveMode mode)
@@ -219,7 +195,7 @@ void BandTap::Begin(PrimitiveMode mode)
     vertices_.clear();
     released_ = !band_ || !exact_;
     if (released_)
-        target_.Begin(mode);
+        Target().Begin(mode);
 }
 
 void BandTap::Vertex2f(float x, float y)
@@ -228,7 +204,7 @@ void BandTap::Vertex2f(float x, float y)
         vertices_.push_back(x);
         vertices_.push_back(y);
     } else {
-        target_.Vertex2f(x, y);
+        Target().Vertex2f(x, y);
     }
 }
 
@@ -239,7 +215,7 @@ void BandTap::End()
     } else {
         if (inPrimitive_ && !released_)
             Release();
-        target_.End();
+        Target().End();
         ++drawn_;
     }
     inPrimitive_ = false;
@@ -250,14 +226,14 @@ void BandTap::Color3f(float r, float g, float b)
     if (inPrimitive_ && !released_)
         Release();
     colour_ = {r, g, b};
-    target_.Color3f(r, g, b);
+    Target().Color3f(r, g, b);
 }
 
 void BandTap::PolygonMode(FaceSet faces, PolygonFill mode)
 {
     if (inPrimitive_ && !released_)
         Release();
-    target_.PolygonMode(faces, mode);
+    Target().PolygonMode(faces, mode);
 }
 
 void BandTap::LineWidth(float width)
@@ -265,5 +241,5 @@ void BandTap::LineWidth(float width)
     if (inPrimitive_ && !released_)
         Release();
     lineWidth_ = width;
-    target_.LineWidth(width);
+    Target().LineWidth(width);
 }

@@ -5,13 +5,13 @@
 //
 // A primitive is left out only when every pixel it could cover lies outside
 // the band by a margin: its corners are carried through the model-view
-// matrix and the viewport in double precision, beside OpenGL's single
-// precision, and the margin holds the line width and a bound of the rounding
-// OpenGL may do on the way. What is drawn is drawn with the same calls and
-// state as without the tap, so every pixel of the band is the same.
+// matrix (render/plane_transform.h, in double precision, beside OpenGL's
+// single precision in immediate mode) and the viewport, and the margin holds
+// the line width and a bound of the rounding OpenGL may do on the way. What is drawn is drawn with
+// the same calls and state as without the tap, so every pixel of the band is the same.
 #pragma once
 
-#include "render/gl_api.h"
+#include "render/forwarding_gl_api.h"
 #include "render/paint.h"
 
 #include <array>
@@ -19,11 +19,11 @@
 #include <optional>
 #include <vector>
 
-class BandTap final : public GlApi {
+class BandTap final : public ForwardingGlApi {
 public:
     static constexpr std::size_t MaxColours = 257; // more than a palette holds
 
-    explicit BandTap(GlApi& target) : target_(target) {}
+    explicit BandTap(GlApi& target) : ForwardingGlApi(target) {}
 
     struct Colour {
         float r, g, b;
@@ -55,8 +55,6 @@ public:
     std::uint64_t LeftOut() const { return leftOut_; }
 
     void Viewport(int x, int y, int width, int height) override;
-    void ClearColor(float r, float g, float b, float a) override;
-    void ClearColorBuffer() override;
     void LoadIdentity() override;
     void Ortho(double left, double right, double bottom, double top, double zNear,
                double zFar) override;
@@ -71,38 +69,24 @@ public:
     void Color3f(float r, float g, float b) override;
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
-    int ModelViewStackDepth() override { return target_.ModelViewStackDepth(); }
     // On a projected tile, as if the whole picture were drawn: the tile's
     // projection undone, the picture's composed on.
     bool CurrentTransform(PlaneTransform& m) override;
 
 private:
-    // The model-view matrix as an affine map of the plane, in double
-    // precision; `bound` is the same product of the entries' magnitudes,
-    // which bounds every sum OpenGL forms on the way; `steps` counts them.
-    struct Affine {
-        double a = 1, b = 0, c = 0; // x' = a x + b y + c
-        double d = 0, e = 1, f = 0; // y' = d x + e y + f
-    };
+    // The model-view matrix's action on the plane; `bound` is the same
+    // product of the entries' magnitudes, which bounds every sum OpenGL forms
+    // on the way; `steps` counts them.
     struct Matrix {
-        Affine map;
-        Affine bound;
+        PlaneTransform map;
+        PlaneTransform bound;
         int steps = 0;
     };
-    // A rotation's sine and cosine as OpenGL rounds them, kept for the
-    // angles a drawing repeats: a poster's generator runs once a band.
-    struct Turn {
-        std::uint32_t key = 0xFFFFFFFFu; // the signed angle's bits; no angle has these
-        double sine = 0.0;
-        double cosine = 1.0;
-    };
-    const Turn& TurnBy(float degrees);
-    void Multiply(const Affine& by);
+    void Multiply(const PlaneTransform& by);
     // Passes the primitive held so far on as it is and lets the rest of it through.
     void Release();
     bool OutsideBand() const;
 
-    GlApi& target_;
     Colour colour_{0.0f, 0.0f, 0.0f};
     std::vector<Colour> colours_;
     std::optional<PixelRect> tile_;
@@ -113,7 +97,7 @@ private:
 
     Matrix matrix_;
     std::vector<Matrix> stack_;
-    std::array<Turn, 16> turns_{};
+    TurnCache turns_; // a poster's generator runs once a band
     bool exact_ =
         true; // false once a call the map does not follow came (a rotation out of the plane)
     PixelRect viewport_{0, 0, 1, 1};

@@ -92,47 +92,25 @@ void PaintPicture(DrawingContext& c, GlApi& target, const ViewPaint& view)
 // ---- DrawingTap ------------------------------------------------------------------
 
 DrawingTap::DrawingTap(GlApi& target, std::uint64_t step, std::function<void(std::uint64_t)> onStep)
-    : target_(target), step_(step == 0 ? 1 : step), next_(step_), onStep_(std::move(onStep))
+    : ForwardingGlApi(target), step_(step == 0 ? 1 : step), next_(step_), onStep_(std::move(onStep))
 {
 }
-
-void DrawingTap::Viewport(int x, int y, int w, int h) { target_.Viewport(x, y, w, h); }
-void DrawingTap::ClearColor(float r, float g, float b, float a) { target_.ClearColor(r, g, b, a); }
-void DrawingTap::ClearColorBuffer() { target_.ClearColorBuffer(); }
-void DrawingTap::LoadIdentity() { target_.LoadIdentity(); }
-
-void DrawingTap::Ortho(double l, double r, double b, double t, double n, double f)
-{
-    target_.Ortho(l, r, b, t, n, f);
-}
-
-void DrawingTap::PushMatrix() { target_.PushMatrix(); }
-void DrawingTap::PopMatrix() { target_.PopMatrix(); }
-void DrawingTap::Translatef(float x, float y, float z) { target_.Translatef(x, y, z); }
-void DrawingTap::Rotatef(float a, float x, float y, float z) { target_.Rotatef(a, x, y, z); }
-void DrawingTap::Scalef(float x, float y, float z) { target_.Scalef(x, y, z); }
 
 void DrawingTap::Begin(PrimitiveMode mode)
 {
     ThrowIfInterrupted(); // between primitives, never inside one
-    target_.Begin(mode);
+    Target().Begin(mode);
 }
-
-void DrawingTap::Vertex2f(float x, float y) { target_.Vertex2f(x, y); }
 
 void DrawingTap::End()
 {
-    target_.End();
+    Target().End();
     if (++primitives_ == next_) {
         next_ += step_;
         if (onStep_)
             onStep_(primitives_);
     }
 }
-
-void DrawingTap::Color3f(float r, float g, float b) { target_.Color3f(r, g, b); }
-void DrawingTap::PolygonMode(FaceSet faces, PolygonFill mode) { target_.PolygonMode(faces, mode); }
-void DrawingTap::LineWidth(float width) { target_.LineWidth(width); }
 
 // ---- Estimate ------------------------------------------------------------------------
 

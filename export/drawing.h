@@ -5,7 +5,7 @@
 #pragma once
 
 #include "options.h"
-#include "render/gl_api.h"
+#include "render/forwarding_gl_api.h"
 #include "render/paint.h"
 
 #include <cstdint>
@@ -44,34 +44,16 @@ void PaintPicture(DrawingContext& context, GlApi& target, const ViewPaint& view)
 // Forwards every call to the target. Counts the primitives, calls `onStep`
 // after every `step` of them, and stops the drawing at the next primitive
 // once a stop has been asked for.
-class DrawingTap final : public GlApi {
+class DrawingTap final : public ForwardingGlApi {
 public:
     DrawingTap(GlApi& target, std::uint64_t step, std::function<void(std::uint64_t)> onStep);
 
     std::uint64_t Primitives() const { return primitives_; }
 
-    void Viewport(int x, int y, int width, int height) override;
-    void ClearColor(float r, float g, float b, float a) override;
-    void ClearColorBuffer() override;
-    void LoadIdentity() override;
-    void Ortho(double left, double right, double bottom, double top, double zNear,
-               double zFar) override;
-    void PushMatrix() override;
-    void PopMatrix() override;
-    void Translatef(float x, float y, float z) override;
-    void Rotatef(float angleDegrees, float x, float y, float z) override;
-    void Scalef(float x, float y, float z) override;
     void Begin(PrimitiveMode mode) override;
-    void Vertex2f(float x, float y) override;
     void End() override;
-    void Color3f(float r, float g, float b) override;
-    void PolygonMode(FaceSet faces, PolygonFill mode) override;
-    void LineWidth(float width) override;
-    int ModelViewStackDepth() override { return target_.ModelViewStackDepth(); }
-    bool CurrentTransform(PlaneTransform& m) override { return target_.CurrentTransform(m); }
 
 private:
-    GlApi& target_;
     std::uint64_t step_;
     std::uint64_t next_;
     std::uint64_t primitives_ = 0;

@@ -15,6 +15,7 @@ enum ExitStatus : int {
 enum class ExportLimit {
     None,
     Depth,         // deeper than OpenGL's matrix stack holds; the message begins "depth N"
+    Size,          // larger than OpenGL draws at once; the message begins "size WxH"
     MaxPrimitives, // more primitives than `maxPrimitives`
     MaxSvgBytes,   // a larger SVG than `maxSvgBytes`
 };

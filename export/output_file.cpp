@@ -281,13 +281,21 @@ OutputFile::OutputFile(std::string shown, int directory, std::string name, std::
     : shown_(std::move(shown)), directory_(directory), name_(std::move(name)),
       temp_(std::move(temp)), fd_(fd)
 {
-    SetFileToRemoveOnSignal(directory_, temp_.c_str());
+    if (!temp_.empty())
+        SetFileToRemoveOnSignal(directory_, temp_.c_str());
+}
+
+OutputFile OutputFile::InMemory(std::string shown)
+{
+    OutputFile out(std::move(shown), -1, {}, {}, -1);
+    out.inMemory_ = true;
+    return out;
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : shown_(std::move(other.shown_)), directory_(std::exchange(other.directory_, -1)),
-      name_(std::move(other.name_)), temp_(std::move(other.temp_)),
-      fd_(std::exchange(other.fd_, -1))
+    : shown_(std::move(other.shown_)), inMemory_(other.inMemory_), bytes_(std::move(other.bytes_)),
+      directory_(std::exchange(other.directory_, -1)), name_(std::move(other.name_)),
+      temp_(std::move(other.temp_)), fd_(std::exchange(other.fd_, -1))
 {
     other.temp_.clear();
     if (!temp_.empty())
@@ -304,6 +312,10 @@ OutputFile::~OutputFile()
 void OutputFile::Write(const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const char*>(data);
+    if (inMemory_) {
+        bytes_.append(bytes, size);
+        return;
+    }
     while (size > 0) {
         const ssize_t written = ::write(fd_, bytes, size);
         if (written < 0) {
@@ -316,8 +328,35 @@ void OutputFile::Write(const void* data, std::size_t size)
     }
 }
 
+void OutputFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
+{
+    if (inMemory_) {
+        if (offset > bytes_.size() || size > bytes_.size() - offset)
+            bytes_.resize(static_cast<std::size_t>(offset) + size);
+        std::memcpy(bytes_.data() + offset, data, size);
+        return;
+    }
+    if (pwrite(fd_, data, size, static_cast<off_t>(offset)) != static_cast<ssize_t>(size))
+        throw ExportFailure{ExitFailed, "cannot write '" + shown_ + "': " + Reason(errno)};
+}
+
+void OutputFile::Restart()
+{
+    if (inMemory_) {
+        bytes_.clear();
+        return;
+    }
+    if (lseek(fd_, 0, SEEK_SET) != 0 || ftruncate(fd_, 0) != 0)
+        throw ExportFailure{ExitFailed, "cannot write '" + shown_ + "': " + Reason(errno)};
+}
+
 void OutputFile::Commit()
 {
+    if (inMemory_) {
+        if (InterruptRequested())
+            throw Interrupted();
+        return;
+    }
     const auto failed = [this](int error) {
         const ExportFailure failure{ExitFailed, "cannot write '" + shown_ + "': " + Reason(error)};
         Discard();

@@ -33,16 +33,13 @@
 #include "export_status.h"
 #include "interrupt.h"
 #include "offscreen_gl.h"
+#include "offscreen_picture.h"
 #include "output_file.h"
 #include "png_format.h"
 #include "png_writer.h"
 #include "supersample.h"
-#include "gl/opengl_target.h"
 #include "render/drawing_context.h"
-#include "render/fractals.h"
 #include "render/paint.h"
-
-#include <QTemporaryDir>
 
 #include <GL/gl.h>
 
@@ -55,7 +52,6 @@
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -168,18 +164,6 @@ int BandRowsFor(const ExportOptions& o, int surfaceWidth, int samples = 1)
     return std::min(rows, o.height);
 }
 
-// Refuses a depth deeper than the context's matrix stack holds.
-void CheckLimits(const DrawingContext& c, const ExportOptions& o, const GlLimits& limits)
-{
-    const int stackLimit = MaxDrawableDepth(c, o.fractal->Kind, limits.modelViewStack);
-    if (o.depth > stackLimit)
-        throw ExportFailure{ExitRefused,
-                            "depth " + std::to_string(o.depth) +
-                                " is more than this OpenGL's matrix stack holds for " + o.name +
-                                ": 1 to " + std::to_string(stackLimit),
-                            ExportLimit::Depth};
-}
-
 // Best, the window-like surface (the tuning's tile side asks for tiles
 // instead, at most of that side); else framebuffer tiles. The tuning's band
 // rows set the rows of a band. A picture drawn at `supersample` times its size
@@ -255,19 +239,15 @@ class BandLoop {
 public:
     // `o` says what is drawn, `picture` what is written: the same, or for a
     // supersampled picture, `supersample` times as large.
-    BandLoop(DrawingContext& drawingContext, const ExportOptions& o, const ExportOptions& picture,
-             int supersample, OffscreenGl& context, const Layout& layout,
-             std::optional<PngFormat> format, std::uint64_t primitives)
-        : drawingContext_(drawingContext), o_(o), picture_(picture), supersample_(supersample),
-          context_(context), layout_(layout), format_(std::move(format)),
+    BandLoop(DrawingContext& drawingContext, const OffscreenPicture& offscreen,
+             const ExportOptions& picture, const Layout& layout, std::optional<PngFormat> format,
+             std::uint64_t primitives)
+        : drawingContext_(drawingContext), o_(offscreen.drawn), picture_(picture),
+          supersample_(offscreen.Supersample()), samples_(offscreen.FramebufferSamples()),
+          context_(*offscreen.context), layout_(layout), format_(std::move(format)),
           primitives_(std::max<std::uint64_t>(primitives, 1)), readOrder_(ReadOrderOfContext()),
-          opengl_(MakeOpenGlTarget(o.tuning.glPath)), tap_(*opengl_),
-          drawing_(tap_, 4096, [this](std::uint64_t drawn) { OnDrawn(drawn); })
+          target_(drawingContext, o_, true, [this](std::uint64_t drawn) { OnDrawn(drawn); })
     {
-        opengl_->SetLineScale(o.lineScale);
-        drawingContext_.Deep.StackEntries = opengl_->DeepStackEntries();
-        if (o.byPixel)
-            tap_.KeepEverything(); // its bound of a deep view's matrix is too coarse
     }
 
     void Run(OutputFile& out, ExportProgress& progress);
@@ -295,14 +275,13 @@ private:
     const ExportOptions& o_;       // as drawn
     const ExportOptions& picture_; // as written
     int supersample_;
+    int samples_; // of a multisampled framebuffer
     OffscreenGl& context_;
     const Layout& layout_;
     std::optional<PngFormat> format_; // none: chosen after the first band
     std::uint64_t primitives_;        // of one drawing
     PixelOrder readOrder_;            // of the pixels read back
-    std::unique_ptr<OpenGlTarget> opengl_;
-    BandTap tap_;
-    DrawingTap drawing_;
+    PictureTarget target_;
     std::unique_ptr<Framebuffer> framebuffer_;
     bool topDown_ = false; // the framebuffer's rows
     std::optional<PixelPacker> packer_;
@@ -362,43 +341,43 @@ void BandLoop::DrawTile(int band, int tile)
     const PixelRect rect{TileLeft(tile), o_.height - top - rows, TileColumns(tile), rows};
     SetUpDrawState(drawingContext_, o_);
     DrawOnlyWhatReaches(band, rect);
+    BandTap& tap = target_.Band();
     switch (layout_.surface) {
     case Surface::Window:
         glEnable(GL_SCISSOR_TEST);
         glScissor(layout_.x0, layout_.y0 + rect.y, rect.width, rect.height);
-        tap_.SetBand({layout_.x0, layout_.y0 + rect.y, rect.width, rect.height});
-        tap_.Project(std::nullopt, o_.width, o_.height);
-        PaintPicture(drawingContext_, drawing_,
-                     PictureView(o_, {layout_.x0, layout_.y0, o_.width, o_.height}, true));
+        tap.SetBand({layout_.x0, layout_.y0 + rect.y, rect.width, rect.height});
+        tap.Project(std::nullopt, o_.width, o_.height);
+        target_.Paint(drawingContext_,
+                      PictureView(o_, {layout_.x0, layout_.y0, o_.width, o_.height}, true));
         break;
     case Surface::Framebuffer:
-        tap_.Project(std::nullopt, o_.width, o_.height);
+        tap.Project(std::nullopt, o_.width, o_.height);
         if (topDown_) {
             // The viewport's y names its top row: the band's top row on the tile's.
-            tap_.SetBand({layout_.x0, layout_.topRow, rect.width, rect.height}, true);
-            PaintPicture(
-                drawingContext_, drawing_,
+            tap.SetBand({layout_.x0, layout_.topRow, rect.width, rect.height}, true);
+            target_.Paint(
+                drawingContext_,
                 PictureView(o_, {layout_.x0 - rect.x, layout_.topRow - top, o_.width, o_.height},
                             true));
             break;
         }
-        tap_.SetBand({layout_.x0, layout_.y0, rect.width, rect.height});
-        PaintPicture(
-            drawingContext_, drawing_,
+        tap.SetBand({layout_.x0, layout_.y0, rect.width, rect.height});
+        target_.Paint(
+            drawingContext_,
             PictureView(o_, {layout_.x0 - rect.x, layout_.y0 - rect.y, o_.width, o_.height}, true));
         break;
     case Surface::Projected: {
-        tap_.SetBand({0, 0, rect.width, rect.height});
-        tap_.Project(rect, o_.width, o_.height);
+        tap.SetBand({0, 0, rect.width, rect.height});
+        tap.Project(rect, o_.width, o_.height);
         ViewPaint view = PictureView(o_, {0, 0, rect.width, rect.height}, true);
         view.pictureWidth = o_.width; // the tap's matrix: the whole picture's
         view.pictureHeight = o_.height;
-        PaintPicture(drawingContext_, drawing_, view);
+        target_.Paint(drawingContext_, view);
         break;
     }
     }
-    opengl_->Flush();
-    drawnBefore_ = drawing_.Primitives();
+    drawnBefore_ = target_.Primitives();
     ++drawingsDone_;
 }
 
@@ -423,14 +402,11 @@ void BandLoop::ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowB
     } else if (topDown_) {
         y = layout_.topRow;
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     readBuffer_.resize(static_cast<std::size_t>(columns) * RowsReadAtOnce);
     averaged_.resize(static_cast<std::size_t>(pictureColumns));
     for (int first = 0; first < bandRows; first += RowsReadAtOnce) {
         const int count = std::min(RowsReadAtOnce, bandRows - first);
-        glReadPixels(x, y + first, columns, count,
-                     readOrder_ == PixelOrder::Bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE,
-                     readBuffer_.data());
+        ReadPixels(x, y + first, columns, count, readOrder_, readBuffer_.data());
         for (int r = 0; r < count / n; ++r) {
             const Rgba8* pixels = readBuffer_.data() + static_cast<std::size_t>(r) * n * columns;
             if (n > 1) {
@@ -463,7 +439,7 @@ void BandLoop::StartWriting(OutputFile& out, const std::vector<Rgba8>& seen)
         } else {
             const Rgba& clear = picture_.transparent ? Transparent : PanelGrey;
             AddColour(colours, Approximately(clear.r, clear.g, clear.b, clear.a));
-            for (const BandTap::Colour& c : tap_.Colours())
+            for (const BandTap::Colour& c : target_.Band().Colours())
                 AddColour(colours, Approximately(c.r, c.g, c.b, 1.0f));
         }
         format_ =
@@ -497,10 +473,8 @@ void BandLoop::UseFramebuffer(int samples)
 void BandLoop::Run(OutputFile& out, ExportProgress& progress)
 {
     progress_ = &progress;
-    const int samples =
-        o_.smooth && supersample_ == 1 ? std::min(SmoothSamples, MaxFramebufferSamples()) : 0;
     if (layout_.surface != Surface::Window)
-        UseFramebuffer(samples);
+        UseFramebuffer(samples_);
     for (int band = 0; band < layout_.Bands(); ++band) {
         if (layout_.surface == Surface::Window && band > 0 &&
             !UseViewersSurface(context_, drawingContext_.State, o_))
@@ -542,15 +516,10 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
             firstBand = {};
         }
         writer_->Submit(PictureRows(band));
-        OnDrawn(drawing_.Primitives());
+        OnDrawn(target_.Primitives());
     }
-    if (const GLenum glError = glGetError(); glError != GL_NO_ERROR) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%04x", glError);
-        throw ExportFailure{ExitFailed,
-                            "OpenGL failed while drawing (error 0x" + std::string(hex) + ")"};
-    }
-    writer_->WaitUntilWritten([this] { OnDrawn(drawing_.Primitives()); });
+    ThrowIfOpenGlFailed();
+    writer_->WaitUntilWritten([this] { OnDrawn(target_.Primitives()); });
     png_->Finish();
     png_->RewritePalette(packer_->Palette());
 }
@@ -560,14 +529,12 @@ void BandLoop::Run(OutputFile& out, ExportProgress& progress)
 void ExportPng(DrawingContext& drawingContext, const ExportOptions& picture, OutputFile& out,
                ExportProgress& progress)
 {
-    const std::unique_ptr<OffscreenGl> context = OffscreenGl::Create(picture.tuning.openGl);
-    const bool supersampled = Supersampled(picture);
-    const int supersample = supersampled ? SupersampleSide : 1;
-    const ExportOptions o = supersampled ? Enlarged(picture) : picture;
-    SetUpDrawState(drawingContext, o);
-    const GlLimits limits = QueryGlLimits();
-    CheckLimits(drawingContext, o, limits);
-    const Layout layout = ChooseLayout(drawingContext.State, o, *context, limits, supersample);
+    const OffscreenPicture offscreen(drawingContext, picture);
+    const ExportOptions& o = offscreen.drawn;
+    const bool supersampled = offscreen.supersampled;
+    OffscreenGl& context = *offscreen.context;
+    const Layout layout =
+        ChooseLayout(drawingContext.State, o, context, offscreen.limits, offscreen.Supersample());
     const std::uint64_t tiles = layout.Tiles();
 
     const std::uint64_t primitives = EstimateDrawing(drawingContext, o);
@@ -575,7 +542,7 @@ void ExportPng(DrawingContext& drawingContext, const ExportOptions& picture, Out
     std::string what = "drawing " + std::to_string(primitives) + " primitives";
     if (tiles > 1)
         what += " in each of " + std::to_string(tiles) + " tiles";
-    what += " (OpenGL: " + context->Description() + ", " + layout.Description();
+    what += " (OpenGL: " + context.Description() + ", " + layout.Description();
     if (supersampled)
         what += ", smoothed by drawing at twice the size";
     what += ")";
@@ -588,8 +555,7 @@ void ExportPng(DrawingContext& drawingContext, const ExportOptions& picture, Out
             return std::to_string(rows) + "/" + std::to_string(picture.height) + " rows written";
         });
         try {
-            BandLoop loop(drawingContext, o, picture, supersample, *context, layout, format,
-                          primitives);
+            BandLoop loop(drawingContext, offscreen, picture, layout, format, primitives);
             running = &loop;
             loop.Run(out, progress);
             progress.Finish();
@@ -600,33 +566,11 @@ void ExportPng(DrawingContext& drawingContext, const ExportOptions& picture, Out
         what = std::string("more colours than a palette holds; drawing again in ") +
                (o.transparent ? "RGBA" : "RGB");
         format = TruecolourFormat(o.transparent);
-        if (lseek(out.Descriptor(), 0, SEEK_SET) != 0 || ftruncate(out.Descriptor(), 0) != 0)
-            throw ExportFailure{ExitFailed,
-                                "cannot write '" + out.TargetPath() + "': " + std::strerror(errno)};
+        out.Restart();
         if (layout.surface == Surface::Window &&
-            !UseViewersSurface(*context, drawingContext.State, o))
+            !UseViewersSurface(context, drawingContext.State, o))
             throw ExportFailure{ExitFailed, "OpenGL gives no surface for the picture"};
     }
     ThrowIfInterrupted();
     out.Commit();
-}
-
-QImage DrawImage(DrawingContext& drawingContext, const ExportOptions& o, ExportProgress& progress)
-{
-    // Through the PNG writer, so that a picture in memory has the very pixels
-    // of a picture in a file.
-    const QTemporaryDir dir;
-    if (!dir.isValid())
-        throw ExportFailure{ExitFailed, "no temporary folder for the picture: " +
-                                            dir.errorString().toStdString()};
-    ExportOptions inMemory = o;
-    inMemory.out = dir.filePath(QStringLiteral("picture.png")).toStdString();
-    {
-        OutputFile out = OutputFile::Create(inMemory.out);
-        ExportPng(drawingContext, inMemory, out, progress);
-    }
-    const QImage image(QString::fromStdString(inMemory.out));
-    if (image.isNull())
-        throw ExportFailure{ExitFailed, "cannot read the picture back"};
-    return image.convertToFormat(o.transparent ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
 }

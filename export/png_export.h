@@ -7,16 +7,10 @@
 
 #include "options.h"
 
-#include <QImage>
-
 class ExportProgress;
 class OutputFile;
 
 struct DrawingContext;
-
-// The picture, drawn in the context (set up for it by SetUpDrawState) and
-// read back into memory. Throws ExportFailure.
-QImage DrawImage(DrawingContext& context, const ExportOptions& options, ExportProgress& progress);
 
 // The picture, drawn in the context (set up for it by SetUpDrawState) and
 // written to the file. Throws ExportFailure.

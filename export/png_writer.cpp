@@ -6,10 +6,8 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstring>
-#include <unistd.h>
 #include <exception>
 
 namespace {
@@ -247,10 +245,7 @@ void RewriteChunk(OutputFile& out, std::uint64_t at, const char* type,
     for (const int shift : {24, 16, 8, 0})
         chunk.push_back(static_cast<std::uint8_t>(crc >> shift));
     const std::size_t size = chunk.size() - 4; // the type stays as it is
-    if (pwrite(out.Descriptor(), chunk.data() + 4, size, static_cast<off_t>(at + 8)) !=
-        static_cast<ssize_t>(size))
-        throw ExportFailure{ExitFailed,
-                            "cannot write '" + out.TargetPath() + "': " + std::strerror(errno)};
+    out.WriteAt(at + 8, chunk.data() + 4, size);
 }
 
 } // namespace

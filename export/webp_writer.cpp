@@ -12,10 +12,8 @@
 
 #include <webp/encode.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -130,9 +128,7 @@ public:
                                              "the format holds"};
         std::vector<std::uint8_t> size;
         Put32(size, static_cast<std::uint32_t>(riff));
-        if (pwrite(out_.Descriptor(), size.data(), size.size(), 4) != 4)
-            throw ExportFailure{ExitFailed, "cannot write '" + out_.TargetPath() +
-                                                "': " + std::strerror(errno)};
+        out_.WriteAt(4, size.data(), size.size());
     }
 
 private:

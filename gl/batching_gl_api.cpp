@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -43,19 +42,14 @@ void BatchingGlApi::ClearColorBuffer()
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void BatchingGlApi::LoadIdentity() { stack_[depth_ - 1] = Affine{}; }
+void BatchingGlApi::LoadIdentity() { stack_[depth_ - 1] = PlaneTransform{}; }
 
 void BatchingGlApi::Ortho(double left, double right, double bottom, double top, double zNear,
                           double zFar)
 {
     if (left == right || bottom == top || zNear == zFar)
         return; // OpenGL refuses it and leaves the matrix as it was
-    Multiply({.a = 2.0 / (right - left),
-              .b = 0.0,
-              .c = -(right + left) / (right - left),
-              .d = 0.0,
-              .e = 2.0 / (top - bottom),
-              .f = -(top + bottom) / (top - bottom)});
+    stack_[depth_ - 1].Ortho(left, right, bottom, top);
 }
 
 // ---- The model-view stack ----------------------------------------------------------
@@ -77,61 +71,14 @@ void BatchingGlApi::PopMatrix()
         DrawPending(); // the paint's drawing is done
 }
 
-void BatchingGlApi::Multiply(const Affine& by)
-{
-    Affine& m = stack_[depth_ - 1];
-    const Affine t = m;
-    m.a = t.a * by.a + t.b * by.d;
-    m.b = t.a * by.b + t.b * by.e;
-    m.c = t.a * by.c + t.b * by.f + t.c;
-    m.d = t.d * by.a + t.e * by.d;
-    m.e = t.d * by.b + t.e * by.e;
-    m.f = t.d * by.c + t.e * by.f + t.f;
-}
+void BatchingGlApi::Translatef(float x, float y, float) { stack_[depth_ - 1].Translate(x, y); }
 
-void BatchingGlApi::Translatef(float x, float y, float)
-{
-    Affine& m = stack_[depth_ - 1];
-    m.c += m.a * x + m.b * y;
-    m.f += m.d * x + m.e * y;
-}
-
-void BatchingGlApi::Scalef(float x, float y, float)
-{
-    Affine& m = stack_[depth_ - 1];
-    m.a *= x;
-    m.d *= x;
-    m.b *= y;
-    m.e *= y;
-}
+void BatchingGlApi::Scalef(float x, float y, float) { stack_[depth_ - 1].Scale(x, y); }
 
 bool BatchingGlApi::CurrentTransform(PlaneTransform& t)
 {
-    const Affine& m = stack_[depth_ - 1];
-    t = {.a = m.a, .b = m.b, .c = m.c, .d = m.d, .e = m.e, .f = m.f};
+    t = stack_[depth_ - 1];
     return true;
-}
-
-// The sine and cosine of a turn about z; quarter turns exact.
-const BatchingGlApi::Turn& BatchingGlApi::TurnBy(float degrees)
-{
-    const auto key = std::bit_cast<std::uint32_t>(degrees);
-    Turn& turn = turns_[(key ^ (key >> 7) ^ (key >> 17)) % turns_.size()];
-    if (turn.key == key)
-        return turn;
-    turn.key = key;
-    const double quarters = static_cast<double>(degrees) / 90.0;
-    if (quarters == std::floor(quarters) && std::abs(quarters) < 1e9) {
-        static constexpr double Sines[4] = {0.0, 1.0, 0.0, -1.0};
-        const auto quarter = static_cast<long long>(quarters) & 3;
-        turn.sine = Sines[quarter];
-        turn.cosine = Sines[(quarter + 1) & 3];
-    } else {
-        const double radians = static_cast<double>(degrees) * (std::numbers::pi / 180.0);
-        turn.sine = std::sin(radians);
-        turn.cosine = std::cos(radians);
-    }
-    return turn;
 }
 
 void BatchingGlApi::Rotatef(float angleDegrees, float x, float y, float z)
@@ -139,34 +86,17 @@ void BatchingGlApi::Rotatef(float angleDegrees, float x, float y, float z)
     if (x == 0.0f && y == 0.0f) {
         if (z == 0.0f)
             return; // no axis: OpenGL leaves the matrix as it was
-        const Turn& turn = TurnBy(angleDegrees);
-        const double s = z > 0.0f ? turn.sine : -turn.sine;
-        Multiply({.a = turn.cosine, .b = -s, .c = 0.0, .d = s, .e = turn.cosine, .f = 0.0});
+        const TurnCache::Turn& turn = turns_.Of(angleDegrees);
+        stack_[depth_ - 1].Rotate(z > 0.0f ? turn.sine : -turn.sine, turn.cosine);
         return;
     }
-    // About another axis: what the rotation does to the plane z = 0.
-    const double length = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y +
-                                    static_cast<double>(z) * z);
-    const double ux = x / length;
-    const double uy = y / length;
-    const double uz = z / length;
-    const double radians = static_cast<double>(angleDegrees) * (std::numbers::pi / 180.0);
-    const double s = std::sin(radians);
-    const double c = std::cos(radians);
-    const double t = 1.0 - c;
-    Multiply({.a = ux * ux * t + c,
-              .b = ux * uy * t - uz * s,
-              .c = 0.0,
-              .d = ux * uy * t + uz * s,
-              .e = uy * uy * t + c,
-              .f = 0.0});
+    stack_[depth_ - 1].Multiply(PlaneTransform::RotationAbout(angleDegrees, x, y, z));
 }
 
 BatchingGlApi::Point BatchingGlApi::Transform(float x, float y) const
 {
-    const Affine& m = stack_[depth_ - 1];
-    return {static_cast<float>(m.a * x + m.b * y + m.c),
-            static_cast<float>(m.d * x + m.e * y + m.f)};
+    const PlaneTransform& m = stack_[depth_ - 1];
+    return {static_cast<float>(m.X(x, y)), static_cast<float>(m.Y(x, y))};
 }
 
 // ---- Primitives ----------------------------------------------------------------------

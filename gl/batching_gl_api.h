@@ -4,16 +4,12 @@
 // coordinates here, and the primitives are collected in a fixed vertex array
 // that reaches OpenGL by one glDrawArrays per run of equal state.
 //
-// Its arithmetic is double precision, where immediate mode rounds every step
-// to single precision. Where a drawing puts line ends on a pixel's boundary
-// to within that rounding (right-angled drawings at the bar's 0), the two
-// can light a few different pixels.
-//
-// What it keeps of a matrix is its action on the plane: every rotation the
-// renderer makes is about the z axis and every vertex lies in z = 0, so the
-// 2-D affine part is all a vertex ever meets (of a rotation about another
-// axis, its action on the plane is kept). The orthographic projection is
-// composed onto the same matrix, and OpenGL's own matrices stay the identity.
+// What it keeps of a matrix is its action on the plane, with the arithmetic
+// and rounding of render/plane_transform.h (double precision, where
+// immediate mode rounds every step to single precision; of a rotation about
+// another axis than z, its action on the plane is kept). The orthographic
+// projection is composed onto the same matrix, and OpenGL's own matrices
+// stay the identity.
 //
 // Primitives become OpenGL's lines and triangles: a line strip its segments,
 // end to end; a triangle, quad or polygon its fan of triangles where its face
@@ -76,24 +72,11 @@ public:
     std::uint64_t DrawCalls() const { return drawCalls_; }
 
 private:
-    // x' = a x + b y + c, y' = d x + e y + f.
-    struct Affine {
-        double a = 1.0, b = 0.0, c = 0.0;
-        double d = 0.0, e = 1.0, f = 0.0;
-    };
     struct Point {
         float x, y;
     };
-    // A rotation's sine and cosine, kept for the angles a drawing repeats.
-    struct Turn {
-        std::uint32_t key = 0xFFFFFFFFu; // the angle's bits; no angle has these
-        double sine = 0.0;
-        double cosine = 1.0;
-    };
 
-    void Multiply(const Affine& by);
     Point Transform(float x, float y) const;
-    const Turn& TurnBy(float degrees);
     // Room for `count` more vertices of OpenGL's primitive `mode`.
     void Reserve(unsigned mode, int count);
     void Segment(Point from, Point to);
@@ -101,9 +84,9 @@ private:
     void DrawPending();
     void PrepareOpenGl();
 
-    std::array<Affine, DeepEntries> stack_{};
+    std::array<PlaneTransform, DeepEntries> stack_{};
     int depth_ = 1;
-    std::array<Turn, 16> turns_{};
+    TurnCache turns_;
 
     PrimitiveMode mode_ = PrimitiveMode::LineStrip;
     bool inPrimitive_ = false;

@@ -6,6 +6,8 @@
 // every primitive.
 #pragma once
 
+#include "plane_transform.h"
+
 // The enumerators carry OpenGL's own values, so a binding passes them on as is.
 enum class PrimitiveMode : unsigned {
     LineStrip = 0x0003,
@@ -22,12 +24,6 @@ enum class FaceSet : unsigned {
 enum class PolygonFill : unsigned {
     Line = 0x1B01,
     Fill = 0x1B02,
-};
-
-// A matrix's action on the plane z = 0: x' = a x + b y + c, y' = d x + e y + f.
-struct PlaneTransform {
-    double a = 1.0, b = 0.0, c = 0.0;
-    double d = 0.0, e = 1.0, f = 0.0;
 };
 
 class GlApi {

@@ -68,9 +68,9 @@ bool SameOffset(double a, double b) { return a == b || (std::isnan(a) && std::is
 // The summary of the system's rules at this angle, `cap` levels deep: the
 // context's kept one where it is of the same system, angle and cap, else
 // worked out (and kept, for the selected system).
-std::shared_ptr<const LSystemSummary> SummaryFor(const LSystem& system, double offset, int cap)
+std::shared_ptr<const LSystemSummary> SummaryFor(DrawingContext& c, const LSystem& system,
+                                                 double offset, int cap)
 {
-    DrawingContext& c = Drawing();
     DrawingContext::KeptSummary& kept = c.ViewSummary;
     if (kept.Summary && kept.System.get() == &system && kept.Summary->MaxLevel() == cap &&
         SameOffset(kept.Summary->AngleOffset(), offset))
@@ -81,13 +81,15 @@ std::shared_ptr<const LSystemSummary> SummaryFor(const LSystem& system, double o
     return made;
 }
 
+// Walks the system in the drawing context it is given: its state (Depth and
+// the angle's offset, read afresh at every use), its pump and its progress.
 template <typename Sink>
 class Turtle {
 public:
-    Turtle(const LSystem& system, Sink& sink)
-        : system_(system), sink_(sink), turn_(system.TurnDegrees()),
+    Turtle(DrawingContext& context, const LSystem& system, Sink& sink)
+        : context_(context), system_(system), sink_(sink), turn_(system.TurnDegrees()),
           halfTurn_(static_cast<double>(system.AngleDivisor / 2) * system.TurnDegrees()),
-          chance_(system.HasChance()), root_(VariationRoot(Drawing().Variation))
+          chance_(system.HasChance()), root_(VariationRoot(context.Variation))
     {
         if (chance_)
             MarkKeyedRules();
@@ -95,7 +97,7 @@ public:
 
     void Run()
     {
-        PumpMessages();
+        Pump();
         if (chance_)
             Walk<true>(system_.Axiom, 0, root_);
         else
@@ -110,14 +112,14 @@ public:
         cap_ = std::clamp(maxLevel, 0, MaxRewritings);
         summaryLevels_ = cap_;
         path_.assign(static_cast<std::size_t>(cap_) + 1, {});
-        DrawingContext& c = Drawing();
+        DrawingContext& c = context_;
         depthAtStart_ = c.State.Depth;
         if constexpr (Sink::NotesProgress)
             if (c.ProgressLevel != 0)
                 progressTotal_ = static_cast<double>(CountCommands(system_, c.ProgressLevel));
-        PumpMessages();
+        Pump();
         cut_ = c.State.Depth < depthAtStart_;
-        summary_ = SummaryFor(system_, c.State.AngleOffset, summaryLevels_);
+        summary_ = SummaryFor(c, system_, c.State.AngleOffset, summaryLevels_);
         cap_ = std::min(cap_, summary_->ViewLevels());
         WalkInView(system_.Axiom, 0, root_);
         sink_.Break();
@@ -160,6 +162,13 @@ private:
         }
     }
 
+    // Lets window events through, as the generators do (PumpMessages).
+    void Pump()
+    {
+        if (const PumpHook pump = context_.Pump)
+            pump();
+    }
+
     // Keys: the system has chance in it, and the occurrences' keys are
     // carried down (a walk of a system without keeps to its own loop).
     template <bool Keys>
@@ -169,14 +178,14 @@ private:
         for (const TurtleCommand& c : commands) {
             if (++sincePump_ >= TurtlePumpInterval) {
                 sink_.Break(); // no strip stays open while events are handled
-                PumpMessages();
+                Pump();
                 sincePump_ = 0;
             }
             ++stats_.Commands;
             if constexpr (Sink::NotesProgress)
                 NoteCommand();
             const std::uint8_t rule = system_.RuleIndex[c.Symbol];
-            if (rule != LSystem::NoRule && level < std::min(Drawing().State.Depth, MaxRewritings)) {
+            if (rule != LSystem::NoRule && level < std::min(context_.State.Depth, MaxRewritings)) {
                 if constexpr (Keys) {
                     if (keyed_[rule]) {
                         const std::uint64_t own =
@@ -285,13 +294,13 @@ private:
     void PumpInView(int level)
     {
         sink_.Break();
-        PumpMessages();
+        Pump();
         sincePump_ = 0;
-        const DrawingContext& c = Drawing();
+        const DrawingContext& c = context_;
         if (c.State.Depth < depthAtStart_)
             cut_ = true; // Escape
         if (!SameOffset(c.State.AngleOffset, summary_->AngleOffset()))
-            summary_ = SummaryFor(system_, c.State.AngleOffset, summaryLevels_);
+            summary_ = SummaryFor(context_, system_, c.State.AngleOffset, summaryLevels_);
         if constexpr (Sink::NotesProgress)
             NoteProgress(level);
     }
@@ -301,7 +310,7 @@ private:
     // one being rewritten, and of that one the share done below it.
     void NoteProgress(int level)
     {
-        DrawingContext& c = Drawing();
+        DrawingContext& c = context_;
         if (c.ProgressLevel == 0 || !(progressTotal_ > 0.0))
             return;
         double done = 0.0;
@@ -353,8 +362,8 @@ private:
             break;
         }
         case TurtleOp::Move: Advance(); break;
-        case TurtleOp::TurnLeft: Turn(sign * (turn_ + Drawing().State.AngleOffset)); break;
-        case TurtleOp::TurnRight: Turn(-sign * (turn_ + Drawing().State.AngleOffset)); break;
+        case TurtleOp::TurnLeft: Turn(sign * (turn_ + context_.State.AngleOffset)); break;
+        case TurtleOp::TurnRight: Turn(-sign * (turn_ + context_.State.AngleOffset)); break;
         case TurtleOp::TurnLeftBy: Turn(sign * c.Value); break;
         case TurtleOp::TurnRightBy: Turn(-sign * c.Value); break;
         case TurtleOp::TurnAround: Turn(halfTurn_); break;
@@ -416,6 +425,7 @@ private:
         directionKnown_ = false;
     }
 
+    DrawingContext& context_;
     const LSystem& system_;
     Sink& sink_;
     const double turn_;
@@ -449,7 +459,11 @@ class StripSink {
 public:
     static constexpr bool NotesProgress = true; // the drawing's progress, in commands
 
-    explicit StripSink(const TurtlePlacement& placement) : p_(placement), gl_(Gl()) { SetColor(0); }
+    StripSink(DrawingContext& context, const TurtlePlacement& placement)
+        : p_(placement), gl_(*context.Target)
+    {
+        SetColor(0);
+    }
 
     void Segment(double x0, double y0, double x1, double y1, int color)
     {
@@ -521,8 +535,9 @@ private:
 
 TurtleStats DrawLSystem(const LSystem& system, const TurtlePlacement& placement)
 {
-    StripSink sink(placement);
-    Turtle turtle(system, sink);
+    DrawingContext& c = Drawing();
+    StripSink sink(c, placement);
+    Turtle turtle(c, system, sink);
     turtle.Run();
     return turtle.Stats();
 }
@@ -530,7 +545,7 @@ TurtleStats DrawLSystem(const LSystem& system, const TurtlePlacement& placement)
 TurtleBounds MeasureLSystem(const LSystem& system, TurtleStats* stats)
 {
     BoundsSink sink;
-    Turtle turtle(system, sink);
+    Turtle turtle(Drawing(), system, sink);
     turtle.Run();
     if (stats)
         *stats = turtle.Stats();
@@ -540,8 +555,9 @@ TurtleBounds MeasureLSystem(const LSystem& system, TurtleStats* stats)
 TurtleStats DrawLSystemInView(const LSystem& system, const TurtlePlacement& placement,
                               const TurtleView& view, int maxLevel)
 {
-    StripSink sink(placement);
-    Turtle turtle(system, sink);
+    DrawingContext& c = Drawing();
+    StripSink sink(c, placement);
+    Turtle turtle(c, system, sink);
     turtle.RunInView(view, maxLevel);
     return turtle.Stats();
 }
@@ -550,7 +566,7 @@ TurtleBounds MeasureLSystemInView(const LSystem& system, const TurtleView& view,
                                   TurtleStats* stats)
 {
     BoundsSink sink;
-    Turtle turtle(system, sink);
+    Turtle turtle(Drawing(), system, sink);
     turtle.RunInView(view, maxLevel);
     if (stats)
         *stats = turtle.Stats();
@@ -559,8 +575,9 @@ TurtleBounds MeasureLSystemInView(const LSystem& system, const TurtleView& view,
 
 double LSystemReach(const LSystem& system, int maxLevel)
 {
+    DrawingContext& c = Drawing();
     const auto summary =
-        SummaryFor(system, Drawing().State.AngleOffset, std::clamp(maxLevel, 0, MaxRewritings));
+        SummaryFor(c, system, c.State.AngleOffset, std::clamp(maxLevel, 0, MaxRewritings));
     const ExpansionSummary e = summary->OfCommands(system.Axiom, summary->ViewLevels(), false);
     return e.Usable ? e.Radius * RadiusSlack : HUGE_VAL;
 }

@@ -1,35 +1,16 @@
 #include "recorder.h"
 
-#include <cmath>
-#include <numbers>
-
-namespace {
-
-constexpr Matrix4 Identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// a × b, both column-major.
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
-{
-    Matrix4 r{};
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += a[k * 4 + row] * b[col * 4 + k];
-            r[col * 4 + row] = sum;
-        }
-    return r;
-}
-
-} // namespace
-
 Recorder::Recorder(int stackLimit, bool keepPrimitives)
-    : stackLimit_(stackLimit), keepPrimitives_(keepPrimitives), stack_{Identity}
+    : stackLimit_(stackLimit), keepPrimitives_(keepPrimitives), stack_(1)
 {
     stack_.reserve(static_cast<std::size_t>(stackLimit));
 }
 
-void Recorder::MultiplyTop(const Matrix4& m) { stack_.back() = Multiply(stack_.back(), m); }
+Matrix4 Recorder::Top() const
+{
+    const BasicPlaneTransform<float>& m = stack_.back();
+    return {m.a, m.d, 0, 0, m.b, m.e, 0, 0, 0, 0, 1, 0, m.c, m.f, 0, 1};
+}
 
 void Recorder::Viewport(int x, int y, int width, int height)
 {
@@ -54,7 +35,7 @@ void Recorder::ClearColorBuffer()
 void Recorder::LoadIdentity()
 {
     ++callCount_;
-    stack_.back() = Identity;
+    stack_.back() = {};
 }
 
 void Recorder::Ortho(double left, double right, double bottom, double top, double zNear,
@@ -62,14 +43,7 @@ void Recorder::Ortho(double left, double right, double bottom, double top, doubl
 {
     ++callCount_;
     ortho_ = {left, right, bottom, top, zNear, zFar};
-    Matrix4 m = Identity;
-    m[0] = static_cast<float>(2.0 / (right - left));
-    m[5] = static_cast<float>(2.0 / (top - bottom));
-    m[10] = static_cast<float>(-2.0 / (zFar - zNear));
-    m[12] = static_cast<float>(-(right + left) / (right - left));
-    m[13] = static_cast<float>(-(top + bottom) / (top - bottom));
-    m[14] = static_cast<float>(-(zFar + zNear) / (zFar - zNear));
-    MultiplyTop(m);
+    stack_.back().Ortho(left, right, bottom, top);
 }
 
 void Recorder::PushMatrix()
@@ -95,50 +69,29 @@ void Recorder::PopMatrix()
     stack_.pop_back();
 }
 
-void Recorder::Translatef(float x, float y, float z)
+void Recorder::Translatef(float x, float y, float)
 {
     ++callCount_;
-    Matrix4 m = Identity;
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    MultiplyTop(m);
+    stack_.back().Translate(x, y);
 }
 
 void Recorder::Rotatef(float angleDegrees, float x, float y, float z)
 {
     ++callCount_;
-    const float length = std::sqrt(x * x + y * y + z * z);
-    if (length == 0.0f)
+    if (x == 0.0f && y == 0.0f) {
+        if (z == 0.0f)
+            return; // no axis: OpenGL leaves the matrix as it was
+        const BasicTurnCache<float>::Turn& turn = turns_.Of(angleDegrees);
+        stack_.back().Rotate(z > 0.0f ? turn.sine : -turn.sine, turn.cosine);
         return;
-    x /= length;
-    y /= length;
-    z /= length;
-    const double radians = static_cast<double>(angleDegrees) * std::numbers::pi / 180.0;
-    const auto s = static_cast<float>(std::sin(radians));
-    const auto c = static_cast<float>(std::cos(radians));
-    const float t = 1.0f - c;
-    Matrix4 m = Identity;
-    m[0] = x * x * t + c;
-    m[1] = y * x * t + z * s;
-    m[2] = x * z * t - y * s;
-    m[4] = x * y * t - z * s;
-    m[5] = y * y * t + c;
-    m[6] = y * z * t + x * s;
-    m[8] = x * z * t + y * s;
-    m[9] = y * z * t - x * s;
-    m[10] = z * z * t + c;
-    MultiplyTop(m);
+    }
+    stack_.back().Multiply(BasicPlaneTransform<float>::RotationAbout(angleDegrees, x, y, z));
 }
 
-void Recorder::Scalef(float x, float y, float z)
+void Recorder::Scalef(float x, float y, float)
 {
     ++callCount_;
-    Matrix4 m = Identity;
-    m[0] = x;
-    m[5] = y;
-    m[10] = z;
-    MultiplyTop(m);
+    stack_.back().Scale(x, y);
 }
 
 void Recorder::Begin(PrimitiveMode mode)
@@ -166,8 +119,8 @@ void Recorder::Vertex2f(float x, float y)
     ++vertexCount_;
     if (!keepPrimitives_)
         return;
-    const Matrix4& m = stack_.back();
-    current_.vertices.push_back({m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]});
+    const BasicPlaneTransform<float>& m = stack_.back();
+    current_.vertices.push_back({m.X(x, y), m.Y(x, y)});
 }
 
 void Recorder::End()
@@ -205,8 +158,8 @@ void Recorder::LineWidth(float width)
 
 bool Recorder::CurrentTransform(PlaneTransform& t)
 {
-    const Matrix4& m = stack_.back();
-    t = {.a = m[0], .b = m[4], .c = m[12], .d = m[1], .e = m[5], .f = m[13]};
+    const BasicPlaneTransform<float>& m = stack_.back();
+    t = {.a = m.a, .b = m.b, .c = m.c, .d = m.d, .e = m.e, .f = m.f};
     return true;
 }
 

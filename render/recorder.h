@@ -1,5 +1,5 @@
-// A GlApi that draws nothing and remembers everything: the matrix arithmetic
-// of OpenGL's model-view stack in single precision, and every primitive with
+// A GlApi that draws nothing and remembers everything: the model-view stack's
+// action on the plane in single precision (plane_transform.h), and every primitive with
 // its vertices carried through the current matrix, its colour, polygon mode,
 // line width and the stack depth it was drawn at. Tests check the renderer
 // against it; the SVG exporter turns its primitives into paths.
@@ -74,7 +74,7 @@ public:
     bool StackOverflowed() const { return overflow_; }
     bool StackUnderflowed() const { return underflow_; }
     bool BeginEndMismatch() const { return beginEndError_; }
-    const Matrix4& Top() const { return stack_.back(); }
+    Matrix4 Top() const; // the plane's part, z left alone
     Rgb CurrentColor() const { return color_; }
     PolygonFill FrontMode() const { return front_; }
     PolygonFill BackMode() const { return back_; }
@@ -85,11 +85,10 @@ public:
     int ClearCount() const { return clears_; }
 
 private:
-    void MultiplyTop(const Matrix4& m);
-
     int stackLimit_;
     bool keepPrimitives_;
-    std::vector<Matrix4> stack_;
+    std::vector<BasicPlaneTransform<float>> stack_;
+    BasicTurnCache<float> turns_;
     int maxStackDepth_ = 1;
     bool overflow_ = false;
     bool underflow_ = false;

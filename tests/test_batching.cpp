@@ -9,7 +9,7 @@
 
 #include "core/draw_state.h"
 #include "export/export_progress.h"
-#include "export/png_export.h"
+#include "export/exporter.h"
 #include "gl/batching_gl_api.h"
 #include "render/drawing_context.h"
 #include "render/fractals.h"

@@ -2,7 +2,8 @@
 // Recorder: each of the 21 generators pumps once in every call; a Depth
 // lowered in the middle of any drawing ends it; the progress rises from near
 // 0 to 1 without going back; the estimates of a drawing's calls and
-// primitives, made without drawing it, are what the drawing does.
+// primitives, made without drawing it, are what the drawing does, and the
+// pumps are the calls of each family counted from its structure.
 
 #include "render/fractals.h"
 #include "render/progress.h"
@@ -64,9 +65,69 @@ protected:
 
 // ---- Every generator pumps in every call --------------------------------------------
 
-// (That the pump comes first in every call: test_draw_fractal.)
+// The calls of each drawing, counted from the generators' own structure and
+// not by the drawing: the calls the first call makes, the calls every later
+// call below Depth makes, and whether the calls one level past Depth are
+// still entered (the generators that test their own level on entry).
+struct CallTree {
+    int kind;
+    double first;
+    double each;
+    bool entersPastDepth;
+};
+
+constexpr CallTree CallTrees[] = {
+    {.kind = 1, .first = 4, .each = 4, .entersPastDepth = false},  // Koch 1: four segments
+    {.kind = 2, .first = 5, .each = 5, .entersPastDepth = false},  // Koch 2: five
+    {.kind = 3, .first = 8, .each = 8, .entersPastDepth = false},  // Koch 3: eight
+    {.kind = 13, .first = 3, .each = 3, .entersPastDepth = false}, // Koch 4: three
+    {.kind = 14, .first = 2, .each = 2, .entersPastDepth = true},  // H-fractal: two halves
+    {.kind = 4, .first = 5, .each = 5, .entersPastDepth = false},  // tree: five branches
+    {.kind = 18, .first = 1, .each = 2, .entersPastDepth = true},  // binary tree: trunk, then two
+    {.kind = 5,
+     .first = 3,
+     .each = 2,
+     .entersPastDepth = false}, // snowflake: three sides, then two
+    {.kind = 15,
+     .first = 6,
+     .each = 4,
+     .entersPastDepth = true}, // snowflake 2: six arms, then four
+    {.kind = 6, .first = 2, .each = 2, .entersPastDepth = false},  // Cantor dust: two thirds
+    {.kind = 7, .first = 6, .each = 6, .entersPastDepth = false},  // Kremlin: six
+    {.kind = 8, .first = 3, .each = 3, .entersPastDepth = false},  // Sierpinski: three corners
+    {.kind = 9, .first = 2, .each = 2, .entersPastDepth = false},  // Heighway: two legs
+    {.kind = 10, .first = 2, .each = 2, .entersPastDepth = false}, // dragon out: two legs
+    {.kind = 11, .first = 2, .each = 2, .entersPastDepth = false}, // dragon in: two legs
+    {.kind = 12, .first = 6, .each = 6, .entersPastDepth = false}, // Star of David: six points
+    {.kind = 16, .first = 1, .each = 3, .entersPastDepth = true},  // fern: stem, then three
+    {.kind = 17, .first = 1, .each = 1, .entersPastDepth = true},  // spiral: one quarter on
+    {.kind = 19, .first = 4, .each = 3, .entersPastDepth = false}, // solar signs: four arms,
+    {.kind = 20, .first = 4, .each = 3, .entersPastDepth = false}, // then three corners
+    {.kind = 21, .first = 4, .each = 3, .entersPastDepth = false},
+};
+
+// The calls at `level` of the kind's call tree.
+double TreeCalls(const CallTree& tree, int level)
+{
+    return level <= 1 ? 1.0 : tree.first * std::pow(tree.each, level - 2);
+}
+
+const CallTree& TreeOf(int kind)
+{
+    for (const CallTree& tree : CallTrees)
+        if (tree.kind == kind)
+            return tree;
+    ADD_FAILURE() << "no call tree for kind " << kind;
+    return CallTrees[0];
+}
+
+// (That the pump comes first in every call: test_draw_fractal.) The pumps
+// are the calls of the tree, counted apart; and the drawing's own count of
+// its calls for the progress (EstimatedCalls, counted where the pump is)
+// agrees.
 TEST_P(CutShortTest, PumpsOnceInEveryCall)
 {
+    const CallTree& tree = TreeOf(GetParam());
     for (int depth = 1; depth <= 4; ++depth) {
         SCOPED_TRACE("depth " + std::to_string(depth));
         DrawState.FractalKind = GetParam();
@@ -74,12 +135,15 @@ TEST_P(CutShortTest, PumpsOnceInEveryCall)
         recorder.ClearRecording();
         PumpCount = 0;
         Fractal().Generator(1);
-        // As many pumps as the calls of every level the drawing reaches.
         double calls = 0;
-        for (int level = 1; level <= depth; ++level)
-            calls += EstimatedCalls(drawing, GetParam(), level);
-        const double callsPastDepth = EstimatedCalls(drawing, GetParam(), depth + 1);
-        EXPECT_TRUE(PumpCount == calls || PumpCount == calls + callsPastDepth)
+        for (int level = 1; level <= depth; ++level) {
+            calls += TreeCalls(tree, level);
+            EXPECT_EQ(EstimatedCalls(drawing, GetParam(), level), TreeCalls(tree, level))
+                << "level " << level;
+        }
+        if (tree.entersPastDepth)
+            calls += TreeCalls(tree, depth + 1);
+        EXPECT_EQ(PumpCount, calls)
             << PumpCount << " pumps, " << calls << " calls to depth " << depth;
     }
 }

@@ -7,7 +7,7 @@
 #include "core/deep_view.h"
 #include "core/lsystem.h"
 #include "export/export_progress.h"
-#include "export/png_export.h"
+#include "export/exporter.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
 #include "render/progress.h"

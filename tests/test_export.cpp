@@ -30,6 +30,7 @@
 #include "export/drawing.h"
 #include "export/export_progress.h"
 #include "export/export_status.h"
+#include "export/exporter.h"
 #include "export/output_file.h"
 #include "export/svg_export.h"
 #include "render/drawing_context.h"
@@ -154,6 +155,49 @@ QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The string literals of C++ source, adjacent ones (between them only
+// white space or comments) joined into one, escapes left as written.
+QList<QByteArray> StringLiterals(const QByteArray& code)
+{
+    QList<QByteArray> literals;
+    bool joinNext = false; // a literal just ended, and only space or comments since
+    qsizetype i = 0;
+    const qsizetype n = code.size();
+    while (i < n) {
+        const char c = code[i];
+        if (c == '/' && i + 1 < n && code[i + 1] == '/') {
+            while (i < n && code[i] != '\n')
+                ++i;
+        } else if (c == '/' && i + 1 < n && code[i + 1] == '*') {
+            const qsizetype end = code.indexOf("*/", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == '\'' && i > 0 && QChar::isLetterOrNumber(uchar(code[i - 1]))) {
+            ++i; // a digit separator
+        } else if (c == '"' || c == '\'') {
+            QByteArray text;
+            for (++i; i < n && code[i] != c; ++i) {
+                if (code[i] == '\\' && i + 1 < n)
+                    text += code[i++];
+                text += code[i];
+            }
+            ++i;
+            if (c == '\'') {
+                joinNext = false;
+            } else if (joinNext) {
+                literals.back() += text;
+            } else {
+                literals << text;
+                joinNext = true;
+            }
+        } else {
+            if (!QChar::isSpace(uchar(c)))
+                joinNext = false;
+            ++i;
+        }
+    }
+    return literals;
 }
 
 void SnapshotInto(const QString& dir, const QString& prefix, QMap<QString, QByteArray>& files)
@@ -638,41 +682,157 @@ private slots:
 
     // The library's refusals beyond a limit, as the viewer shows them: what
     // is beyond which limit, with no option of the command line named (the
-    // program adds its option: badInput).
+    // program adds its option: badInput), through the front door for every
+    // format, with nothing left behind. Each row: the fractal, depth, format,
+    // frames, width, the budgets, the limit and the message (a trailing "…"
+    // stands for a count the estimate gives).
+    void libraryRefusalsNameNoOption_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qulonglong>("maxPrimitives");
+        QTest::addColumn<qulonglong>("maxSvgBytes");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char* name, const char* slug, int depth, OutputFormat format,
+                            int frames, int width, std::uint64_t maxPrimitives,
+                            std::uint64_t maxSvgBytes, ExportLimit limit, const char* message) {
+            QTest::newRow(name) << QString(slug) << depth << int(format) << frames << width
+                                << qulonglong(maxPrimitives) << qulonglong(maxSvgBytes)
+                                << int(limit) << QString(message);
+        };
+        const auto png = OutputFormat::Png;
+        const auto gif = OutputFormat::Gif;
+        const auto svgBytes = DefaultMaxSvgBytes;
+        row("png, primitives", "koch1", 12, png, 1, 280, 1000, svgBytes, ExportLimit::MaxPrimitives,
+            "koch1 at depth 12 would draw about …");
+        row("svg, primitives", "koch1", 12, OutputFormat::Svg, 1, 280, 1000, svgBytes,
+            ExportLimit::MaxPrimitives, "koch1 at depth 12 would draw about …");
+        row("svg, bytes", "dragon-out", 12, OutputFormat::Svg, 1, 280, DefaultMaxPrimitives, 4096,
+            ExportLimit::MaxSvgBytes, "the SVG of dragon-out at depth 12 would exceed 4 KiB");
+        row("png, depth", "spiral", 40, png, 1, 280, DefaultMaxPrimitives, svgBytes,
+            ExportLimit::Depth,
+            "depth 40 is more than this OpenGL's matrix stack holds for spiral: 1 to …");
+        row("gif, depth", "spiral", 40, gif, 2, 280, DefaultMaxPrimitives, svgBytes,
+            ExportLimit::Depth,
+            "depth 40 is more than this OpenGL's matrix stack holds for spiral: 1 to …");
+        row("webp, primitives of all frames", "koch1", 2, OutputFormat::Webp, 100, 280, 1000,
+            svgBytes, ExportLimit::MaxPrimitives,
+            "100 frames of koch1 at depth 2 would draw about 16 primitives each, more than 1000 "
+            "in all");
+        row("gif, size", "koch1", 2, gif, 2, MaxImageSide, DefaultMaxPrimitives, svgBytes,
+            ExportLimit::Size, "size 65536x8 is larger than this OpenGL draws at once");
+    }
+
     void libraryRefusalsNameNoOption()
     {
+        QFETCH(QString, slug);
+        QFETCH(int, depth);
+        QFETCH(int, format);
+        QFETCH(int, frames);
+        QFETCH(int, width);
+        QFETCH(qulonglong, maxPrimitives);
+        QFETCH(qulonglong, maxSvgBytes);
+        QFETCH(int, limit);
+        QFETCH(QString, message);
         ExportOptions o;
-        o.fractal = FindFractal("koch1");
-        o.depth = 12;
-        o.maxPrimitives = 1000;
+        o.fractal = FindFractal(slug.toStdString());
+        o.depth = depth;
+        o.format = OutputFormat(format);
+        o.frames = frames;
+        o.angleTo = 60.0;
+        o.width = width;
+        o.height = 8;
+        o.maxPrimitives = maxPrimitives;
+        o.maxSvgBytes = maxSvgBytes;
         NamePicture(o);
-        DrawingContext drawing;
-        const std::optional<ExportFailure> many = Refusal([&] { EstimateDrawing(drawing, o); });
-        QVERIFY(many);
-        QCOMPARE(many->status, ExitRefused);
-        QVERIFY(many->limit == ExportLimit::MaxPrimitives);
-        const QString manyText = QString::fromStdString(many->message);
-        QVERIFY2(manyText.startsWith("koch1 at depth 12 would draw about ") &&
-                     manyText.endsWith(" primitives, more than 1000"),
-                 qPrintable(manyText));
-
+        const char* ending[] = {"x.png", "x.svg", "x.gif", "x.webp"};
         QTemporaryDir dir;
-        o.fractal = FindFractal("dragon-out");
-        o.maxPrimitives = DefaultMaxPrimitives;
-        o.maxSvgBytes = 4096;
-        o.out = dir.filePath("x.svg").toStdString();
-        NamePicture(o);
+        DrawingContext drawing;
         NoProgress progress;
-        const std::optional<ExportFailure> large = Refusal([&] {
-            OutputFile out = OutputFile::Create(o.out);
-            ExportSvg(drawing, o, out, progress);
-        });
-        QVERIFY(large);
-        QCOMPARE(large->status, ExitRefused);
-        QVERIFY(large->limit == ExportLimit::MaxSvgBytes);
-        QCOMPARE(QString::fromStdString(large->message),
-                 QStringLiteral("the SVG of dragon-out at depth 12 would exceed 4 KiB"));
+        ExportOutput output = ExportOutput::ToFile(dir.filePath(ending[format]).toStdString());
+        const std::optional<ExportFailure> refusal =
+            Refusal([&] { Export(drawing, o, output, progress); });
+        QVERIFY(refusal);
+        QCOMPARE(refusal->status, ExitRefused);
+        QCOMPARE(int(refusal->limit), limit);
+        const QString text = QString::fromStdString(refusal->message);
+        if (message.endsWith(u'…'))
+            QVERIFY2(text.startsWith(message.chopped(1)), qPrintable(text));
+        else
+            QCOMPARE(text, message);
+        QVERIFY2(!text.contains("--"), qPrintable(text));
         QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    // An export into memory holds the very bytes of the file, and leaves no
+    // file anywhere on the way.
+    void memoryHoldsTheFilesBytes_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("smooth");
+        QTest::newRow("png") << int(OutputFormat::Png) << false;
+        QTest::newRow("png, smooth") << int(OutputFormat::Png) << true;
+        QTest::newRow("svg") << int(OutputFormat::Svg) << false;
+        QTest::newRow("gif") << int(OutputFormat::Gif) << false;
+        QTest::newRow("webp") << int(OutputFormat::Webp) << false;
+    }
+
+    void memoryHoldsTheFilesBytes()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, smooth);
+        ExportOptions o;
+        o.fractal = FindFractal("star-of-david");
+        o.depth = 3;
+        o.format = OutputFormat(format);
+        o.smooth = smooth;
+        o.frames = IsAnimation(o.format) ? 3 : 1;
+        o.angleTo = 30.0;
+        NamePicture(o);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x"));
+        NoProgress progress;
+        DrawingContext first;
+        ExportOutput file = ExportOutput::ToFile(path.toStdString());
+        Export(first, o, file, progress);
+        QVERIFY(file.Bytes().isEmpty());
+        const QByteArray written = ReadFile(path);
+        QVERIFY(written.size() > 100);
+
+        const qsizetype filesBefore = QDir(dir.path()).count();
+        DrawingContext second;
+        ExportOutput memory = ExportOutput::ToMemory();
+        Export(second, o, memory, progress);
+        QVERIFY(memory.Bytes() == written);
+        QCOMPARE(QDir(dir.path()).count(), filesBefore);
+        if (o.format == OutputFormat::Png)
+            QCOMPARE(DrawImage(second, o, progress),
+                     QImage::fromData(written).convertToFormat(QImage::Format_RGBX8888));
+    }
+
+    // No text of the library (export/ but for its command line, cli/) holds
+    // an option of the command line: its string literals, adjacent ones
+    // joined, hold no "--". The refusals above are the ones a test can
+    // bring about; this sees the rest.
+    void libraryTextsNameNoOption()
+    {
+        const QDir folder(QStringLiteral(UZORGRAD_SOURCE_DIR "/export"));
+        const QStringList files =
+            folder.entryList({QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
+        QVERIFY(files.contains(QStringLiteral("animation_export.cpp")));
+        QStringList found;
+        for (const QString& name : files) {
+            const QByteArray code = ReadFile(folder.filePath(name));
+            QVERIFY(!code.isEmpty());
+            for (const QByteArray& literal : StringLiterals(code))
+                if (literal.contains("--"))
+                    found << name + ": \"" + QString::fromUtf8(literal) + '"';
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
     // ---- The output path ---------------------------------------------------------------

@@ -2,14 +2,10 @@
 
 #include "command_line.h"
 #include "terminal_progress.h"
-#include "export/animation_export.h"
-#include "export/drawing.h"
 #include "export/export_status.h"
+#include "export/exporter.h"
 #include "export/interrupt.h"
 #include "export/offscreen_gl.h"
-#include "export/output_file.h"
-#include "export/png_export.h"
-#include "export/svg_export.h"
 #include "render/drawing_context.h"
 
 #include <cerrno>
@@ -26,7 +22,8 @@ std::string CommandLineMessage(const ExportFailure& failure)
 {
     switch (failure.limit) {
     case ExportLimit::None: break;
-    case ExportLimit::Depth: return "--" + failure.message;
+    case ExportLimit::Depth:
+    case ExportLimit::Size: return "--" + failure.message;
     case ExportLimit::MaxPrimitives: return failure.message + "; --max-primitives raises the limit";
     case ExportLimit::MaxSvgBytes: return failure.message + "; --max-svg-bytes raises the limit";
     }
@@ -78,23 +75,14 @@ int RunRenderCommand(const std::vector<std::string>& args, const ExportTuning& t
     command.options.tuning = tuning;
     const ExportOptions& options = command.options;
 
-    // Every failure ends here; the unfinished file goes with `out`.
+    // Every failure ends here; the unfinished file is gone by then.
     try {
         TerminalProgress progress;
         DrawingContext drawing;
-        SetUpDrawState(drawing, options);
-        EstimateDrawing(drawing, options); // refuses a drawing beyond the budget, before anything
-        OutputFile out = OutputFile::Create(options.out);
-        if (IsAnimation(options.format))
-            ExportAnimation(drawing, options, out, progress);
-        else if (options.format == OutputFormat::Png)
-            ExportPng(drawing, options, out, progress);
-        else
-            ExportSvg(drawing, options, out, progress);
+        ExportOutput output = ExportOutput::ToFile(options.out);
+        Export(drawing, options, output, progress);
     } catch (const ExportFailure& failure) {
         return Complain(failure.status, CommandLineMessage(failure));
-    } catch (const std::bad_alloc&) {
-        return Complain(ExitFailed, "out of memory");
     }
     return ExitWritten;
 }
