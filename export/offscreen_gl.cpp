@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -47,6 +48,39 @@ bool HasExtension(const char* list, std::string_view name)
     return false;
 }
 
+// The surfaceless display is one for the whole process: every context made
+// on it, on whatever thread, shares it, and eglTerminate ends it for all of
+// them at once, whoever calls it. So the display is started by its first
+// user and ended by its last; a save in the background, a copy and the
+// gallery's thumbnails may each be drawing meanwhile.
+class DisplayUse {
+public:
+    // The display started (or already running) and counted; false if it
+    // does not start.
+    bool Begin(EGLDisplay display)
+    {
+        const std::lock_guard lock(mutex_);
+        if (users_ == 0 && !eglInitialize(display, nullptr, nullptr))
+            return false;
+        ++users_;
+        display_ = display;
+        return true;
+    }
+    ~DisplayUse()
+    {
+        if (display_ == EGL_NO_DISPLAY)
+            return;
+        const std::lock_guard lock(mutex_);
+        if (--users_ == 0)
+            eglTerminate(display_);
+    }
+
+private:
+    static inline std::mutex mutex_;
+    static inline int users_ = 0;
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+};
+
 class EglGl final : public OffscreenGl {
 public:
     static std::unique_ptr<EglGl> Create(std::string& error)
@@ -64,11 +98,11 @@ public:
         }
         EGLDisplay display =
             getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+        auto gl = std::unique_ptr<EglGl>(new EglGl(display));
+        if (display == EGL_NO_DISPLAY || !gl->use_.Begin(display)) {
             error = "EGL's surfaceless display does not start";
             return nullptr;
         }
-        auto gl = std::unique_ptr<EglGl>(new EglGl(display));
         const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
         if (!HasExtension(extensions, "EGL_KHR_surfaceless_context") ||
             !eglBindAPI(EGL_OPENGL_API)) {
@@ -122,7 +156,7 @@ public:
             eglDestroySurface(display_, pbuffer_);
         if (context_ != EGL_NO_CONTEXT)
             eglDestroyContext(display_, context_);
-        eglTerminate(display_);
+        // use_ ends the display if this was its last user.
     }
 
     // A pixel buffer: EGL's window-like surface with no window.
@@ -153,6 +187,7 @@ public:
 private:
     explicit EglGl(EGLDisplay display) : display_(display) {}
     EGLDisplay display_;
+    DisplayUse use_;
     EGLConfig config_ = EGL_NO_CONFIG_KHR;
     EGLContext context_ = EGL_NO_CONTEXT;
     EGLSurface pbuffer_ = EGL_NO_SURFACE;

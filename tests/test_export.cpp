@@ -59,6 +59,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace test;
@@ -812,6 +813,50 @@ private slots:
         if (o.format == OutputFormat::Png)
             QCOMPARE(DrawImage(second, o, progress),
                      QImage::fromData(written).convertToFormat(QImage::Format_RGBX8888));
+    }
+
+    // Pictures drawn at once on two threads, as a background save, a copy
+    // and the gallery's thumbnails may be: each starts and ends an OpenGL
+    // context of its own on the one off-screen display, and none ends the
+    // display under another. Every picture comes out as drawn alone.
+    void picturesDrawnAtOnceOnTwoThreads()
+    {
+        ExportOptions o;
+        o.fractal = FindFractal("tree");
+        o.depth = 6;
+        o.width = 160;
+        o.height = 132;
+        NamePicture(o);
+        const auto draw = [&o] {
+            NoProgress progress;
+            DrawingContext context;
+            ExportOutput memory = ExportOutput::ToMemory();
+            Export(context, o, memory, progress);
+            return memory.Bytes();
+        };
+        const QByteArray alone = draw();
+        QVERIFY(!alone.isEmpty());
+
+        constexpr int Pictures = 40;
+        struct Run {
+            int different = 0;
+            std::string failure;
+        } runs[2];
+        const auto drawMany = [&](Run& run) {
+            try {
+                for (int i = 0; i < Pictures; ++i)
+                    run.different += draw() != alone;
+            } catch (const ExportFailure& failure) {
+                run.failure = failure.message;
+            }
+        };
+        std::thread other(drawMany, std::ref(runs[1]));
+        drawMany(runs[0]);
+        other.join();
+        for (const Run& run : runs) {
+            QVERIFY2(run.failure.empty(), run.failure.c_str());
+            QCOMPARE(run.different, 0);
+        }
     }
 
     // No text of the library (export/ but for its command line, cli/) holds
