@@ -14,10 +14,37 @@
 
 namespace {
 
-// The depths at which the README's gallery shows the 21 (scripts/gallery.sh),
-// in the menu's order.
-constexpr int FractalDepths[] = {5, 5, 4, 4, 8, 9, 8, 4, 5, 3, 5, 6, 9, 10, 10, 4, 8, 8, 5, 5, 5};
-static_assert(std::size(FractalDepths) == std::tuple_size_v<decltype(Fractals)>);
+// The 21 as the README's gallery shows them (scripts/gallery.sh), in the
+// menu's order: its depth, and the view that frames the drawing with a margin
+// in the panel's proportions, measured as the script measures it.
+struct FractalThumbnail {
+    int depth;
+    float left, right, top;
+};
+constexpr FractalThumbnail FractalThumbnails[] = {
+    {5, -1.1200f, 1.1200f, 1.2090f},  // Koch 1
+    {5, -1.1200f, 1.1200f, 1.2540f},  // Koch 2
+    {4, -1.1200f, 1.1200f, 0.9240f},  // Koch 3
+    {4, -1.0416f, 1.0416f, 0.8593f},  // Koch 4
+    {8, -0.5936f, 0.5936f, 0.4897f},  // H-fractal
+    {9, -1.1312f, 1.1312f, 0.9332f},  // tree
+    {8, -0.5738f, 0.5938f, 0.1016f},  // binary tree
+    {4, -1.0250f, 1.0250f, 0.7806f},  // snowflake
+    {5, -1.3576f, 1.3576f, 1.1200f},  // snowflake 2
+    {3, -1.1200f, 1.1200f, 0.9240f},  // Cantor dust
+    {5, -1.1200f, 1.1200f, 1.2040f},  // Kremlin
+    {6, -1.0114f, 1.0114f, 1.0794f},  // Sierpinski
+    {9, -0.7482f, 0.8982f, 0.8491f},  // Heighway dragon
+    {10, -1.0976f, 1.0976f, 1.2805f}, // dragon outward
+    {10, -0.8213f, 0.8213f, 0.5526f}, // dragon inward
+    {4, -0.9096f, 0.9096f, 0.7504f},  // Star of David
+    {8, -0.8738f, 0.5038f, 0.4583f},  // fern
+    {8, -1.0876f, 1.1076f, 0.9055f},  // spiral
+    {5, -1.0996f, 1.0996f, 0.9072f},  // solar sign 1
+    {5, -1.0996f, 1.0996f, 0.9072f},  // solar sign 2
+    {5, -1.0996f, 1.0996f, 0.9072f},  // solar sign 3
+};
+static_assert(std::size(FractalThumbnails) == std::tuple_size_v<decltype(Fractals)>);
 
 QString Translate(const char* text) { return QCoreApplication::translate("Gallery", text); }
 
@@ -106,9 +133,12 @@ std::vector<GalleryEntry> FractalEntries()
         e.caption = FractalCaption(f);
         e.searchText = FoldForSearch(QString::fromUtf8(f.Caption) + QLatin1Char('\n') +
                                      QString::fromUtf8(f.EnglishName));
-        e.depth = FractalDepths[i];
-        e.pictureKey =
-            "fractal " + QByteArray::number(f.Kind) + " depth " + QByteArray::number(e.depth);
+        const FractalThumbnail& t = FractalThumbnails[i];
+        e.depth = t.depth;
+        e.view = {t.left, t.right, t.top};
+        e.pictureKey = "fractal " + QByteArray::number(f.Kind) + " depth " +
+                       QByteArray::number(e.depth) + " view " + QByteArray::number(t.left) + " " +
+                       QByteArray::number(t.right) + " " + QByteArray::number(t.top);
         entries.push_back(std::move(e));
     }
     return entries;

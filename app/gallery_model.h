@@ -40,6 +40,11 @@ struct GalleryEntry {
     QString searchText; // the Russian and the English name, folded (FoldForSearch)
     QString problem;    // why there is no picture, for the tooltip
     int depth = 0;      // of the thumbnail; 0: none is drawn
+    // A fractal's world window, as the exporter takes it (its bottom follows
+    // from the size); an L-system is fitted to the picture.
+    struct View {
+        float left = -2.0f, right = 2.0f, top = 2.0f;
+    } view;
     // What determines the picture but for its size: the kind, or the system's
     // angle, axiom and rules, and the depth. Empty where none is drawn.
     QByteArray pictureKey;

@@ -15,6 +15,10 @@
 #include <exception>
 #include <utility>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #ifndef UZORGRAD_VERSION
 #error "UZORGRAD_VERSION names the program's version: a new one draws its thumbnails anew"
 #endif
@@ -23,6 +27,10 @@ namespace {
 
 // How often the window's thread looks for finished pictures while any is pending.
 constexpr int PollMs = 15;
+// The width of a thumbnail's lines, against the window's.
+constexpr double ThumbnailLineScale = 0.5;
+// The workers' niceness (0 is the window's, 19 the least).
+constexpr int WorkerNiceness = 10;
 
 // Stops the drawing at its next step once the maker is going.
 class QuietProgress final : public ExportProgress {
@@ -46,12 +54,15 @@ ExportOptions ThumbnailOptions(const GalleryEntry& entry, QSize devicePixels,
     }
     NamePicture(o);
     o.depth = entry.depth;
+    o.left = entry.view.left;
+    o.right = entry.view.right;
+    o.top = entry.view.top;
     o.width = devicePixels.width();
     o.height = devicePixels.height();
-    // Lines as wide as the window's on a screen of that ratio.
-    o.lineScale = static_cast<float>(devicePixelRatio);
+    // Lines of one pixel of the window's, at any ratio: at this size the
+    // window's two would fill a drawing of thousands of segments.
+    o.lineScale = static_cast<float>(ThumbnailLineScale * devicePixelRatio);
     o.devicePixelRatio = devicePixelRatio;
-    o.smooth = true;
     return o;
 }
 
@@ -157,6 +168,9 @@ bool ThumbnailMaker::idle() const { return pending_ == 0; }
 
 void ThumbnailMaker::work()
 {
+    // Below the window's thread, and so are the rasteriser's threads that
+    // OpenGL starts from this one: the window stays live on a busy machine.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), WorkerNiceness);
     for (;;) {
         Job job;
         {

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -203,26 +204,30 @@ private slots:
     {
         QFETCH(QString, typed);
         QTemporaryDir cache;
-        const auto gallery = Open(cache.path());
+        auto gallery = Open(cache.path());
         QVERIFY(gallery);
         Type(gallery->searchField(), typed);
-        const GalleryEntry& entry = *gallery->current();
+        const GalleryEntry entry = *gallery->current();
         const int row = gallery->filter()->mapToSource(gallery->view()->currentIndex()).row();
         QVERIFY(QTest::qWaitFor([&] { return !gallery->model()->thumbnail(row).isNull(); }, 20000));
         const QImage thumbnail = gallery->model()->thumbnail(row);
         const double ratio = gallery->devicePixelRatioF();
         QCOMPARE(thumbnail.size(), Gallery::ThumbnailSize * ratio);
         QCOMPARE(thumbnail.devicePixelRatio(), ratio);
+        // The exporter draws one picture at a time in a process: the gallery's
+        // worker is gone first.
+        gallery.reset();
 
         ExportOptions o;
         o.fractal = entry.system ? &LSystemFractal : FindFractal(entry.kind);
         o.lsystem = entry.system;
         o.depth = entry.type == GalleryEntry::Type::Fractal ? 9 : 7; // Hilbert: 16,383 segments
+        if (!entry.system) // framed as the README's gallery frames it
+            std::tie(o.left, o.right, o.top) = std::tuple(-0.7482f, 0.8982f, 0.8491f);
         o.width = thumbnail.width();
         o.height = thumbnail.height();
-        o.lineScale = static_cast<float>(ratio);
+        o.lineScale = static_cast<float>(ratio / 2); // lines of one pixel of the window's
         o.devicePixelRatio = ratio;
-        o.smooth = true;
         DrawingContext drawing;
         NoProgress progress;
         const QImage exported = DrawImage(drawing, o, progress);
