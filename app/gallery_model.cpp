@@ -78,7 +78,7 @@ GalleryEntry Unreadable(const QString& path, const QString& why)
     e.type = GalleryEntry::Type::UnreadableFile;
     e.file = path;
     const QString name = QFileInfo(path).fileName();
-    e.caption = Translate(QT_TRANSLATE_NOOP("Gallery", "%1: не прочитать")).arg(name);
+    e.caption = Translate(QT_TRANSLATE_NOOP("Gallery", "%1: файл не прочитан")).arg(name);
     e.searchText = FoldForSearch(name);
     e.problem = why;
     return e;

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -273,6 +274,25 @@ private slots:
         QCOMPARE(third->thumbnails()->drawings(), std::uint64_t(1));
     }
 
+    // In English the names are English, and the Russian ones are still found.
+    void inEnglish()
+    {
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/i18n/uzorgrad_en.qm")));
+        QCoreApplication::installTranslator(&english);
+        const auto gallery = Open(cache_.path(), {QStringLiteral("/nonexistent/gone.l")});
+        QCoreApplication::removeTranslator(&english);
+        QVERIFY(gallery);
+        QCOMPARE(gallery->windowTitle(), QStringLiteral("Gallery"));
+        QCOMPARE(gallery->model()->entries().back().caption,
+                 QStringLiteral("gone.l: the file could not be read"));
+        const QStringList dragons{QString::fromUtf8(Fractals[12].EnglishName),
+                                  QString::fromUtf8(Fractals[13].EnglishName),
+                                  QString::fromUtf8(Fractals[14].EnglishName)};
+        Type(gallery->searchField(), QStringLiteral("дракон"));
+        QCOMPARE(Shown(*gallery), dragons);
+    }
+
     void filesWithoutPictures()
     {
         QTemporaryDir folder;
@@ -289,7 +309,7 @@ private slots:
             QCOMPARE(last[i].type, GalleryEntry::Type::UnreadableFile);
             QVERIFY(!last[i].HasPicture());
         }
-        QCOMPARE(last[0].caption, QStringLiteral("garbage.l: не прочитать"));
+        QCOMPARE(last[0].caption, QStringLiteral("garbage.l: файл не прочитан"));
         QCOMPARE(last[1].file, missing);
         QCOMPARE(last[2].file, folder.path());
         QCOMPARE(last[3].type, GalleryEntry::Type::LSystem);
