@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -98,6 +99,9 @@ void Gallery::open()
     if (!sourcesRead_)
         setSources(sources_);
     show();
+    // On a screen of another ratio the thumbnails are asked for at its size.
+    connect(windowHandle(), &QWindow::screenChanged, this, &Gallery::askForThumbnails,
+            Qt::UniqueConnection);
     raise();
     activateWindow();
     search_->setFocus(Qt::OtherFocusReason);

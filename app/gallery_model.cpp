@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <iterator>
+#include <span>
 
 namespace {
 
@@ -103,23 +105,25 @@ QString FoldForSearch(const QString& text)
 
 int GalleryDepth(const LSystem& system)
 {
-    int deepest = 0;
-    std::uint64_t lastCommands = 0;
-    std::uint64_t lastSegments = 0;
-    for (int depth = 1; depth <= std::min(system.DeepestDepth, MaxRewritings); ++depth) {
-        const std::uint64_t commands = CountCommands(system, depth);
-        if (commands > GalleryCommandLimit)
-            break; // and so at every depth below it (the counts only grow)
-        const std::uint64_t segments = CountSegments(system, depth);
-        // A depth that reads no more than the one above it draws the same.
-        if (depth > 1 && commands == lastCommands && segments == lastSegments)
-            break;
-        if (segments <= GallerySegmentLimit)
-            deepest = depth;
-        lastCommands = commands;
-        lastSegments = segments;
+    const auto fits = [&system](int depth) {
+        return CountCommands(system, depth) <= GalleryCommandLimit &&
+               CountSegments(system, depth) <= GallerySegmentLimit;
+    };
+    if (!fits(1))
+        return 0;
+    // The counts grow with the depth (a rule that erases what it rewrites
+    // is the rare exception, and gets a depth that fits, if not the
+    // deepest): halving finds it in a few counts, each as long as the depth.
+    int low = 1; // fits
+    int high = std::min({system.DeepestDepth, MaxRewritings, GalleryMaxDepth});
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle - 1;
     }
-    return deepest;
+    return low;
 }
 
 std::vector<GalleryEntry> FractalEntries()
@@ -157,7 +161,8 @@ std::vector<GalleryEntry> FileEntries(const QString& path)
             path, Translate(QT_TRANSLATE_NOOP("Gallery", "В нём нет ни одной годной L-системы.")) +
                       QLatin1Char('\n') + ErrorLines(file))};
     std::vector<GalleryEntry> entries;
-    for (const LSystem& system : file.Systems) {
+    const std::size_t shown = std::min(file.Systems.size(), GalleryMaxSystemsPerFile);
+    for (const LSystem& system : std::span(file.Systems).first(shown)) {
         GalleryEntry e;
         e.type = GalleryEntry::Type::LSystem;
         e.file = path;

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,6 +25,12 @@
 // its turtle reads (lsystem_count.h).
 inline constexpr std::uint64_t GallerySegmentLimit = 50'000;
 inline constexpr std::uint64_t GalleryCommandLimit = 2'000'000;
+// Deeper than this a thumbnail is not drawn: a system that grows by a
+// character a level would otherwise go on to the thousandth.
+inline constexpr int GalleryMaxDepth = 128;
+// The systems of a file the gallery shows at most, the first ones: enough for
+// any collection, and a file of tens of thousands is read in well under 0.1 s.
+inline constexpr std::size_t GalleryMaxSystemsPerFile = 1000;
 
 struct GalleryEntry {
     enum class Type {
@@ -55,16 +62,16 @@ struct GalleryEntry {
 // Lower case, ё as е: how both the names and what is typed are compared.
 QString FoldForSearch(const QString& text);
 
-// The deepest depth at which the system's drawing holds at most
-// GallerySegmentLimit segments and GalleryCommandLimit commands; 0 where even
-// depth 1 holds more.
+// The deepest depth, up to GalleryMaxDepth, at which the system's drawing
+// holds at most GallerySegmentLimit segments and GalleryCommandLimit
+// commands; 0 where even depth 1 holds more.
 int GalleryDepth(const LSystem& system);
 
 // The 21 in the menu's order.
 std::vector<GalleryEntry> FractalEntries();
-// The systems of the file, in its order; a file with none that can be read
-// (missing, not a file, too large, no good system) gives one UnreadableFile
-// entry. Reads only regular files, so that nothing waits on a pipe or device.
+// The systems of the file, in its order (the first GalleryMaxSystemsPerFile); a file with none that
+// can be read (missing, not a file, too large, no good system) gives one UnreadableFile entry.
+// Reads only regular files, so that nothing waits on a pipe or device.
 std::vector<GalleryEntry> FileEntries(const QString& path);
 
 class GalleryModel final : public QAbstractListModel {
