@@ -135,6 +135,37 @@
     </message>
 </context>
 <context>
+    <name>Gallery</name>
+    <message>
+        <source>Галерея</source>
+        <translation>Gallery</translation>
+    </message>
+    <message>
+        <source>Поиск по названию</source>
+        <translation>Search by name</translation>
+    </message>
+    <message>
+        <source>Файла нет.</source>
+        <translation>There is no such file.</translation>
+    </message>
+    <message>
+        <source>Это не файл.</source>
+        <translation>This is not a file.</translation>
+    </message>
+    <message>
+        <source>В нём нет ни одной годной L-системы.</source>
+        <translation>It holds no good L-system.</translation>
+    </message>
+    <message>
+        <source>Слишком велика для миниатюры на любой глубине.</source>
+        <translation>Too large for a thumbnail at any depth.</translation>
+    </message>
+    <message>
+        <source>%1: файл не прочитан</source>
+        <translation>%1: the file could not be read</translation>
+    </message>
+</context>
+<context>
     <name>LSystemControls</name>
     <message>
         <source>Открыть L-систему…</source>
