@@ -24,6 +24,7 @@
 #include "save_progress_window.h"
 #include "save_queue.h"
 #include "savedialog.h"
+#include "smoothing.h"
 #include "window_place.h"
 #include "export/export_status.h"
 #include "render/deep_zoom.h"
@@ -44,11 +45,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QOpenGLContext>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSurfaceFormat>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -89,7 +88,7 @@ std::uint16_t VirtualKey(int qtKey)
 
 // ---- Construction, setUpRendering and tearDownRendering ------------------------
 
-MainWindow::MainWindow(GlPath glPath) : gl_(MakeOpenGlTarget(glPath))
+MainWindow::MainWindow(GlPath glPath)
 {
     setWindowTitle(title());
     buildMenu();
@@ -109,7 +108,7 @@ MainWindow::MainWindow(GlPath glPath) : gl_(MakeOpenGlTarget(glPath))
     setCentralWidget(client);
     client->installEventFilter(this); // its resizes are the window's
 
-    surface_ = new GlSurface;
+    surface_ = new GlSurface(glPath);
     connectSurface();
     surfaceContainer_ = QWidget::createWindowContainer(surface_, client);
     surfaceContainer_->setFocusPolicy(Qt::NoFocus);
@@ -274,27 +273,9 @@ void MainWindow::connectSurface()
 void MainWindow::setUpRendering()
 {
     InitDrawState(drawing_.State);
-
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setRedBufferSize(8);
-    format.setGreenBufferSize(8);
-    format.setBlueBufferSize(8);
-    surface_->setFormat(format);
-    surface_->create();
-
-    renderContext_ = std::make_unique<QOpenGLContext>();
-    renderContext_->setFormat(format);
-    hasOpenGl_ = renderContext_->create() && renderContext_->makeCurrent(surface_);
-    if (hasOpenGl_) {
-        if (const int depth = gl_->StackEntries(); depth > 0)
-            modelViewStackDepth_ = depth;
-    }
-
-    drawing_.Bind(*gl_);
-    drawing_.Deep.StackEntries = hasOpenGl_ ? gl_->DeepStackEntries() : GuaranteedStackEntries;
+    surface_->setUpContext();
+    drawing_.Bind(surface_->target());
+    drawing_.Deep.StackEntries = surface_->deepStackEntries();
     drawing_.Pump = DispatchPendingEvents;
     drawing_.DrawingStarts = RestartPumpTiming;
 }
@@ -304,12 +285,7 @@ void MainWindow::tearDownRendering()
     drawing_.Pump = nullptr;
     drawing_.DrawingStarts = nullptr;
     drawing_.Unbind();
-    if (renderContext_) {
-        if (renderContext_->makeCurrent(surface_))
-            smooth_.Release(*renderContext_);
-        renderContext_->doneCurrent();
-        renderContext_.reset();
-    }
+    surface_->releaseContext();
 }
 
 // ---- Paint cycle -----------------------------------------------------------------
@@ -342,8 +318,8 @@ void MainWindow::surfaceExposed()
         return;
     QMetaObject::invokeMethod(
         this,
-        [this, swapsThen = swapCount_] {
-            if (swapCount_ == swapsThen)
+        [this, swapsThen = surface_->swapCount()] {
+            if (surface_->swapCount() == swapsThen)
                 paintNow();
         },
         Qt::QueuedConnection);
@@ -361,7 +337,7 @@ void MainWindow::paintNow()
             shownWhole_ = false;
         return;
     }
-    if (!renderContext_ || !renderContext_->makeCurrent(surface_))
+    if (!surface_->makeCurrent())
         return;
     if (!clientSizeTaken_)
         takeClientSize();
@@ -376,24 +352,13 @@ void MainWindow::paintNow()
     drawingCutShort_ = false;
     bool matches = false;
     for (;;) {
-        const qreal ratio = surface_->devicePixelRatio();
-        drawnPicture_ = PictureOnScreen(drawing_, ratio);
-        gl_->SetLineScale(static_cast<float>(ratio));
+        drawnPicture_ = PictureOnScreen(drawing_, surface_->devicePixelRatio());
         const bool smoothAsked = smoothing_;
-        const bool smooth = smoothAsked && smooth_.Begin(*renderContext_, surface_->size() * ratio);
-        PaintView(drawing_, {.viewport = DrawingAreaInDevicePixels(drawing_.State, ratio)});
-        gl_->Flush();
-        if (smooth)
-            smooth_.End(*renderContext_);
-        else if (smoothAsked && smooth_.Unavailable())
+        if (surface_->paint(drawing_, smoothAsked))
             sayNoSmoothing();
-        if (surface_->isExposed()) {
-            renderContext_->swapBuffers(surface_);
-            ++swapCount_;
-        }
         matches = PictureOnScreen(drawing_, surface_->devicePixelRatio()) == drawnPicture_ &&
                   smoothing_ == smoothAsked; // turned on or off during the drawing
-        if (matches || drawingCutShort_ || !renderContext_->makeCurrent(surface_))
+        if (matches || drawingCutShort_ || !surface_->makeCurrent())
             break;
     }
     shownWhole_ = matches;
@@ -449,6 +414,8 @@ void MainWindow::setSmoothing(bool on)
     RememberSmoothing(on);
     paintNow(); // during a drawing, the drawing's end asks for the paint
 }
+
+int MainWindow::smoothSamples() const { return smoothing_ ? surface_->smoothSamples() : 0; }
 
 // Where OpenGL offers no multisampling the picture stays as it was; the title
 // says so for a few seconds, once in a run.
@@ -596,10 +563,10 @@ void MainWindow::angleBarChanged()
 int MainWindow::depthLimit() const
 {
     const TDrawState& s = drawing_.State;
-    int limit = MaxDrawableDepth(drawing_, s.FractalKind, modelViewStackDepth_);
+    int limit = MaxDrawableDepth(drawing_, s.FractalKind, surface_->modelViewStackDepth());
     if (s.Busy)
-        limit = std::min(limit,
-                         MaxDrawableDepth(drawing_, RunningKind(drawing_), modelViewStackDepth_));
+        limit = std::min(limit, MaxDrawableDepth(drawing_, RunningKind(drawing_),
+                                                 surface_->modelViewStackDepth()));
     return limit;
 }
 
@@ -772,7 +739,7 @@ void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
     auto mime = std::make_unique<QMimeData>();
     std::string failure;
     try {
-        PictureJob job(this, renderContext_.get(), tr("Копирование рисунка…"));
+        PictureJob job(this, surface_->renderContext(), tr("Копирование рисунка…"));
         if (svg) {
             // The SVG and, for programs that take no SVG, the same picture
             // as PNG, the panel's device pixels without the frame.

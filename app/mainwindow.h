@@ -12,12 +12,10 @@
 #include "gl/opengl_target.h"
 #include "render/drawing_context.h"
 #include "picture.h"
-#include "smoothing.h"
 
 class AngleAnimation;
 class GlSurface;
 class LSystemControls;
-class QOpenGLContext;
 class QScrollBar;
 class QAction;
 class QDialog;
@@ -41,11 +39,11 @@ class MainWindow final : public QMainWindow {
 
 public:
     // Builds the window and runs setUpRendering: the drawing state gets its start
-    // values and the rendering context is created and made current. `glPath`:
+    // values and the surface's OpenGL context is created and made current. `glPath`:
     // how the drawing reaches OpenGL; the tests and the benchmark compare the
     // two.
     explicit MainWindow(GlPath glPath = GlPath::Batched);
-    ~MainWindow() override; // tearDownRendering: the rendering context is released
+    ~MainWindow() override; // tearDownRendering: the surface's context is released
 
     // The dialog that "О программе" shows modally, owned by the caller. If none
     // is given, the window builds the About box the first time it is asked
@@ -102,7 +100,7 @@ public:
     void setSmoothing(bool on);
     bool smoothing() const { return smoothing_; }
     // Samples a pixel of the smooth panel; 0 while it is not drawn smooth.
-    int smoothSamples() const { return smoothing_ ? smooth_.Samples() : 0; }
+    int smoothSamples() const;
     PictureAction waitingPictureAction() const { return pendingPicture_; }
     // The saves drawn in the background, and the window that shows them.
     SaveQueue* saveQueue() const { return saves_.get(); }
@@ -124,16 +122,12 @@ public:
     QScrollBar* angleBar() const { return angleBar_; }
     // The L-system items of "Фрактал", the file behind them, its errors.
     LSystemControls* lsystems() const { return lsystems_; }
+    // The surface the window draws on, with its OpenGL context.
     GlSurface* surface() const { return surface_; }
-    QOpenGLContext* renderContext() const { return renderContext_.get(); }
-    // Whether the rendering context could be made current on the surface.
-    bool hasOpenGl() const { return hasOpenGl_; }
-    int modelViewStackDepth() const { return modelViewStackDepth_; }
     // What the window draws: its drawing state, its OpenGL target and pump,
     // the selected L-system, the running drawing's kind and progress.
     DrawingContext& drawing() { return drawing_; }
     const DrawingContext& drawing() const { return drawing_; }
-    int swapCount() const { return swapCount_; }
 
     // A drawing shows its progress in the title and the busy cursor over the
     // drawing area once it has lasted this long (the benchmark stretches it
@@ -186,15 +180,10 @@ private:
     GlSurface* surface_ = nullptr;   // owned by its window container
     QWidget* surfaceContainer_ = nullptr;
     LSystemControls* lsystems_ = nullptr; // a child of the window
-    std::unique_ptr<QOpenGLContext> renderContext_;
-    std::unique_ptr<OpenGlTarget> gl_;
     DrawingContext drawing_;
     QDialog* aboutBox_ = nullptr;
     std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use
     bool clientSizeTaken_ = false;
-    bool hasOpenGl_ = false;
-    int modelViewStackDepth_ = GuaranteedStackEntries;
-    int swapCount_ = 0;
     QTimer* progressTimer_ = nullptr; // runs while a drawing does
     int shownPercent_ = -1;           // in the title; -1 while the title is plain
     int longDrawingMs_ = LongDrawingMs;
@@ -225,6 +214,5 @@ private:
 
     bool smoothing_ = false;
     QAction* smoothingItem_ = nullptr;
-    SmoothPaint smooth_;
     bool saidNoSmoothing_ = false;
 };

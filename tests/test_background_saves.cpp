@@ -198,9 +198,10 @@ qint64 ActAndPaint(MainWindow& form, const Action& act)
 {
     QElapsedTimer clock;
     clock.start();
-    const int swaps = form.swapCount();
+    const int swaps = form.surface()->swapCount();
     act(form);
-    if (!QTest::qWaitFor([&] { return form.swapCount() > swaps && !WindowState().Busy; }, 60000))
+    if (!QTest::qWaitFor([&] { return form.surface()->swapCount() > swaps && !WindowState().Busy; },
+                         60000))
         return -1;
     return clock.elapsed();
 }

@@ -139,9 +139,9 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(form->surface()));
             test::WindowState().FirstPaintDone = false;
             form->paintNow();
-            const int swaps = form->swapCount();
+            const int swaps = form->surface()->swapCount();
             first = GrabClient(*form);
-            if (form->swapCount() == swaps)
+            if (form->surface()->swapCount() == swaps)
                 break;
         }
         // The same logical area at any scale, in as many device pixels as it has.
@@ -247,7 +247,7 @@ private slots:
         Recorder recorder;
         test::WindowDrawing().Bind(recorder);
         QVERIFY(QTest::qWaitForWindowExposed(form->surface())); // so that the paint swaps
-        const int swaps = form->swapCount();
+        const int swaps = form->surface()->swapCount();
         form->paintNow();
 
         // In device pixels: twice as many on a screen scaled by 2.
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(recorder.LastOrtho(), (std::array<double, 6>{-2, 2, -1.3f, 2, -1, 1}));
         QCOMPARE(recorder.StackDepth(), 1);
         QCOMPARE(recorder.Top(), (Matrix4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
-        QCOMPARE(form->swapCount(), swaps + 1);
+        QCOMPARE(form->surface()->swapCount(), swaps + 1);
 
         // Panel fill (back faces filled, light grey), black outline 3 wide, then the curve.
         const auto& p = recorder.Primitives();
@@ -281,7 +281,7 @@ private slots:
         form->paintNow();
         test::WindowState().Busy = false;
         QCOMPARE(recorder.CallCount(), std::size_t{0});
-        QCOMPARE(form->swapCount(), swaps + 1);
+        QCOMPARE(form->surface()->swapCount(), swaps + 1);
     }
 
     // Wider: the same world width over more pixels. Higher: more below, same
@@ -344,7 +344,7 @@ private slots:
         QVERIFY(form);
         QTest::keyClick(form->angleBar(), Qt::Key_Escape);
         QVERIFY(!form->isVisible());
-        QPointer<QOpenGLContext> context = form->renderContext();
+        QPointer<QOpenGLContext> context = form->surface()->renderContext();
         QVERIFY(context);
         form.reset();
         QVERIFY(context.isNull());
