@@ -26,6 +26,7 @@
 #include "savedialog.h"
 #include "smoothing.h"
 #include "window_place.h"
+#include "window_title.h"
 #include "export/export_status.h"
 #include "render/deep_zoom.h"
 #include "render/fractals.h"
@@ -66,9 +67,6 @@ constexpr int StartClientHeight = 281;
 constexpr std::uint64_t SavedSvgLimit = std::uint64_t{1} << 30;
 constexpr std::uint64_t CopiedSvgLimit = DefaultMaxSvgBytes;
 
-// How long the title says that smoothing is not to be had.
-constexpr int NoSmoothingNoteMs = 5000;
-
 // How often a long drawing's progress in the title is brought up to date.
 constexpr int ProgressUpdateMs = 200;
 
@@ -90,7 +88,7 @@ std::uint16_t VirtualKey(int qtKey)
 
 MainWindow::MainWindow(GlPath glPath)
 {
-    setWindowTitle(title());
+    title_ = new WindowTitle(*this);
     buildMenu();
 
     // The client area: a strip along the top that holds the angle bar, and
@@ -170,8 +168,6 @@ MainWindow::MainWindow(GlPath glPath)
     setUpRendering();
     updateAnimationItem();
 }
-
-QString MainWindow::title() { return tr("Узорград"); }
 
 MainWindow::~MainWindow()
 {
@@ -355,15 +351,14 @@ void MainWindow::paintNow()
         drawnPicture_ = PictureOnScreen(drawing_, surface_->devicePixelRatio());
         const bool smoothAsked = smoothing_;
         if (surface_->paint(drawing_, smoothAsked))
-            sayNoSmoothing();
+            title_->noteNoSmoothing(); // where OpenGL offers no multisampling
         matches = PictureOnScreen(drawing_, surface_->devicePixelRatio()) == drawnPicture_ &&
                   smoothing_ == smoothAsked; // turned on or off during the drawing
         if (matches || drawingCutShort_ || !surface_->makeCurrent())
             break;
     }
     shownWhole_ = matches;
-    if (drawing_.Deep.On && shownPercent_ < 0)
-        setWindowTitle(plainTitle());
+    title_->setLevel(drawing_.Deep.On ? drawing_.Deep.Deepest : 0);
     endLongDrawing();
     emit drawingFinished();
 }
@@ -383,24 +378,18 @@ void MainWindow::showProgress()
         progressTimer_->start(ProgressUpdateMs);
         return;
     }
-    if (shownPercent_ < 0)
+    if (!title_->showsProgress())
         surface_->setCursor(Qt::BusyCursor);
-    const int percent = static_cast<int>(DrawingProgress(drawing_) * 100.0);
-    if (percent != shownPercent_) {
-        shownPercent_ = percent;
-        //: The title during a long drawing: the program's name, how far the drawing has come
-        setWindowTitle(tr("%1 — %2 %").arg(title()).arg(percent));
-    }
+    title_->setProgress(static_cast<int>(DrawingProgress(drawing_) * 100.0));
     progressTimer_->start(ProgressUpdateMs);
 }
 
 void MainWindow::endLongDrawing()
 {
     progressTimer_->stop();
-    if (shownPercent_ < 0)
+    if (!title_->showsProgress())
         return;
-    shownPercent_ = -1;
-    setWindowTitle(plainTitle());
+    title_->endProgress();
     surface_->unsetCursor();
 }
 
@@ -416,28 +405,6 @@ void MainWindow::setSmoothing(bool on)
 }
 
 int MainWindow::smoothSamples() const { return smoothing_ ? surface_->smoothSamples() : 0; }
-
-// Where OpenGL offers no multisampling the picture stays as it was; the title
-// says so for a few seconds, once in a run.
-void MainWindow::sayNoSmoothing()
-{
-    if (saidNoSmoothing_)
-        return;
-    saidNoSmoothing_ = true;
-    setWindowTitle(tr("%1 — сглаживание недоступно").arg(title()));
-    QTimer::singleShot(NoSmoothingNoteMs, this, [this] {
-        if (shownPercent_ < 0)
-            setWindowTitle(plainTitle());
-    });
-}
-
-QString MainWindow::plainTitle() const
-{
-    if (!drawing_.Deep.On || drawing_.Deep.Deepest <= 0)
-        return title();
-    //: The title in endless zoom: the program's name, the deepest level the last picture reached
-    return tr("%1 — уровень %2").arg(title()).arg(drawing_.Deep.Deepest);
-}
 
 void MainWindow::setEndlessZoom(bool on)
 {
@@ -456,8 +423,7 @@ void MainWindow::setEndlessZoom(bool on)
         deep.View = DeepViewOf(drawing_.State);
         deep.Detail = 0;
     }
-    if (shownPercent_ < 0)
-        setWindowTitle(title());
+    title_->setLevel(0);
     paintNow(); // during a drawing, the drawing's end asks for the paint
 }
 
@@ -772,7 +738,7 @@ ExportOptions MainWindow::withTuning(ExportOptions options) const
 
 void MainWindow::showPictureFailure(const QString& what, const std::string& detail)
 {
-    QMessageBox box(QMessageBox::Warning, title(), what, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, WindowTitle::name(), what, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("PictureFailure"));
     box.setInformativeText(QString::fromStdString(detail));
     box.exec();
@@ -823,7 +789,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 // left), or go on without closing.
 bool MainWindow::askAboutRunningSaves()
 {
-    QMessageBox box(QMessageBox::Question, title(), tr("Рисунок ещё сохраняется…"),
+    QMessageBox box(QMessageBox::Question, WindowTitle::name(), tr("Рисунок ещё сохраняется…"),
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("SavesRunning"));
     box.setInformativeText(tr("Дождаться, пока рисунки сохранятся, и закрыть программу потом, "
@@ -855,7 +821,7 @@ bool MainWindow::askAboutRunningSaves()
 void MainWindow::showSaveFailure(const QString& path, const QString& reason, bool animation)
 {
     auto* box =
-        new QMessageBox(QMessageBox::Warning, title(),
+        new QMessageBox(QMessageBox::Warning, WindowTitle::name(),
                         animation ? tr("Анимация не сохранена.") : tr("Рисунок не сохранён."),
                         QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("PictureFailure"));

@@ -22,6 +22,7 @@ class QDialog;
 class QTimer;
 class SaveProgressWindow;
 class SaveQueue;
+class WindowTitle;
 struct FractalInfo;
 struct LSystem;
 
@@ -153,7 +154,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static QString title(); // "Узорград", in the window's language
     void setUpRendering();
     void tearDownRendering();
     void buildMenu();
@@ -173,8 +173,6 @@ private:
     bool askAboutRunningSaves(); // true: close now
     void showProgress();         // the title and the cursor of a long drawing
     void endLongDrawing();       // the title and the cursor as they were
-    void sayNoSmoothing();       // once, in the title
-    QString plainTitle() const;  // the title between drawings: in endless zoom, the level
 
     QScrollBar* angleBar_ = nullptr; // a child of the client area
     GlSurface* surface_ = nullptr;   // owned by its window container
@@ -185,7 +183,7 @@ private:
     std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use
     bool clientSizeTaken_ = false;
     QTimer* progressTimer_ = nullptr; // runs while a drawing does
-    int shownPercent_ = -1;           // in the title; -1 while the title is plain
+    WindowTitle* title_ = nullptr;    // a child of the window
     int longDrawingMs_ = LongDrawingMs;
     ExportTuning exportTuning_;
 
@@ -214,5 +212,4 @@ private:
 
     bool smoothing_ = false;
     QAction* smoothingItem_ = nullptr;
-    bool saidNoSmoothing_ = false;
 };

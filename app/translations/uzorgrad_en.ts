@@ -180,10 +180,6 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <source>Узорград</source>
-        <translation>Uzorgrad</translation>
-    </message>
-    <message>
         <source>Фрактал</source>
         <translation>Fractal</translation>
     </message>
@@ -204,11 +200,6 @@
         <translation>About</translation>
     </message>
     <message>
-        <source>%1 — %2 %</source>
-        <extracomment>The title during a long drawing: the program&apos;s name, how far the drawing has come</extracomment>
-        <translation>%1 — %2%</translation>
-    </message>
-    <message>
         <source>Рисунок не сохранён.</source>
         <translation>The picture was not saved.</translation>
     </message>
@@ -227,15 +218,6 @@
     <message>
         <source>Бесконечное приближение</source>
         <translation>Endless zoom</translation>
-    </message>
-    <message>
-        <source>%1 — уровень %2</source>
-        <extracomment>The title in endless zoom: the program&apos;s name, the deepest level the last picture reached</extracomment>
-        <translation>%1 — level %2</translation>
-    </message>
-    <message>
-        <source>%1 — сглаживание недоступно</source>
-        <translation>%1 — smoothing not available</translation>
     </message>
     <message>
         <source>Сохранить анимацию…</source>
@@ -333,6 +315,27 @@
         <source>%1 (в очереди)</source>
         <extracomment>A save waiting in the queue for the one before it to end</extracomment>
         <translation>%1 (queued)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowTitle</name>
+    <message>
+        <source>Узорград</source>
+        <translation>Uzorgrad</translation>
+    </message>
+    <message>
+        <source>%1 — сглаживание недоступно</source>
+        <translation>%1 — smoothing not available</translation>
+    </message>
+    <message>
+        <source>%1 — %2 %</source>
+        <extracomment>The title during a long drawing: the program&apos;s name, how far the drawing has come</extracomment>
+        <translation>%1 — %2%</translation>
+    </message>
+    <message>
+        <source>%1 — уровень %2</source>
+        <extracomment>The title in endless zoom: the program&apos;s name, the deepest level the last picture reached</extracomment>
+        <translation>%1 — level %2</translation>
     </message>
 </context>
 </TS>
