@@ -24,7 +24,7 @@
 #include "save_progress_window.h"
 #include "save_queue.h"
 #include "savedialog.h"
-#include "smoothing.h"
+#include "settings.h"
 #include "window_place.h"
 #include "window_title.h"
 #include "export/export_status.h"
@@ -69,18 +69,6 @@ constexpr std::uint64_t CopiedSvgLimit = DefaultMaxSvgBytes;
 
 // How often a long drawing's progress in the title is brought up to date.
 constexpr int ProgressUpdateMs = 200;
-
-std::uint16_t VirtualKey(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VkReturn;
-    case Qt::Key_Backspace: return VkBack;
-    case Qt::Key_Escape: return VkEscape;
-    case Qt::Key_Space: return VkSpace;
-    default: return 0;
-    }
-}
 
 } // namespace
 
@@ -201,11 +189,11 @@ void MainWindow::buildMenu()
         QKeySequence keys;
         void (MainWindow::*click)();
     } pictureItems[] = {
-        {"SavePicture", QT_TR_NOOP("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+        {"SavePicture", QT_TR_NOOP("Сохранить рисунок…"), QKeySequence(QKeySequence::Save),
          &MainWindow::askToSavePicture},
         {"SaveAnimation", QT_TR_NOOP("Сохранить анимацию…"), QKeySequence(),
          &MainWindow::askToSaveAnimation},
-        {"CopyPicture", QT_TR_NOOP("Копировать рисунок"), QKeySequence(Qt::CTRL | Qt::Key_C),
+        {"CopyPicture", QT_TR_NOOP("Копировать рисунок"), QKeySequence(QKeySequence::Copy),
          &MainWindow::askToCopyPicture},
         {"CopySvg", QT_TR_NOOP("Копировать как SVG"),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &MainWindow::askToCopySvg},
@@ -536,26 +524,27 @@ int MainWindow::depthLimit() const
     return limit;
 }
 
-void MainWindow::handleKey(std::uint16_t key)
+bool MainWindow::handleKey(Qt::Key key)
 {
     TDrawState& s = drawing_.State;
     switch (key) {
-    case VkReturn:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         if (drawing_.Deep.On) // endless zoom: the threshold a level finer
             drawing_.Deep.Detail = std::min(drawing_.Deep.Detail + 1, DeepFinest);
         else if (s.Depth < depthLimit())
             ++s.Depth;
         paintNow();
         break;
-    case VkBack:
+    case Qt::Key_Backspace:
         if (drawing_.Deep.On) // a level coarser
             drawing_.Deep.Detail = std::max(drawing_.Deep.Detail - 1, DeepCoarsest);
         else
             s.Depth = std::max(1, s.Depth - 1);
         paintNow();
         break;
-    case VkSpace: toggleAnimation(); break;
-    case VkEscape:
+    case Qt::Key_Space: toggleAnimation(); break;
+    case Qt::Key_Escape:
         if (animation_->isPlaying()) {
             animation_->stop(); // and nothing else: the drawing under way goes on
         } else if (s.Busy) {
@@ -568,8 +557,9 @@ void MainWindow::handleKey(std::uint16_t key)
             close();
         }
         break;
-    default: break;
+    default: return false;
     }
+    return true;
 }
 
 void MainWindow::toggleAnimation()
@@ -858,10 +848,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         const int qtKey = static_cast<QKeyEvent*>(event)->key();
         if (qtKey == Qt::Key_Space && static_cast<QKeyEvent*>(event)->isAutoRepeat())
             return true; // held down, Space would turn the animation on and off
-        if (const std::uint16_t key = VirtualKey(qtKey)) {
-            handleKey(key);
+        if (handleKey(static_cast<Qt::Key>(qtKey)))
             return true;
-        }
         if (watched == angleBar_)
             return angleBarKey(qtKey);
     }

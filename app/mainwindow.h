@@ -5,7 +5,6 @@
 
 #include <QMainWindow>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,12 +27,6 @@ struct LSystem;
 
 // The picture items at the end of "Фрактал".
 enum class PictureAction { None, Save, Copy, CopySvg, SaveAnimation };
-
-// Virtual-key codes of the keys the form acts on.
-inline constexpr std::uint16_t VkBack = 8;
-inline constexpr std::uint16_t VkReturn = 13;
-inline constexpr std::uint16_t VkEscape = 27;
-inline constexpr std::uint16_t VkSpace = 32;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -74,7 +67,9 @@ public:
     bool endlessZoom() const { return drawing_.Deep.On; }
 
     // ---- Fractal selection and controls ----
-    void handleKey(std::uint16_t key);
+    // Enter (either key), Backspace, Escape and Space, wherever the focus is
+    // in the window: true if `key` is one of them.
+    bool handleKey(Qt::Key key);
     void startFractal();
     void chooseFractal(const FractalInfo& item); // the 21 items of "Фрактал"
     // An L-system chosen from the menu or the command line: shown as the

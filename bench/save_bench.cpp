@@ -43,8 +43,8 @@ struct Samples {
 // the same depth.
 void Sample(MainWindow& form, Samples& into)
 {
-    into.enter.push_back(Ms([&] { form.handleKey(VkReturn); }));
-    form.handleKey(VkBack);
+    into.enter.push_back(Ms([&] { form.handleKey(Qt::Key_Return); }));
+    form.handleKey(Qt::Key_Backspace);
     into.paint.push_back(Ms([&] { form.paintNow(); }));
     QCoreApplication::processEvents(); // the queue's poll among them
 }

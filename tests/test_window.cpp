@@ -69,11 +69,80 @@ private slots:
         QVERIFY(items.size() > 22);
         QVERIFY(items[21]->isSeparator());
         QCOMPARE(items[22]->objectName(), QStringLiteral("OpenLSystem"));
+        // Written out here, not read from the table the menu is built from.
+        const struct {
+            const char* name;
+            const char* caption;
+        } fractalItems[] = {
+            {"N2", "Кривая Коха 1"},
+            {"N3", "Кривая Коха 2"},
+            {"N31", "Кривая Коха 3"},
+            {"N13", "Кривая Коха 4"},
+            {"N14", "Н-фрактал"},
+            {"N4", "Дерево"},
+            {"N17", "Двоичное дерево"},
+            {"N5", "Снежинка"},
+            {"N21", "Снежинка-2"},
+            {"N6", "Канторова пыль"},
+            {"N7", "Кремль"},
+            {"N8", "Салфетка Серпинского"},
+            {"N9", "Дракон Хартера-Хейтуэя"},
+            {"N10", "Дракон наружу"},
+            {"N11", "Дракон внутрь"},
+            {"N12", "Звезда Давида"},
+            {"N15", "Папоротник"},
+            {"N16", "Спираль Архимеда"},
+            {"N18", "Солярный знак-1"},
+            {"N22", "Солярный знак-2"},
+            {"N32", "Солярный знак-3"},
+        };
+        QCOMPARE(std::size(fractalItems), std::size_t{21});
         for (int i = 0; i < 21; ++i) {
-            QCOMPARE(items[i]->text(), QString::fromUtf8(Fractals[i].Caption));
-            QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
+            QCOMPARE(items[i]->text(), QString::fromUtf8(fractalItems[i].caption));
+            QCOMPARE(items[i]->objectName(), QString::fromLatin1(fractalItems[i].name));
             QVERIFY(!items[i]->isCheckable() && items[i]->shortcut().isEmpty());
         }
+    }
+
+    // The items after the fractals and the L-systems, their captions and their
+    // keys as the user reads them in the menu.
+    void pictureAndViewItems_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("checkable");
+        const auto row = [](const char* name, const char* caption, const char* keys,
+                            bool checkable) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption)
+                                << QString::fromLatin1(keys) << checkable;
+        };
+        row("SavePicture", "Сохранить рисунок…", "Ctrl+S", false);
+        row("SaveAnimation", "Сохранить анимацию…", "", false);
+        row("CopyPicture", "Копировать рисунок", "Ctrl+C", false);
+        row("CopySvg", "Копировать как SVG", "Ctrl+Shift+C", false);
+        row("EndlessZoom", "Бесконечное приближение", "Z", true);
+        row("Smoothing", "Сглаживание", "A", true);
+        row("AnimateAngle", "Анимировать угол", "Space", true);
+    }
+
+    void pictureAndViewItems()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, keys);
+        QFETCH(bool, checkable);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        const QList<QAction*> items = form->menuBar()->actions()[0]->menu()->actions();
+        const auto found = std::find_if(items.begin(), items.end(),
+                                        [&](const QAction* a) { return a->objectName() == name; });
+        QVERIFY(found != items.end());
+        const QAction* item = *found;
+        QCOMPARE(item->text(), caption);
+        QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), keys);
+        QCOMPARE(item->shortcuts().size(), keys.isEmpty() ? 0 : 1); // one key each, no more
+        QCOMPARE(item->isCheckable(), checkable);
     }
 
     // What a user sees right after the start, with nothing touched: the
