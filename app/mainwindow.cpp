@@ -12,7 +12,6 @@
 
 #include "about/aboutbox.h"
 #include "angle_animation.h"
-#include "animation_dialog.h"
 #include "core/deep_view.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
@@ -21,13 +20,9 @@
 #include "lsystem_controls.h"
 #include "picture.h"
 #include "pump.h"
-#include "save_progress_window.h"
-#include "save_queue.h"
-#include "savedialog.h"
 #include "settings.h"
 #include "window_place.h"
 #include "window_title.h"
-#include "export/export_status.h"
 #include "render/deep_zoom.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
@@ -36,17 +31,10 @@
 #include "render/renderer.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -54,7 +42,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <utility>
 
 namespace {
@@ -62,10 +49,6 @@ namespace {
 // Size of the client area below the menu bar at start, in logical pixels.
 constexpr int StartClientWidth = 300;
 constexpr int StartClientHeight = 281;
-
-// The largest SVG saved to a file, and put on the clipboard.
-constexpr std::uint64_t SavedSvgLimit = std::uint64_t{1} << 30;
-constexpr std::uint64_t CopiedSvgLimit = DefaultMaxSvgBytes;
 
 // How often a long drawing's progress in the title is brought up to date.
 constexpr int ProgressUpdateMs = 200;
@@ -77,6 +60,8 @@ constexpr int ProgressUpdateMs = 200;
 MainWindow::MainWindow(GlPath glPath)
 {
     title_ = new WindowTitle(*this);
+    // Save and copy, with the background queue they hand their pictures to.
+    pictures_ = std::make_unique<PictureActions>(*this);
     buildMenu();
 
     // The client area: a strip along the top that holds the angle bar, and
@@ -120,7 +105,7 @@ MainWindow::MainWindow(GlPath glPath)
     // It waits while a drawing runs, and while a save or copy has the
     // drawing state: its ticks come through their pumps and dialogs.
     animation_ = new AngleAnimation(
-        *angleBar_, [this] { return drawing_.State.Busy || pictureJobRunning_; }, this);
+        *angleBar_, [this] { return drawing_.State.Busy || pictures_->asking(); }, this);
     connect(animateItem_, &QAction::triggered, this, [this] { toggleAnimation(); });
     connect(animation_, &AngleAnimation::playingChanged, animateItem_, &QAction::setChecked);
 
@@ -135,22 +120,8 @@ MainWindow::MainWindow(GlPath glPath)
     connect(progressTimer_, &QTimer::timeout, this, [this] { showProgress(); });
 
     // What waits for a drawing to end runs once the paint has returned.
-    connect(this, &MainWindow::drawingFinished, this, &MainWindow::runWaitingPictureAction,
+    connect(this, &MainWindow::drawingFinished, pictures_.get(), &PictureActions::runWaiting,
             Qt::QueuedConnection);
-
-    // Saves in the background, and their window.
-    saves_ = std::make_unique<SaveQueue>();
-    saveWindow_ = new SaveProgressWindow(*saves_, this);
-    connect(saves_.get(), &SaveQueue::failed, this,
-            [this](const QString& path, const QString& reason, bool animation) {
-                showSaveFailure(path, reason, animation);
-            });
-    connect(saves_.get(), &SaveQueue::saved, this,
-            [](const QString& path) { RememberSaveFolder(QFileInfo(path).absolutePath()); });
-    connect(saves_.get(), &SaveQueue::allDone, this, [this] {
-        if (closeWhenSaved_)
-            close();
-    });
 
     qApp->installEventFilter(this);
     setUpRendering();
@@ -160,7 +131,7 @@ MainWindow::MainWindow(GlPath glPath)
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    saves_.reset(); // abandoned: their unfinished files removed
+    pictures_.reset(); // the saves abandoned: their unfinished files removed
     tearDownRendering();
 }
 
@@ -187,22 +158,22 @@ void MainWindow::buildMenu()
         const char* name;
         const char* caption;
         QKeySequence keys;
-        void (MainWindow::*click)();
+        void (PictureActions::*click)();
     } pictureItems[] = {
         {"SavePicture", QT_TR_NOOP("Сохранить рисунок…"), QKeySequence(QKeySequence::Save),
-         &MainWindow::askToSavePicture},
+         &PictureActions::askToSave},
         {"SaveAnimation", QT_TR_NOOP("Сохранить анимацию…"), QKeySequence(),
-         &MainWindow::askToSaveAnimation},
+         &PictureActions::askToSaveAnimation},
         {"CopyPicture", QT_TR_NOOP("Копировать рисунок"), QKeySequence(QKeySequence::Copy),
-         &MainWindow::askToCopyPicture},
+         &PictureActions::askToCopy},
         {"CopySvg", QT_TR_NOOP("Копировать как SVG"),
-         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &MainWindow::askToCopySvg},
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &PictureActions::askToCopySvg},
     };
     for (const auto& item : pictureItems) {
         QAction* action = fractalMenu->addAction(tr(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
         action->setShortcut(item.keys);
-        connect(action, &QAction::triggered, this, item.click);
+        connect(action, &QAction::triggered, pictures_.get(), item.click);
     }
     // Endless zoom: off at every start.
     endlessZoomItem_ = fractalMenu->addAction(tr("Бесконечное приближение"));
@@ -311,8 +282,6 @@ void MainWindow::surfaceExposed()
 
 void MainWindow::paintNow()
 {
-    if (pictureJobRunning_)
-        return; // the thread's OpenGL context is the job's; the job repaints at its end
     if (drawing_.State.Busy) {
         // A drawing is running: this paint is not made now. If it was asked
         // for by a change of the picture, the drawing under way paints again
@@ -551,8 +520,8 @@ bool MainWindow::handleKey(Qt::Key key)
             s.Depth = 1;               // the running drawing finishes coarsely
             if (drawing_.Deep.Drawing) // in endless zoom too
                 CutDeepDrawingShort(drawing_);
-            drawingCutShort_ = true;               // and is not drawn again
-            pendingPicture_ = PictureAction::None; // nor does anything wait for it
+            drawingCutShort_ = true;  // and is not drawn again
+            pictures_->dropWaiting(); // nor does anything wait for it
         } else {
             close();
         }
@@ -587,153 +556,6 @@ void MainWindow::showAbout()
     aboutBox_->exec();
 }
 
-// ---- The picture: save and copy ----------------------------------------------------
-
-void MainWindow::askToSavePicture() { askForPicture(PictureAction::Save); }
-void MainWindow::askToCopyPicture() { askForPicture(PictureAction::Copy); }
-void MainWindow::askToCopySvg() { askForPicture(PictureAction::CopySvg); }
-
-// The sweep playing, from the end it left to the end it is heading for; or,
-// with nothing playing, from the bar's angle to the end playing would head for.
-void MainWindow::askToSaveAnimation()
-{
-    const int low = angleBar_->minimum();
-    const int high = angleBar_->maximum();
-    const bool up = animation_->movingUp();
-    const int from = animation_->isPlaying() ? (up ? low : high) : angleBar_->value();
-    const int to = up ? high : low;
-    animation_->stop();
-    const auto angle = [this](int position) {
-        return static_cast<double>(position - angleBar_->maximum() / drawing_.State.AngleDivisor);
-    };
-    // As many frames as the window shows at 25 a second, the first and the last included.
-    const double share = high > low ? std::abs(to - from) / static_cast<double>(high - low) : 0.0;
-    const double seconds = share * AngleAnimation::SweepMs / 1000.0;
-    const int frames = static_cast<int>(std::lround(seconds * DefaultFps)) + 1;
-    sweep_ = {
-        .from = angle(from), .to = angle(to), .frames = std::clamp(frames, 2, MaxAnimationFrames)};
-    askForPicture(PictureAction::SaveAnimation);
-}
-
-void MainWindow::askForPicture(PictureAction action)
-{
-    pendingPicture_ = action; // the last one asked for, if several wait
-    runWaitingPictureAction();
-}
-
-// Runs the waiting action once no drawing is running and the panel shows
-// the picture of the drawing state whole; otherwise the end of the drawing,
-// or of the paint that makes the picture whole, calls again.
-void MainWindow::runWaitingPictureAction()
-{
-    if (pendingPicture_ == PictureAction::None || drawing_.State.Busy || pictureJobRunning_)
-        return;
-    const ShownPicture shown = PictureOnScreen(drawing_, surface_->devicePixelRatio());
-    if (!shownWhole_ || shown != drawnPicture_) {
-        paintNow();
-        return;
-    }
-    const PictureAction action = std::exchange(pendingPicture_, PictureAction::None);
-    if (ViewIsEmpty(drawing_.State) || !shown.fractal) {
-        QApplication::beep(); // no picture to keep
-        return;
-    }
-
-    {
-        const QScopedValueRollback<bool> job(pictureJobRunning_, true);
-        switch (action) {
-        case PictureAction::Save: savePicture(shown); break;
-        case PictureAction::Copy: copyPicture(shown, false); break;
-        case PictureAction::CopySvg: copyPicture(shown, true); break;
-        case PictureAction::SaveAnimation: saveAnimation(shown); break;
-        case PictureAction::None: break;
-        }
-    }
-    // The panel again as it was, whatever the job's dialogs covered; and a
-    // resize during the job is taken now.
-    if (clientSizeTaken_)
-        takeClientSize();
-    requestRepaint();
-}
-
-void MainWindow::savePicture(const ShownPicture& shown)
-{
-    SaveChoice choice;
-    if (!AskWhereToSave(this, shown, choice))
-        return;
-    // Everything the save draws is taken now, as the dialog is answered.
-    if (choice.format == OutputFormat::Png)
-        queueSave(withTuning(Smoothed(PngOptions(shown, choice.size), smoothing_)), choice.path);
-    else
-        queueSave(SvgOptions(shown, SavedSvgLimit), choice.path);
-}
-
-void MainWindow::queueSave(const ExportOptions& options, const QString& path)
-{
-    saves_->add(options, path); // its folder is remembered once it is saved
-}
-
-void MainWindow::saveAnimation(const ShownPicture& shown)
-{
-    if (sweep_.from == sweep_.to || !animateItem_->isEnabled()) {
-        QApplication::beep(); // the bar has nowhere to go, or does not bend this fractal
-        return;
-    }
-    AnimationChoice choice;
-    if (!AskWhereToSaveAnimation(this, shown, sweep_.frames, choice))
-        return;
-    ExportOptions o = withTuning(Smoothed(PngOptions(shown, choice.size), smoothing_));
-    o.format = choice.format;
-    o.angle = sweep_.from;
-    o.angleTo = sweep_.to;
-    o.frames = choice.frames;
-    queueSave(o, choice.path);
-}
-
-void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
-{
-    auto mime = std::make_unique<QMimeData>();
-    std::string failure;
-    try {
-        PictureJob job(this, surface_->renderContext(), tr("Копирование рисунка…"));
-        if (svg) {
-            // The SVG and, for programs that take no SVG, the same picture
-            // as PNG, the panel's device pixels without the frame.
-            mime->setData(QStringLiteral("image/svg+xml"),
-                          job.Svg(SvgOptions(shown, CopiedSvgLimit)));
-            mime->setImageData(
-                job.Image(withTuning(Smoothed(PngOptions(shown, shown.deviceSize), smoothing_))));
-        } else {
-            mime->setImageData(job.Image(withTuning(Smoothed(PanelOptions(shown), smoothing_))));
-        }
-    } catch (const ExportFailure& f) {
-        if (f.status == ExitInterrupted)
-            return;
-        failure = f.message;
-    } catch (const std::bad_alloc&) {
-        failure = "out of memory";
-    }
-    if (!failure.empty()) {
-        showPictureFailure(tr("Рисунок не скопирован."), failure);
-        return;
-    }
-    QGuiApplication::clipboard()->setMimeData(mime.release()); // the clipboard owns it
-}
-
-ExportOptions MainWindow::withTuning(ExportOptions options) const
-{
-    options.tuning = exportTuning_;
-    return options;
-}
-
-void MainWindow::showPictureFailure(const QString& what, const std::string& detail)
-{
-    QMessageBox box(QMessageBox::Warning, WindowTitle::name(), what, QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("PictureFailure"));
-    box.setInformativeText(QString::fromStdString(detail));
-    box.exec();
-}
-
 // The bar's own keys, as a desktop scroll bar has them: Right and Down one
 // step on, Left and Up one back, Page Down and Page Up ten, Home and End to
 // the ends. (Qt's horizontal scroll bar would turn the arrows round.)
@@ -757,76 +579,19 @@ bool MainWindow::angleBarKey(int qtKey)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!saves_->idle() && !askAboutRunningSaves()) {
+    if (!pictures_->letWindowClose()) {
         event->ignore();
         return;
     }
-    // (A copy, or a save's dialog, holds the window's input meanwhile; the
-    // saves in the background draw in contexts of their own.)
-    if (drawing_.State.Busy && !pictureJobRunning_) {
+    // (The saves and copies in the background draw in contexts of their own.)
+    if (drawing_.State.Busy) {
         drawing_.State.Depth = 1; // the running drawing finishes coarsely, at once
         if (drawing_.Deep.Drawing)
             CutDeepDrawingShort(drawing_);
         drawingCutShort_ = true;
     }
-    saveWindow_->hide();
     RememberWindowPlace(*this);
     QMainWindow::closeEvent(event);
-}
-
-// Asked once per close: wait for the saves (the window stays open, usable,
-// and closes when the last has ended), abandon them (nothing of them is
-// left), or go on without closing.
-bool MainWindow::askAboutRunningSaves()
-{
-    QMessageBox box(QMessageBox::Question, WindowTitle::name(), tr("Рисунок ещё сохраняется…"),
-                    QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("SavesRunning"));
-    box.setInformativeText(tr("Дождаться, пока рисунки сохранятся, и закрыть программу потом, "
-                              "или бросить их? От брошенного рисунка не остаётся файла."));
-    QPushButton* wait = box.addButton(tr("Дождаться"), QMessageBox::AcceptRole);
-    wait->setObjectName(QStringLiteral("WaitForSaves"));
-    QPushButton* abandon = box.addButton(tr("Бросить"), QMessageBox::DestructiveRole);
-    abandon->setObjectName(QStringLiteral("AbandonSaves"));
-    QPushButton* stay = box.addButton(tr("Не закрывать"), QMessageBox::RejectRole);
-    stay->setObjectName(QStringLiteral("KeepOpen"));
-    box.setDefaultButton(wait);
-    box.setEscapeButton(stay);
-    box.exec();
-    if (box.clickedButton() == stay || !box.clickedButton())
-        return false;
-    if (saves_->idle())
-        return true; // they ended while the question was open
-    if (box.clickedButton() == abandon) {
-        saves_->abandon();
-        return true;
-    }
-    closeWhenSaved_ = true;
-    saveWindow_->setClosingWhenDone(true);
-    return false;
-}
-
-// Not modal, and it leaves the keyboard where it was: the user goes on with
-// whatever they were doing.
-void MainWindow::showSaveFailure(const QString& path, const QString& reason, bool animation)
-{
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, WindowTitle::name(),
-                        animation ? tr("Анимация не сохранена.") : tr("Рисунок не сохранён."),
-                        QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("PictureFailure"));
-    //: The file a background save could not write, and why
-    box->setInformativeText(tr("Файл: %1\n%2").arg(QDir::toNativeSeparators(path), reason));
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAttribute(Qt::WA_ShowWithoutActivating);
-    box->show();
-    // Waiting to close, the program stays open: the file the user waited for
-    // is not there.
-    if (closeWhenSaved_) {
-        closeWhenSaved_ = false;
-        saveWindow_->setClosingWhenDone(false);
-    }
 }
 
 bool MainWindow::ownsKeyReceiver(const QObject* receiver) const

@@ -11,6 +11,7 @@
 #include "gl/opengl_target.h"
 #include "render/drawing_context.h"
 #include "picture.h"
+#include "picture_actions.h"
 
 class AngleAnimation;
 class GlSurface;
@@ -19,14 +20,9 @@ class QScrollBar;
 class QAction;
 class QDialog;
 class QTimer;
-class SaveProgressWindow;
-class SaveQueue;
 class WindowTitle;
 struct FractalInfo;
 struct LSystem;
-
-// The picture items at the end of "Фрактал".
-enum class PictureAction { None, Save, Copy, CopySvg, SaveAnimation };
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -81,14 +77,14 @@ public:
     void angleBarChanged();
     void showAbout();
 
-    // ---- The picture: save and copy ----
-    // Each acts on the picture when it is complete: asked for during a
-    // drawing, it waits for the drawing's end. A save, once its dialog is
-    // answered, is drawn in the background (saveQueue()); a copy at once.
-    void askToSavePicture();   // "Сохранить рисунок…"
-    void askToCopyPicture();   // "Копировать рисунок"
-    void askToCopySvg();       // "Копировать как SVG"
-    void askToSaveAnimation(); // "Сохранить анимацию…": the sweep as a GIF or WebP
+    // ---- The picture: save and copy (picture_actions.h) ----
+    PictureActions* pictures() const { return pictures_.get(); }
+    // Whether the panel shows `shown`, the picture of the drawing state, whole:
+    // not if the fractal, depth, angle, view or size changed while it was drawn.
+    bool showsWhole(const ShownPicture& shown) const
+    {
+        return shownWhole_ && shown == drawnPicture_;
+    }
 
     // ---- Smoothing ("Сглаживание", key A) ----
     // On: the panel is drawn multisampled where OpenGL offers it, and saved
@@ -97,10 +93,6 @@ public:
     bool smoothing() const { return smoothing_; }
     // Samples a pixel of the smooth panel; 0 while it is not drawn smooth.
     int smoothSamples() const;
-    PictureAction waitingPictureAction() const { return pendingPicture_; }
-    // The saves drawn in the background, and the window that shows them.
-    SaveQueue* saveQueue() const { return saves_.get(); }
-    SaveProgressWindow* saveProgressWindow() const { return saveWindow_; }
 
     // ---- The bend played by itself ----
     // "Анимировать угол" and Space: on and off, for the kinds the bar bends.
@@ -130,9 +122,6 @@ public:
     // when it runs the window under a slower clock, as under valgrind).
     static constexpr int LongDrawingMs = 500;
     void setLongDrawingMs(int ms) { longDrawingMs_ = ms; }
-    // How the exporter draws the saved and copied PNGs: its own choices,
-    // unless a test asks for another way.
-    void setExportTuning(const ExportTuning& tuning) { exportTuning_ = tuning; }
 
 signals:
     // A paint has drawn its picture (and any it had to draw again) and
@@ -155,19 +144,9 @@ private:
     void connectSurface();
     void openLSystemWhenIdle(const QString& path, const QString& name);
     bool ownsKeyReceiver(const QObject* receiver) const;
-    void askForPicture(PictureAction action);
-    void runWaitingPictureAction();
-    void savePicture(const ShownPicture& shown);
-    void copyPicture(const ShownPicture& shown, bool svg);
-    void saveAnimation(const ShownPicture& shown);
     void updateAnimationItem(); // enabled where the bar bends the fractal
-    ExportOptions withTuning(ExportOptions options) const;
-    void showPictureFailure(const QString& what, const std::string& detail);
-    void queueSave(const ExportOptions& options, const QString& path);
-    void showSaveFailure(const QString& path, const QString& reason, bool animation);
-    bool askAboutRunningSaves(); // true: close now
-    void showProgress();         // the title and the cursor of a long drawing
-    void endLongDrawing();       // the title and the cursor as they were
+    void showProgress();        // the title and the cursor of a long drawing
+    void endLongDrawing();      // the title and the cursor as they were
 
     QScrollBar* angleBar_ = nullptr; // a child of the client area
     GlSurface* surface_ = nullptr;   // owned by its window container
@@ -180,22 +159,11 @@ private:
     QTimer* progressTimer_ = nullptr; // runs while a drawing does
     WindowTitle* title_ = nullptr;    // a child of the window
     int longDrawingMs_ = LongDrawingMs;
-    ExportTuning exportTuning_;
 
     AngleAnimation* animation_ = nullptr; // a child of the window
     QAction* animateItem_ = nullptr;
-    // The sweep "Сохранить анимацию…" saves: angles and frames, taken when asked.
-    struct Sweep {
-        double from = 0.0;
-        double to = 0.0;
-        int frames = 2;
-    } sweep_;
 
-    PictureAction pendingPicture_ = PictureAction::None;
-    std::unique_ptr<SaveQueue> saves_;
-    SaveProgressWindow* saveWindow_ = nullptr; // a tool window of this one
-    bool closeWhenSaved_ = false;              // "Дождаться" was the answer
-    bool pictureJobRunning_ = false;
+    std::unique_ptr<PictureActions> pictures_;
     // The picture the last paint set out to draw, and whether the panel shows
     // it whole: not if the fractal, depth, angle, view or size changed while
     // it was being drawn.

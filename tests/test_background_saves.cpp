@@ -140,15 +140,15 @@ bool SaveThroughDialog(MainWindow& form, const QString& folder, const QString& n
         LetFramesSettle();
         static_cast<QDialog*>(d)->accept(); // as its Save button does
     });
-    form.askToSavePicture();
+    form.pictures()->askToSave();
     return QTest::qWaitFor(
-        [&] { return dialog.Acted() && form.waitingPictureAction() == PictureAction::None; },
+        [&] { return dialog.Acted() && form.pictures()->waiting() == PictureAction::None; },
         60000);
 }
 
 bool WaitUntilSaved(const MainWindow& form)
 {
-    return QTest::qWaitFor([&] { return form.saveQueue()->idle(); }, 240000);
+    return QTest::qWaitFor([&] { return form.pictures()->saveQueue()->idle(); }, 240000);
 }
 
 QStringList FilesIn(const QString& folder)
@@ -170,14 +170,14 @@ QByteArray Digest(const QString& path)
 int ShownProgress(const MainWindow& form)
 {
     const auto* bar =
-        form.saveProgressWindow()->findChild<QProgressBar*>(QStringLiteral("SaveProgressBar"));
+        form.pictures()->progressWindow()->findChild<QProgressBar*>(QStringLiteral("SaveProgressBar"));
     return bar ? bar->value() : -1;
 }
 
 QPushButton* CancelButton(const MainWindow& form, int row)
 {
     QList<QPushButton*> buttons =
-        form.saveProgressWindow()->findChildren<QPushButton*>(QStringLiteral("CancelSave"));
+        form.pictures()->progressWindow()->findChildren<QPushButton*>(QStringLiteral("CancelSave"));
     std::sort(buttons.begin(), buttons.end(), [](const QPushButton* a, const QPushButton* b) {
         return a->property("saveId").toInt() < b->property("saveId").toInt();
     });
@@ -279,11 +279,11 @@ private slots:
 
         Show(*form, PosterKind, PosterDepth);
         QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("poster.png")));
-        QVERIFY(!form->saveQueue()->idle());
+        QVERIFY(!form->pictures()->saveQueue()->idle());
         const Acted during = Actions(*form, action);
         QVERIFY(during.ms >= 0);
         // Still saving: the actions were done during the save, not after it.
-        QVERIFY2(!form->saveQueue()->idle(), "the poster was saved before the actions ended");
+        QVERIFY2(!form->pictures()->saveQueue()->idle(), "the poster was saved before the actions ended");
         QVERIFY(SameStateForTest(quiet.after, during.after));
         qInfo("%s: %lld ms with no save, %lld ms while the poster is saved", qPrintable(action),
               quiet.ms, during.ms);
@@ -319,8 +319,8 @@ private slots:
         QVERIFY(
             SaveThroughDialog(*form, dir.path(), QStringLiteral("second.png"), QSize(1024, 1024)));
         // Two saves: the window shows at once, the second queued.
-        QTRY_VERIFY(form->saveProgressWindow()->isVisible());
-        QTRY_COMPARE(form->saveProgressWindow()
+        QTRY_VERIFY(form->pictures()->progressWindow()->isVisible());
+        QTRY_COMPARE(form->pictures()->progressWindow()
                          ->findChildren<QPushButton*>(QStringLiteral("CancelSave"))
                          .size(),
                      2);
@@ -335,7 +335,7 @@ private slots:
         const QStringList expected =
             row == 0 ? QStringList{"second.png"} : QStringList{"first.png"};
         QCOMPARE(FilesIn(dir.path()), expected);
-        QTRY_VERIFY(!form->saveProgressWindow()->isVisible());
+        QTRY_VERIFY(!form->pictures()->progressWindow()->isVisible());
     }
 
     // Both saves of the queue written, one after the other, each as asked.
@@ -349,7 +349,7 @@ private slots:
         QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("a.png"), LongPosterSize));
         Show(*form, 9, 12); // a dragon
         QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("b.png"), QSize(2000, 1600)));
-        const std::vector<SaveQueue::Entry> entries = form->saveQueue()->entries();
+        const std::vector<SaveQueue::Entry> entries = form->pictures()->saveQueue()->entries();
         QCOMPARE(entries.size(), std::size_t{2});
         QVERIFY(!entries[1].running);
         QVERIFY(WaitUntilSaved(*form));
@@ -437,13 +437,13 @@ private slots:
         bool closedEarly = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!form->isVisible() && !form->saveQueue()->idle())
+            if (!form->isVisible() && !form->pictures()->saveQueue()->idle())
                 closedEarly = true;
-            if (!usable && form->isVisible() && !form->saveQueue()->idle()) {
+            if (!usable && form->isVisible() && !form->pictures()->saveQueue()->idle()) {
                 const int depth = WindowState().Depth;
                 QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
                 usable = WindowState().Depth == depth - 1;
-                QWidget* progress = form->saveProgressWindow();
+                QWidget* progress = form->pictures()->progressWindow();
                 progressShown =
                     progress->isVisible() &&
                     progress->findChild<QLabel*>(QStringLiteral("ClosingNote"))->isVisible();
@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(status, 0);
 
         if (answer == QLatin1String("AbandonSaves")) {
-            QVERIFY(form->saveQueue()->idle());
+            QVERIFY(form->pictures()->saveQueue()->idle());
             QVERIFY(!form->isVisible());
             QVERIFY(NoWindowLeftOpen());
             QCOMPARE(FilesIn(dir.path()), QStringList());
@@ -477,7 +477,7 @@ private slots:
             QVERIFY2(usable, "the window did not act on Backspace while the posters were saved");
             QVERIFY2(progressShown, "the saves' progress was not shown while they were awaited");
             QVERIFY2(!closedEarly, "closed while a poster was still being saved");
-            QVERIFY(form->saveQueue()->idle());
+            QVERIFY(form->pictures()->saveQueue()->idle());
             QVERIFY(!form->isVisible());
             QVERIFY(NoWindowLeftOpen());
             QCOMPARE(FilesIn(dir.path()), (QStringList{"one.png", "two.png"}));

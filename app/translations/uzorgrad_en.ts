@@ -200,18 +200,6 @@
         <translation>About</translation>
     </message>
     <message>
-        <source>Рисунок не сохранён.</source>
-        <translation>The picture was not saved.</translation>
-    </message>
-    <message>
-        <source>Копирование рисунка…</source>
-        <translation>Copying the picture…</translation>
-    </message>
-    <message>
-        <source>Рисунок не скопирован.</source>
-        <translation>The picture was not copied.</translation>
-    </message>
-    <message>
         <source>Сглаживание</source>
         <translation>Smoothing</translation>
     </message>
@@ -227,9 +215,27 @@
         <source>Анимировать угол</source>
         <translation>Animate the angle</translation>
     </message>
+</context>
+<context>
+    <name>PictureActions</name>
     <message>
         <source>Анимация не сохранена.</source>
         <translation>The animation was not saved.</translation>
+    </message>
+    <message>
+        <source>Рисунок не сохранён.</source>
+        <translation>The picture was not saved.</translation>
+    </message>
+    <message>
+        <source>Файл: %1
+%2</source>
+        <extracomment>The file a background save could not write, and why</extracomment>
+        <translation>File: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Рисунок не скопирован.</source>
+        <translation>The picture was not copied.</translation>
     </message>
     <message>
         <source>Рисунок ещё сохраняется…</source>
@@ -250,24 +256,6 @@
     <message>
         <source>Не закрывать</source>
         <translation>Keep open</translation>
-    </message>
-    <message>
-        <source>Файл: %1
-%2</source>
-        <extracomment>The file a background save could not write, and why</extracomment>
-        <translation>File: %1
-%2</translation>
-    </message>
-</context>
-<context>
-    <name>PictureJob</name>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Узорград</source>
-        <translation>Uzorgrad</translation>
     </message>
 </context>
 <context>
@@ -315,6 +303,10 @@
         <source>%1 (в очереди)</source>
         <extracomment>A save waiting in the queue for the one before it to end</extracomment>
         <translation>%1 (queued)</translation>
+    </message>
+    <message>
+        <source>Копирование рисунка…</source>
+        <translation>Copying the picture…</translation>
     </message>
 </context>
 <context>
