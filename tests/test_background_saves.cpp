@@ -142,8 +142,7 @@ bool SaveThroughDialog(MainWindow& form, const QString& folder, const QString& n
     });
     form.pictures()->askToSave();
     return QTest::qWaitFor(
-        [&] { return dialog.Acted() && form.pictures()->waiting() == PictureAction::None; },
-        60000);
+        [&] { return dialog.Acted() && form.pictures()->waiting() == PictureAction::None; }, 60000);
 }
 
 bool WaitUntilSaved(const MainWindow& form)
@@ -169,8 +168,8 @@ QByteArray Digest(const QString& path)
 // The running save's share done, as its row in the window of the saves shows it.
 int ShownProgress(const MainWindow& form)
 {
-    const auto* bar =
-        form.pictures()->progressWindow()->findChild<QProgressBar*>(QStringLiteral("SaveProgressBar"));
+    const auto* bar = form.pictures()->progressWindow()->findChild<QProgressBar*>(
+        QStringLiteral("SaveProgressBar"));
     return bar ? bar->value() : -1;
 }
 
@@ -283,7 +282,8 @@ private slots:
         const Acted during = Actions(*form, action);
         QVERIFY(during.ms >= 0);
         // Still saving: the actions were done during the save, not after it.
-        QVERIFY2(!form->pictures()->saveQueue()->idle(), "the poster was saved before the actions ended");
+        QVERIFY2(!form->pictures()->saveQueue()->idle(),
+                 "the poster was saved before the actions ended");
         QVERIFY(SameStateForTest(quiet.after, during.after));
         qInfo("%s: %lld ms with no save, %lld ms while the poster is saved", qPrintable(action),
               quiet.ms, during.ms);
@@ -320,7 +320,8 @@ private slots:
             SaveThroughDialog(*form, dir.path(), QStringLiteral("second.png"), QSize(1024, 1024)));
         // Two saves: the window shows at once, the second queued.
         QTRY_VERIFY(form->pictures()->progressWindow()->isVisible());
-        QTRY_COMPARE(form->pictures()->progressWindow()
+        QTRY_COMPARE(form->pictures()
+                         ->progressWindow()
                          ->findChildren<QPushButton*>(QStringLiteral("CancelSave"))
                          .size(),
                      2);
