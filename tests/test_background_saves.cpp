@@ -339,6 +339,26 @@ private slots:
         QTRY_VERIFY(!form->pictures()->progressWindow()->isVisible());
     }
 
+    // A copy, the panel's size, is drawn beside a long save, not after it:
+    // it reaches the clipboard while the poster is still being saved.
+    void copyDoesNotWaitForASave()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, PosterKind, PosterDepth);
+        QTemporaryDir dir;
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("poster.png"), LongPosterSize));
+        QVERIFY(form->pictures()->saveQueue()->savesPending());
+        QSignalSpy copied(form->pictures()->saveQueue(), &SaveQueue::copied);
+        form->pictures()->askToCopy();
+        QTRY_COMPARE_WITH_TIMEOUT(copied.count(), 1, 60000);
+        QVERIFY2(form->pictures()->saveQueue()->savesPending(),
+                 "the poster was saved before the copy was done");
+        QVERIFY(!copied[0][0].value<QImage>().isNull());
+        QVERIFY(WaitUntilSaved(*form));
+        QCOMPARE(FilesIn(dir.path()), QStringList{"poster.png"});
+    }
+
     // Both saves of the queue written, one after the other, each as asked.
     void twoQueuedSavesBothComplete()
     {
