@@ -1,12 +1,12 @@
-// The main window: start-up and shutdown of the OpenGL surface, the paint
-// cycle, pan and zoom, and the fractal controls.
+// The main window: the controls and the menu, the paint cycle's decisions,
+// pan and zoom. The surface draws (glsurface.h), the picture's actions save
+// and copy (picture_actions.h), the title is composed apart (window_title.h).
 //
 //   Construction and setUpRendering / tearDownRendering
 //   Paint cycle: takeClientSize, paintNow
 //   Pan and zoom: handleMousePress, handleMouseRelease, handleMouseMove, handleWheel
 //   Controls: the menu, startFractal, angleBarChanged, handleKey; the
 //   L-system items live in lsystem_controls.cpp
-//   The picture: save and copy, waiting for a drawing's end
 
 #include "mainwindow.h"
 
@@ -102,8 +102,8 @@ MainWindow::MainWindow(GlPath glPath)
     setFocusProxy(angleBar_);
     angleBar_->setFocus();
 
-    // It waits while a drawing runs, and while a save or copy has the
-    // drawing state: its ticks come through their pumps and dialogs.
+    // It waits while a drawing runs (its ticks come through the drawing's
+    // pumps), and while a save's file dialog is open.
     animation_ = new AngleAnimation(
         *angleBar_, [this] { return drawing_.State.Busy || pictures_->asking(); }, this);
     connect(animateItem_, &QAction::triggered, this, [this] { toggleAnimation(); });

@@ -16,6 +16,7 @@
 #include "app/save_progress_window.h"
 #include "app/save_queue.h"
 #include "export/options.h"
+#include "render/paint.h"
 #include "when_shown.h"
 #include "window_fixture.h"
 #include "without_override.h"
@@ -339,9 +340,10 @@ private slots:
         QTRY_VERIFY(!form->pictures()->progressWindow()->isVisible());
     }
 
-    // A copy, the panel's size, is drawn beside a long save, not after it:
-    // it reaches the clipboard while the poster is still being saved.
-    void copyDoesNotWaitForASave()
+    // A copy asked for while a poster is saved is drawn after it on the same
+    // path, and neither spoils the other: the poster is saved whole, the copy
+    // is the panel's picture.
+    void copyDuringASaveBothComplete()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
@@ -350,13 +352,17 @@ private slots:
         QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("poster.png"), LongPosterSize));
         QVERIFY(form->pictures()->saveQueue()->savesPending());
         QSignalSpy copied(form->pictures()->saveQueue(), &SaveQueue::copied);
+        QSignalSpy failed(form->pictures()->saveQueue(), &SaveQueue::failed);
         form->pictures()->askToCopy();
-        QTRY_COMPARE_WITH_TIMEOUT(copied.count(), 1, 60000);
-        QVERIFY2(form->pictures()->saveQueue()->savesPending(),
-                 "the poster was saved before the copy was done");
-        QVERIFY(!copied[0][0].value<QImage>().isNull());
+        QVERIFY(form->pictures()->saveQueue()->savesPending()); // the copy waits in the queue
         QVERIFY(WaitUntilSaved(*form));
+        QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed[0][1].toString()));
         QCOMPARE(FilesIn(dir.path()), QStringList{"poster.png"});
+        QCOMPARE(copied.count(), 1);
+        const QImage image = copied[0][0].value<QImage>();
+        const PixelRect area =
+            DrawingAreaInDevicePixels(test::WindowState(), form->surface()->devicePixelRatio());
+        QCOMPARE(image.size(), QSize(area.width, area.height));
     }
 
     // Both saves of the queue written, one after the other, each as asked.
