@@ -3,6 +3,7 @@
 
 #include "render/fractals.h"
 #include "render/recorder.h"
+#include "app/window_title.h"
 #include "window_fixture.h"
 
 #include <QLineF>
@@ -102,6 +103,55 @@ private slots:
             QCOMPARE(items[i]->objectName(), QString::fromLatin1(fractalItems[i].name));
             QVERIFY(!items[i]->isCheckable() && items[i]->shortcut().isEmpty());
         }
+    }
+
+    // The title says one thing after the name, the first that holds: a long
+    // drawing's progress, then the note, then endless zoom's level; and the
+    // note goes after its few seconds.
+    void titleTellsOneThing_data()
+    {
+        QTest::addColumn<int>("percent"); // -1: no long drawing
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("afterNote");
+        QTest::newRow("nothing") << -1 << false << 0 << "Узорград"
+                                 << "Узорград";
+        QTest::newRow("level") << -1 << false << 12 << "Узорград — уровень 12"
+                               << "Узорград — уровень 12";
+        QTest::newRow("note over level") << -1 << true << 12 << "Узорград — сглаживание недоступно"
+                                         << "Узорград — уровень 12";
+        QTest::newRow("progress over note") << 37 << true << 0 << "Узорград — 37 %"
+                                            << "Узорград — 37 %";
+        QTest::newRow("progress over level") << 5 << false << 3 << "Узорград — 5 %"
+                                             << "Узорград — 5 %";
+    }
+
+    void titleTellsOneThing()
+    {
+        QFETCH(int, percent);
+        QFETCH(bool, note);
+        QFETCH(int, level);
+        QFETCH(QString, title);
+        QFETCH(QString, afterNote);
+        QWidget window;
+        auto* composed = new WindowTitle(window);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Узорград"));
+        composed->setLevel(level);
+        if (note)
+            composed->noteNoSmoothing();
+        if (percent >= 0)
+            composed->setProgress(percent);
+        QCOMPARE(window.windowTitle(), title);
+        if (note)
+            QTest::qWait(WindowTitle::NoteMs + 300);
+        QCOMPARE(window.windowTitle(), afterNote);
+        composed->endProgress();
+        composed->setLevel(0);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Узорград"));
+        composed->noteNoSmoothing(); // said once only
+        QCOMPARE(window.windowTitle(), note ? QStringLiteral("Узорград")
+                                            : QStringLiteral("Узорград — сглаживание недоступно"));
     }
 
     // The items after the fractals and the L-systems, their captions and their
