@@ -14,6 +14,7 @@
 //                queued one leave nothing)
 
 #include "app/save_progress_window.h"
+#include "app/picture.h"
 #include "app/save_queue.h"
 #include "export/options.h"
 #include "render/paint.h"
@@ -341,8 +342,8 @@ private slots:
     }
 
     // A copy asked for while a poster is saved is drawn after it on the same
-    // path, and neither spoils the other: the poster is saved whole, the copy
-    // is the panel's picture.
+    // path (the copies of the window and the clipboard: test_picture.cpp), and neither spoils the
+    // other: the poster is saved whole, the copy is the panel's picture.
     void copyDuringASaveBothComplete()
     {
         auto form = StartMainWindow();
@@ -353,7 +354,12 @@ private slots:
         QVERIFY(form->pictures()->saveQueue()->savesPending());
         QSignalSpy copied(form->pictures()->saveQueue(), &SaveQueue::copied);
         QSignalSpy failed(form->pictures()->saveQueue(), &SaveQueue::failed);
-        form->pictures()->askToCopy();
+        // The copy as "Копировать рисунок" queues it, kept off the clipboard:
+        // Qt's Wayland clipboard would hold it until the process ends.
+        QObject::disconnect(form->pictures()->saveQueue(), &SaveQueue::copied, form->pictures(),
+                            nullptr);
+        form->pictures()->saveQueue()->addCopy(PanelOptions(
+            PictureOnScreen(test::WindowDrawing(), form->surface()->devicePixelRatio())));
         QVERIFY(form->pictures()->saveQueue()->savesPending()); // the copy waits in the queue
         QVERIFY(WaitUntilSaved(*form));
         QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed[0][1].toString()));
