@@ -1,6 +1,7 @@
 // Uzorgrad: an interactive viewer of recursive line fractals.
 
 #include "command_line.h"
+#include "glsurface.h"
 #include "mainwindow.h"
 #include "program_icon.h"
 #include "translator.h"
@@ -80,7 +81,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("uzorgrad"));
     // The About box is built the first time it is asked for.
     MainWindow window;
-    if (!window.hasOpenGl() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!window.surface()->hasOpenGl() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         RestartThroughXWayland(argv);
     const WindowGoneWatch gone(window);
     if (!line.arguments.empty())

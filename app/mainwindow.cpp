@@ -1,18 +1,17 @@
-// The main window: start-up and shutdown of the OpenGL surface, the paint
-// cycle, pan and zoom, and the fractal controls.
+// The main window: the controls and the menu, the paint cycle's decisions,
+// pan and zoom. The surface draws (glsurface.h), the picture's actions save
+// and copy (picture_actions.h), the title is composed apart (window_title.h).
 //
 //   Construction and setUpRendering / tearDownRendering
 //   Paint cycle: takeClientSize, paintNow
 //   Pan and zoom: handleMousePress, handleMouseRelease, handleMouseMove, handleWheel
 //   Controls: the menu, startFractal, angleBarChanged, handleKey; the
 //   L-system items live in lsystem_controls.cpp
-//   The picture: save and copy, waiting for a drawing's end
 
 #include "mainwindow.h"
 
 #include "about/aboutbox.h"
 #include "angle_animation.h"
-#include "animation_dialog.h"
 #include "core/deep_view.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
@@ -21,11 +20,9 @@
 #include "lsystem_controls.h"
 #include "picture.h"
 #include "pump.h"
-#include "save_progress_window.h"
-#include "save_queue.h"
-#include "savedialog.h"
+#include "settings.h"
 #include "window_place.h"
-#include "export/export_status.h"
+#include "window_title.h"
 #include "render/deep_zoom.h"
 #include "render/fractals.h"
 #include "render/lsystem_view.h"
@@ -34,21 +31,12 @@
 #include "render/renderer.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPushButton>
-#include <QOpenGLContext>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSurfaceFormat>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,35 +50,18 @@ namespace {
 constexpr int StartClientWidth = 300;
 constexpr int StartClientHeight = 281;
 
-// The largest SVG saved to a file, and put on the clipboard.
-constexpr std::uint64_t SavedSvgLimit = std::uint64_t{1} << 30;
-constexpr std::uint64_t CopiedSvgLimit = DefaultMaxSvgBytes;
-
-// How long the title says that smoothing is not to be had.
-constexpr int NoSmoothingNoteMs = 5000;
-
 // How often a long drawing's progress in the title is brought up to date.
 constexpr int ProgressUpdateMs = 200;
-
-std::uint16_t VirtualKey(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VkReturn;
-    case Qt::Key_Backspace: return VkBack;
-    case Qt::Key_Escape: return VkEscape;
-    case Qt::Key_Space: return VkSpace;
-    default: return 0;
-    }
-}
 
 } // namespace
 
 // ---- Construction, setUpRendering and tearDownRendering ------------------------
 
-MainWindow::MainWindow(GlPath glPath) : gl_(MakeOpenGlTarget(glPath))
+MainWindow::MainWindow(GlPath glPath)
 {
-    setWindowTitle(title());
+    title_ = new WindowTitle(*this);
+    // Save and copy, with the background queue they hand their pictures to.
+    pictures_ = std::make_unique<PictureActions>(*this);
     buildMenu();
 
     // The client area: a strip along the top that holds the angle bar, and
@@ -108,7 +79,7 @@ MainWindow::MainWindow(GlPath glPath) : gl_(MakeOpenGlTarget(glPath))
     setCentralWidget(client);
     client->installEventFilter(this); // its resizes are the window's
 
-    surface_ = new GlSurface;
+    surface_ = new GlSurface(glPath);
     connectSurface();
     surfaceContainer_ = QWidget::createWindowContainer(surface_, client);
     surfaceContainer_->setFocusPolicy(Qt::NoFocus);
@@ -131,10 +102,10 @@ MainWindow::MainWindow(GlPath glPath) : gl_(MakeOpenGlTarget(glPath))
     setFocusProxy(angleBar_);
     angleBar_->setFocus();
 
-    // It waits while a drawing runs, and while a save or copy has the
-    // drawing state: its ticks come through their pumps and dialogs.
+    // It waits while a drawing runs (its ticks come through the drawing's
+    // pumps), and while a save's file dialog is open.
     animation_ = new AngleAnimation(
-        *angleBar_, [this] { return drawing_.State.Busy || pictureJobRunning_; }, this);
+        *angleBar_, [this] { return drawing_.State.Busy || pictures_->asking(); }, this);
     connect(animateItem_, &QAction::triggered, this, [this] { toggleAnimation(); });
     connect(animation_, &AngleAnimation::playingChanged, animateItem_, &QAction::setChecked);
 
@@ -149,34 +120,18 @@ MainWindow::MainWindow(GlPath glPath) : gl_(MakeOpenGlTarget(glPath))
     connect(progressTimer_, &QTimer::timeout, this, [this] { showProgress(); });
 
     // What waits for a drawing to end runs once the paint has returned.
-    connect(this, &MainWindow::drawingFinished, this, &MainWindow::runWaitingPictureAction,
+    connect(this, &MainWindow::drawingFinished, pictures_.get(), &PictureActions::runWaiting,
             Qt::QueuedConnection);
-
-    // Saves in the background, and their window.
-    saves_ = std::make_unique<SaveQueue>();
-    saveWindow_ = new SaveProgressWindow(*saves_, this);
-    connect(saves_.get(), &SaveQueue::failed, this,
-            [this](const QString& path, const QString& reason, bool animation) {
-                showSaveFailure(path, reason, animation);
-            });
-    connect(saves_.get(), &SaveQueue::saved, this,
-            [](const QString& path) { RememberSaveFolder(QFileInfo(path).absolutePath()); });
-    connect(saves_.get(), &SaveQueue::allDone, this, [this] {
-        if (closeWhenSaved_)
-            close();
-    });
 
     qApp->installEventFilter(this);
     setUpRendering();
     updateAnimationItem();
 }
 
-QString MainWindow::title() { return tr("Узорград"); }
-
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    saves_.reset(); // abandoned: their unfinished files removed
+    pictures_.reset(); // the saves abandoned: their unfinished files removed
     tearDownRendering();
 }
 
@@ -203,22 +158,22 @@ void MainWindow::buildMenu()
         const char* name;
         const char* caption;
         QKeySequence keys;
-        void (MainWindow::*click)();
+        void (PictureActions::*click)();
     } pictureItems[] = {
-        {"SavePicture", QT_TR_NOOP("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S),
-         &MainWindow::askToSavePicture},
+        {"SavePicture", QT_TR_NOOP("Сохранить рисунок…"), QKeySequence(QKeySequence::Save),
+         &PictureActions::askToSave},
         {"SaveAnimation", QT_TR_NOOP("Сохранить анимацию…"), QKeySequence(),
-         &MainWindow::askToSaveAnimation},
-        {"CopyPicture", QT_TR_NOOP("Копировать рисунок"), QKeySequence(Qt::CTRL | Qt::Key_C),
-         &MainWindow::askToCopyPicture},
+         &PictureActions::askToSaveAnimation},
+        {"CopyPicture", QT_TR_NOOP("Копировать рисунок"), QKeySequence(QKeySequence::Copy),
+         &PictureActions::askToCopy},
         {"CopySvg", QT_TR_NOOP("Копировать как SVG"),
-         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &MainWindow::askToCopySvg},
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &PictureActions::askToCopySvg},
     };
     for (const auto& item : pictureItems) {
         QAction* action = fractalMenu->addAction(tr(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
         action->setShortcut(item.keys);
-        connect(action, &QAction::triggered, this, item.click);
+        connect(action, &QAction::triggered, pictures_.get(), item.click);
     }
     // Endless zoom: off at every start.
     endlessZoomItem_ = fractalMenu->addAction(tr("Бесконечное приближение"));
@@ -273,27 +228,9 @@ void MainWindow::connectSurface()
 void MainWindow::setUpRendering()
 {
     InitDrawState(drawing_.State);
-
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setRedBufferSize(8);
-    format.setGreenBufferSize(8);
-    format.setBlueBufferSize(8);
-    surface_->setFormat(format);
-    surface_->create();
-
-    renderContext_ = std::make_unique<QOpenGLContext>();
-    renderContext_->setFormat(format);
-    hasOpenGl_ = renderContext_->create() && renderContext_->makeCurrent(surface_);
-    if (hasOpenGl_) {
-        if (const int depth = gl_->StackEntries(); depth > 0)
-            modelViewStackDepth_ = depth;
-    }
-
-    drawing_.Bind(*gl_);
-    drawing_.Deep.StackEntries = hasOpenGl_ ? gl_->DeepStackEntries() : GuaranteedStackEntries;
+    surface_->setUpContext();
+    drawing_.Bind(surface_->target());
+    drawing_.Deep.StackEntries = surface_->deepStackEntries();
     drawing_.Pump = DispatchPendingEvents;
     drawing_.DrawingStarts = RestartPumpTiming;
 }
@@ -303,12 +240,7 @@ void MainWindow::tearDownRendering()
     drawing_.Pump = nullptr;
     drawing_.DrawingStarts = nullptr;
     drawing_.Unbind();
-    if (renderContext_) {
-        if (renderContext_->makeCurrent(surface_))
-            smooth_.Release(*renderContext_);
-        renderContext_->doneCurrent();
-        renderContext_.reset();
-    }
+    surface_->releaseContext();
 }
 
 // ---- Paint cycle -----------------------------------------------------------------
@@ -341,8 +273,8 @@ void MainWindow::surfaceExposed()
         return;
     QMetaObject::invokeMethod(
         this,
-        [this, swapsThen = swapCount_] {
-            if (swapCount_ == swapsThen)
+        [this, swapsThen = surface_->swapCount()] {
+            if (surface_->swapCount() == swapsThen)
                 paintNow();
         },
         Qt::QueuedConnection);
@@ -350,8 +282,6 @@ void MainWindow::surfaceExposed()
 
 void MainWindow::paintNow()
 {
-    if (pictureJobRunning_)
-        return; // the thread's OpenGL context is the job's; the job repaints at its end
     if (drawing_.State.Busy) {
         // A drawing is running: this paint is not made now. If it was asked
         // for by a change of the picture, the drawing under way paints again
@@ -360,7 +290,7 @@ void MainWindow::paintNow()
             shownWhole_ = false;
         return;
     }
-    if (!renderContext_ || !renderContext_->makeCurrent(surface_))
+    if (!surface_->makeCurrent())
         return;
     if (!clientSizeTaken_)
         takeClientSize();
@@ -375,29 +305,17 @@ void MainWindow::paintNow()
     drawingCutShort_ = false;
     bool matches = false;
     for (;;) {
-        const qreal ratio = surface_->devicePixelRatio();
-        drawnPicture_ = PictureOnScreen(drawing_, ratio);
-        gl_->SetLineScale(static_cast<float>(ratio));
+        drawnPicture_ = PictureOnScreen(drawing_, surface_->devicePixelRatio());
         const bool smoothAsked = smoothing_;
-        const bool smooth = smoothAsked && smooth_.Begin(*renderContext_, surface_->size() * ratio);
-        PaintView(drawing_, {.viewport = DrawingAreaInDevicePixels(drawing_.State, ratio)});
-        gl_->Flush();
-        if (smooth)
-            smooth_.End(*renderContext_);
-        else if (smoothAsked && smooth_.Unavailable())
-            sayNoSmoothing();
-        if (surface_->isExposed()) {
-            renderContext_->swapBuffers(surface_);
-            ++swapCount_;
-        }
+        if (surface_->paint(drawing_, smoothAsked))
+            title_->noteNoSmoothing(); // where OpenGL offers no multisampling
         matches = PictureOnScreen(drawing_, surface_->devicePixelRatio()) == drawnPicture_ &&
                   smoothing_ == smoothAsked; // turned on or off during the drawing
-        if (matches || drawingCutShort_ || !renderContext_->makeCurrent(surface_))
+        if (matches || drawingCutShort_ || !surface_->makeCurrent())
             break;
     }
     shownWhole_ = matches;
-    if (drawing_.Deep.On && shownPercent_ < 0)
-        setWindowTitle(plainTitle());
+    title_->setLevel(drawing_.Deep.On ? drawing_.Deep.Deepest : 0);
     endLongDrawing();
     emit drawingFinished();
 }
@@ -417,24 +335,18 @@ void MainWindow::showProgress()
         progressTimer_->start(ProgressUpdateMs);
         return;
     }
-    if (shownPercent_ < 0)
+    if (!title_->showsProgress())
         surface_->setCursor(Qt::BusyCursor);
-    const int percent = static_cast<int>(DrawingProgress(drawing_) * 100.0);
-    if (percent != shownPercent_) {
-        shownPercent_ = percent;
-        //: The title during a long drawing: the program's name, how far the drawing has come
-        setWindowTitle(tr("%1 — %2 %").arg(title()).arg(percent));
-    }
+    title_->setProgress(static_cast<int>(DrawingProgress(drawing_) * 100.0));
     progressTimer_->start(ProgressUpdateMs);
 }
 
 void MainWindow::endLongDrawing()
 {
     progressTimer_->stop();
-    if (shownPercent_ < 0)
+    if (!title_->showsProgress())
         return;
-    shownPercent_ = -1;
-    setWindowTitle(plainTitle());
+    title_->endProgress();
     surface_->unsetCursor();
 }
 
@@ -449,27 +361,7 @@ void MainWindow::setSmoothing(bool on)
     paintNow(); // during a drawing, the drawing's end asks for the paint
 }
 
-// Where OpenGL offers no multisampling the picture stays as it was; the title
-// says so for a few seconds, once in a run.
-void MainWindow::sayNoSmoothing()
-{
-    if (saidNoSmoothing_)
-        return;
-    saidNoSmoothing_ = true;
-    setWindowTitle(tr("%1 — сглаживание недоступно").arg(title()));
-    QTimer::singleShot(NoSmoothingNoteMs, this, [this] {
-        if (shownPercent_ < 0)
-            setWindowTitle(plainTitle());
-    });
-}
-
-QString MainWindow::plainTitle() const
-{
-    if (!drawing_.Deep.On || drawing_.Deep.Deepest <= 0)
-        return title();
-    //: The title in endless zoom: the program's name, the deepest level the last picture reached
-    return tr("%1 — уровень %2").arg(title()).arg(drawing_.Deep.Deepest);
-}
+int MainWindow::smoothSamples() const { return smoothing_ ? surface_->smoothSamples() : 0; }
 
 void MainWindow::setEndlessZoom(bool on)
 {
@@ -488,8 +380,7 @@ void MainWindow::setEndlessZoom(bool on)
         deep.View = DeepViewOf(drawing_.State);
         deep.Detail = 0;
     }
-    if (shownPercent_ < 0)
-        setWindowTitle(title());
+    title_->setLevel(0);
     paintNow(); // during a drawing, the drawing's end asks for the paint
 }
 
@@ -595,47 +486,49 @@ void MainWindow::angleBarChanged()
 int MainWindow::depthLimit() const
 {
     const TDrawState& s = drawing_.State;
-    int limit = MaxDrawableDepth(drawing_, s.FractalKind, modelViewStackDepth_);
+    int limit = MaxDrawableDepth(drawing_, s.FractalKind, surface_->modelViewStackDepth());
     if (s.Busy)
-        limit = std::min(limit,
-                         MaxDrawableDepth(drawing_, RunningKind(drawing_), modelViewStackDepth_));
+        limit = std::min(limit, MaxDrawableDepth(drawing_, RunningKind(drawing_),
+                                                 surface_->modelViewStackDepth()));
     return limit;
 }
 
-void MainWindow::handleKey(std::uint16_t key)
+bool MainWindow::handleKey(Qt::Key key)
 {
     TDrawState& s = drawing_.State;
     switch (key) {
-    case VkReturn:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         if (drawing_.Deep.On) // endless zoom: the threshold a level finer
             drawing_.Deep.Detail = std::min(drawing_.Deep.Detail + 1, DeepFinest);
         else if (s.Depth < depthLimit())
             ++s.Depth;
         paintNow();
         break;
-    case VkBack:
+    case Qt::Key_Backspace:
         if (drawing_.Deep.On) // a level coarser
             drawing_.Deep.Detail = std::max(drawing_.Deep.Detail - 1, DeepCoarsest);
         else
             s.Depth = std::max(1, s.Depth - 1);
         paintNow();
         break;
-    case VkSpace: toggleAnimation(); break;
-    case VkEscape:
+    case Qt::Key_Space: toggleAnimation(); break;
+    case Qt::Key_Escape:
         if (animation_->isPlaying()) {
             animation_->stop(); // and nothing else: the drawing under way goes on
         } else if (s.Busy) {
             s.Depth = 1;               // the running drawing finishes coarsely
             if (drawing_.Deep.Drawing) // in endless zoom too
                 CutDeepDrawingShort(drawing_);
-            drawingCutShort_ = true;               // and is not drawn again
-            pendingPicture_ = PictureAction::None; // nor does anything wait for it
+            drawingCutShort_ = true;  // and is not drawn again
+            pictures_->dropWaiting(); // nor does anything wait for it
         } else {
             close();
         }
         break;
-    default: break;
+    default: return false;
     }
+    return true;
 }
 
 void MainWindow::toggleAnimation()
@@ -663,151 +556,6 @@ void MainWindow::showAbout()
     aboutBox_->exec();
 }
 
-// ---- The picture: save and copy ----------------------------------------------------
-
-void MainWindow::askToSavePicture() { askForPicture(PictureAction::Save); }
-void MainWindow::askToCopyPicture() { askForPicture(PictureAction::Copy); }
-void MainWindow::askToCopySvg() { askForPicture(PictureAction::CopySvg); }
-
-// The sweep playing, from the end it left to the end it is heading for; or,
-// with nothing playing, from the bar's angle to the end playing would head for.
-void MainWindow::askToSaveAnimation()
-{
-    const int low = angleBar_->minimum();
-    const int high = angleBar_->maximum();
-    const bool up = animation_->movingUp();
-    const int from = animation_->isPlaying() ? (up ? low : high) : angleBar_->value();
-    const int to = up ? high : low;
-    animation_->stop();
-    const auto angle = [this](int position) {
-        return static_cast<double>(position - angleBar_->maximum() / drawing_.State.AngleDivisor);
-    };
-    // As many frames as the window shows at 25 a second, the first and the last included.
-    const double share = high > low ? std::abs(to - from) / static_cast<double>(high - low) : 0.0;
-    const double seconds = share * AngleAnimation::SweepMs / 1000.0;
-    const int frames = static_cast<int>(std::lround(seconds * DefaultFps)) + 1;
-    sweep_ = {
-        .from = angle(from), .to = angle(to), .frames = std::clamp(frames, 2, MaxAnimationFrames)};
-    askForPicture(PictureAction::SaveAnimation);
-}
-
-void MainWindow::askForPicture(PictureAction action)
-{
-    pendingPicture_ = action; // the last one asked for, if several wait
-    runWaitingPictureAction();
-}
-
-// Runs the waiting action once no drawing is running and the panel shows
-// the picture of the drawing state whole; otherwise the end of the drawing,
-// or of the paint that makes the picture whole, calls again.
-void MainWindow::runWaitingPictureAction()
-{
-    if (pendingPicture_ == PictureAction::None || drawing_.State.Busy || pictureJobRunning_)
-        return;
-    const ShownPicture shown = PictureOnScreen(drawing_, surface_->devicePixelRatio());
-    if (!shownWhole_ || shown != drawnPicture_) {
-        paintNow();
-        return;
-    }
-    const PictureAction action = std::exchange(pendingPicture_, PictureAction::None);
-    if (ViewIsEmpty(drawing_.State) || !shown.fractal) {
-        QApplication::beep(); // no picture to keep
-        return;
-    }
-
-    {
-        const QScopedValueRollback<bool> job(pictureJobRunning_, true);
-        switch (action) {
-        case PictureAction::Save: savePicture(shown); break;
-        case PictureAction::Copy: copyPicture(shown, false); break;
-        case PictureAction::CopySvg: copyPicture(shown, true); break;
-        case PictureAction::SaveAnimation: saveAnimation(shown); break;
-        case PictureAction::None: break;
-        }
-    }
-    // The panel again as it was, whatever the job's dialogs covered; and a
-    // resize during the job is taken now.
-    if (clientSizeTaken_)
-        takeClientSize();
-    requestRepaint();
-}
-
-void MainWindow::savePicture(const ShownPicture& shown)
-{
-    SaveChoice choice;
-    if (!AskWhereToSave(this, shown, choice))
-        return;
-    // Everything the save draws is taken now, as the dialog is answered.
-    if (choice.format == OutputFormat::Png)
-        queueSave(withTuning(Smoothed(PngOptions(shown, choice.size), smoothing_)), choice.path);
-    else
-        queueSave(SvgOptions(shown, SavedSvgLimit), choice.path);
-}
-
-void MainWindow::queueSave(const ExportOptions& options, const QString& path)
-{
-    saves_->add(options, path); // its folder is remembered once it is saved
-}
-
-void MainWindow::saveAnimation(const ShownPicture& shown)
-{
-    if (sweep_.from == sweep_.to || !animateItem_->isEnabled()) {
-        QApplication::beep(); // the bar has nowhere to go, or does not bend this fractal
-        return;
-    }
-    AnimationChoice choice;
-    if (!AskWhereToSaveAnimation(this, shown, sweep_.frames, choice))
-        return;
-    ExportOptions o = withTuning(Smoothed(PngOptions(shown, choice.size), smoothing_));
-    o.format = choice.format;
-    o.angle = sweep_.from;
-    o.angleTo = sweep_.to;
-    o.frames = choice.frames;
-    queueSave(o, choice.path);
-}
-
-void MainWindow::copyPicture(const ShownPicture& shown, bool svg)
-{
-    auto mime = std::make_unique<QMimeData>();
-    std::string failure;
-    try {
-        PictureJob job(this, renderContext_.get(), tr("Копирование рисунка…"));
-        if (svg) {
-            // The SVG and, for programs that take no SVG, the same picture
-            // as PNG, the panel's device pixels without the frame.
-            mime->setData(QStringLiteral("image/svg+xml"),
-                          job.Svg(SvgOptions(shown, CopiedSvgLimit)));
-            mime->setImageData(
-                job.Image(withTuning(Smoothed(PngOptions(shown, shown.deviceSize), smoothing_))));
-        } else {
-            mime->setImageData(job.Image(withTuning(Smoothed(PanelOptions(shown), smoothing_))));
-        }
-    } catch (const ExportFailure& f) {
-        if (f.status == ExitInterrupted)
-            return;
-        failure = f.message;
-    }
-    if (!failure.empty()) {
-        showPictureFailure(tr("Рисунок не скопирован."), failure);
-        return;
-    }
-    QGuiApplication::clipboard()->setMimeData(mime.release()); // the clipboard owns it
-}
-
-ExportOptions MainWindow::withTuning(ExportOptions options) const
-{
-    options.tuning = exportTuning_;
-    return options;
-}
-
-void MainWindow::showPictureFailure(const QString& what, const std::string& detail)
-{
-    QMessageBox box(QMessageBox::Warning, title(), what, QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("PictureFailure"));
-    box.setInformativeText(QString::fromStdString(detail));
-    box.exec();
-}
-
 // The bar's own keys, as a desktop scroll bar has them: Right and Down one
 // step on, Left and Up one back, Page Down and Page Up ten, Home and End to
 // the ends. (Qt's horizontal scroll bar would turn the arrows round.)
@@ -831,76 +579,19 @@ bool MainWindow::angleBarKey(int qtKey)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!saves_->idle() && !askAboutRunningSaves()) {
+    if (!pictures_->letWindowClose()) {
         event->ignore();
         return;
     }
-    // (A copy, or a save's dialog, holds the window's input meanwhile; the
-    // saves in the background draw in contexts of their own.)
-    if (drawing_.State.Busy && !pictureJobRunning_) {
+    // (The saves and copies in the background draw in contexts of their own.)
+    if (drawing_.State.Busy) {
         drawing_.State.Depth = 1; // the running drawing finishes coarsely, at once
         if (drawing_.Deep.Drawing)
             CutDeepDrawingShort(drawing_);
         drawingCutShort_ = true;
     }
-    saveWindow_->hide();
     RememberWindowPlace(*this);
     QMainWindow::closeEvent(event);
-}
-
-// Asked once per close: wait for the saves (the window stays open, usable,
-// and closes when the last has ended), abandon them (nothing of them is
-// left), or go on without closing.
-bool MainWindow::askAboutRunningSaves()
-{
-    QMessageBox box(QMessageBox::Question, title(), tr("Рисунок ещё сохраняется…"),
-                    QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("SavesRunning"));
-    box.setInformativeText(tr("Дождаться, пока рисунки сохранятся, и закрыть программу потом, "
-                              "или бросить их? От брошенного рисунка не остаётся файла."));
-    QPushButton* wait = box.addButton(tr("Дождаться"), QMessageBox::AcceptRole);
-    wait->setObjectName(QStringLiteral("WaitForSaves"));
-    QPushButton* abandon = box.addButton(tr("Бросить"), QMessageBox::DestructiveRole);
-    abandon->setObjectName(QStringLiteral("AbandonSaves"));
-    QPushButton* stay = box.addButton(tr("Не закрывать"), QMessageBox::RejectRole);
-    stay->setObjectName(QStringLiteral("KeepOpen"));
-    box.setDefaultButton(wait);
-    box.setEscapeButton(stay);
-    box.exec();
-    if (box.clickedButton() == stay || !box.clickedButton())
-        return false;
-    if (saves_->idle())
-        return true; // they ended while the question was open
-    if (box.clickedButton() == abandon) {
-        saves_->abandon();
-        return true;
-    }
-    closeWhenSaved_ = true;
-    saveWindow_->setClosingWhenDone(true);
-    return false;
-}
-
-// Not modal, and it leaves the keyboard where it was: the user goes on with
-// whatever they were doing.
-void MainWindow::showSaveFailure(const QString& path, const QString& reason, bool animation)
-{
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, title(),
-                        animation ? tr("Анимация не сохранена.") : tr("Рисунок не сохранён."),
-                        QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("PictureFailure"));
-    //: The file a background save could not write, and why
-    box->setInformativeText(tr("Файл: %1\n%2").arg(QDir::toNativeSeparators(path), reason));
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAttribute(Qt::WA_ShowWithoutActivating);
-    box->show();
-    // Waiting to close, the program stays open: the file the user waited for
-    // is not there.
-    if (closeWhenSaved_) {
-        closeWhenSaved_ = false;
-        saveWindow_->setClosingWhenDone(false);
-    }
 }
 
 bool MainWindow::ownsKeyReceiver(const QObject* receiver) const
@@ -922,10 +613,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         const int qtKey = static_cast<QKeyEvent*>(event)->key();
         if (qtKey == Qt::Key_Space && static_cast<QKeyEvent*>(event)->isAutoRepeat())
             return true; // held down, Space would turn the animation on and off
-        if (const std::uint16_t key = VirtualKey(qtKey)) {
-            handleKey(key);
+        if (handleKey(static_cast<Qt::Key>(qtKey)))
             return true;
-        }
         if (watched == angleBar_)
             return angleBarKey(qtKey);
     }

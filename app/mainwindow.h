@@ -5,47 +5,35 @@
 
 #include <QMainWindow>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "gl/opengl_target.h"
 #include "render/drawing_context.h"
 #include "picture.h"
-#include "smoothing.h"
+#include "picture_actions.h"
 
 class AngleAnimation;
 class GlSurface;
 class LSystemControls;
-class QOpenGLContext;
 class QScrollBar;
 class QAction;
 class QDialog;
 class QTimer;
-class SaveProgressWindow;
-class SaveQueue;
+class WindowTitle;
 struct FractalInfo;
 struct LSystem;
-
-// The picture items at the end of "Фрактал".
-enum class PictureAction { None, Save, Copy, CopySvg, SaveAnimation };
-
-// Virtual-key codes of the keys the form acts on.
-inline constexpr std::uint16_t VkBack = 8;
-inline constexpr std::uint16_t VkReturn = 13;
-inline constexpr std::uint16_t VkEscape = 27;
-inline constexpr std::uint16_t VkSpace = 32;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
     // Builds the window and runs setUpRendering: the drawing state gets its start
-    // values and the rendering context is created and made current. `glPath`:
+    // values and the surface's OpenGL context is created and made current. `glPath`:
     // how the drawing reaches OpenGL; the tests and the benchmark compare the
     // two.
     explicit MainWindow(GlPath glPath = GlPath::Batched);
-    ~MainWindow() override; // tearDownRendering: the rendering context is released
+    ~MainWindow() override; // tearDownRendering: the surface's context is released
 
     // The dialog that "О программе" shows modally, owned by the caller. If none
     // is given, the window builds the About box the first time it is asked
@@ -75,7 +63,9 @@ public:
     bool endlessZoom() const { return drawing_.Deep.On; }
 
     // ---- Fractal selection and controls ----
-    void handleKey(std::uint16_t key);
+    // Enter (either key), Backspace, Escape and Space, wherever the focus is
+    // in the window: true if `key` is one of them.
+    bool handleKey(Qt::Key key);
     void startFractal();
     void chooseFractal(const FractalInfo& item); // the 21 items of "Фрактал"
     // An L-system chosen from the menu or the command line: shown as the
@@ -87,14 +77,14 @@ public:
     void angleBarChanged();
     void showAbout();
 
-    // ---- The picture: save and copy ----
-    // Each acts on the picture when it is complete: asked for during a
-    // drawing, it waits for the drawing's end. A save, once its dialog is
-    // answered, is drawn in the background (saveQueue()); a copy at once.
-    void askToSavePicture();   // "Сохранить рисунок…"
-    void askToCopyPicture();   // "Копировать рисунок"
-    void askToCopySvg();       // "Копировать как SVG"
-    void askToSaveAnimation(); // "Сохранить анимацию…": the sweep as a GIF or WebP
+    // ---- The picture: save and copy (picture_actions.h) ----
+    PictureActions* pictures() const { return pictures_.get(); }
+    // Whether the panel shows `shown`, the picture of the drawing state, whole:
+    // not if the fractal, depth, angle, view or size changed while it was drawn.
+    bool showsWhole(const ShownPicture& shown) const
+    {
+        return shownWhole_ && shown == drawnPicture_;
+    }
 
     // ---- Smoothing ("Сглаживание", key A) ----
     // On: the panel is drawn multisampled where OpenGL offers it, and saved
@@ -102,11 +92,7 @@ public:
     void setSmoothing(bool on);
     bool smoothing() const { return smoothing_; }
     // Samples a pixel of the smooth panel; 0 while it is not drawn smooth.
-    int smoothSamples() const { return smoothing_ ? smooth_.Samples() : 0; }
-    PictureAction waitingPictureAction() const { return pendingPicture_; }
-    // The saves drawn in the background, and the window that shows them.
-    SaveQueue* saveQueue() const { return saves_.get(); }
-    SaveProgressWindow* saveProgressWindow() const { return saveWindow_; }
+    int smoothSamples() const;
 
     // ---- The bend played by itself ----
     // "Анимировать угол" and Space: on and off, for the kinds the bar bends.
@@ -124,25 +110,18 @@ public:
     QScrollBar* angleBar() const { return angleBar_; }
     // The L-system items of "Фрактал", the file behind them, its errors.
     LSystemControls* lsystems() const { return lsystems_; }
+    // The surface the window draws on, with its OpenGL context.
     GlSurface* surface() const { return surface_; }
-    QOpenGLContext* renderContext() const { return renderContext_.get(); }
-    // Whether the rendering context could be made current on the surface.
-    bool hasOpenGl() const { return hasOpenGl_; }
-    int modelViewStackDepth() const { return modelViewStackDepth_; }
     // What the window draws: its drawing state, its OpenGL target and pump,
     // the selected L-system, the running drawing's kind and progress.
     DrawingContext& drawing() { return drawing_; }
     const DrawingContext& drawing() const { return drawing_; }
-    int swapCount() const { return swapCount_; }
 
     // A drawing shows its progress in the title and the busy cursor over the
     // drawing area once it has lasted this long (the benchmark stretches it
     // when it runs the window under a slower clock, as under valgrind).
     static constexpr int LongDrawingMs = 500;
     void setLongDrawingMs(int ms) { longDrawingMs_ = ms; }
-    // How the exporter draws the saved and copied PNGs: its own choices,
-    // unless a test asks for another way.
-    void setExportTuning(const ExportTuning& tuning) { exportTuning_ = tuning; }
 
 signals:
     // A paint has drawn its picture (and any it had to draw again) and
@@ -159,61 +138,32 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static QString title(); // "Узорград", in the window's language
     void setUpRendering();
     void tearDownRendering();
     void buildMenu();
     void connectSurface();
     void openLSystemWhenIdle(const QString& path, const QString& name);
     bool ownsKeyReceiver(const QObject* receiver) const;
-    void askForPicture(PictureAction action);
-    void runWaitingPictureAction();
-    void savePicture(const ShownPicture& shown);
-    void copyPicture(const ShownPicture& shown, bool svg);
-    void saveAnimation(const ShownPicture& shown);
     void updateAnimationItem(); // enabled where the bar bends the fractal
-    ExportOptions withTuning(ExportOptions options) const;
-    void showPictureFailure(const QString& what, const std::string& detail);
-    void queueSave(const ExportOptions& options, const QString& path);
-    void showSaveFailure(const QString& path, const QString& reason, bool animation);
-    bool askAboutRunningSaves(); // true: close now
-    void showProgress();         // the title and the cursor of a long drawing
-    void endLongDrawing();       // the title and the cursor as they were
-    void sayNoSmoothing();       // once, in the title
-    QString plainTitle() const;  // the title between drawings: in endless zoom, the level
+    void showProgress();        // the title and the cursor of a long drawing
+    void endLongDrawing();      // the title and the cursor as they were
 
     QScrollBar* angleBar_ = nullptr; // a child of the client area
     GlSurface* surface_ = nullptr;   // owned by its window container
     QWidget* surfaceContainer_ = nullptr;
     LSystemControls* lsystems_ = nullptr; // a child of the window
-    std::unique_ptr<QOpenGLContext> renderContext_;
-    std::unique_ptr<OpenGlTarget> gl_;
     DrawingContext drawing_;
     QDialog* aboutBox_ = nullptr;
     std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use
     bool clientSizeTaken_ = false;
-    bool hasOpenGl_ = false;
-    int modelViewStackDepth_ = GuaranteedStackEntries;
-    int swapCount_ = 0;
     QTimer* progressTimer_ = nullptr; // runs while a drawing does
-    int shownPercent_ = -1;           // in the title; -1 while the title is plain
+    WindowTitle* title_ = nullptr;    // a child of the window
     int longDrawingMs_ = LongDrawingMs;
-    ExportTuning exportTuning_;
 
     AngleAnimation* animation_ = nullptr; // a child of the window
     QAction* animateItem_ = nullptr;
-    // The sweep "Сохранить анимацию…" saves: angles and frames, taken when asked.
-    struct Sweep {
-        double from = 0.0;
-        double to = 0.0;
-        int frames = 2;
-    } sweep_;
 
-    PictureAction pendingPicture_ = PictureAction::None;
-    std::unique_ptr<SaveQueue> saves_;
-    SaveProgressWindow* saveWindow_ = nullptr; // a tool window of this one
-    bool closeWhenSaved_ = false;              // "Дождаться" was the answer
-    bool pictureJobRunning_ = false;
+    std::unique_ptr<PictureActions> pictures_;
     // The picture the last paint set out to draw, and whether the panel shows
     // it whole: not if the fractal, depth, angle, view or size changed while
     // it was being drawn.
@@ -225,6 +175,4 @@ private:
 
     bool smoothing_ = false;
     QAction* smoothingItem_ = nullptr;
-    SmoothPaint smooth_;
-    bool saidNoSmoothing_ = false;
 };

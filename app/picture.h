@@ -1,28 +1,16 @@
-// The picture the panel shows, drawn again by the exporter's code (export/)
-// in an OpenGL context of the exporter's own, never the window's: saved as
-// PNG or SVG, or drawn into memory for the clipboard.
-//
-//   ShownPicture   what the panel shows, and the exporter's options for it
-//   PictureJob     runs the exporter inside the viewer, in a drawing context
-//                  of its own, with a progress dialog with Cancel once a
-//                  drawing takes more than half a second: the copies, which
-//                  the user waits for (saves go to the background queue,
-//                  save_queue.h)
+// The picture the panel shows, and the exporter's options for it: what a save
+// or a copy draws again with the exporter's code (export/), in the background
+// queue's OpenGL context, never the window's (picture_actions.h, save_queue.h).
 #pragma once
 
 #include "core/deep_view.h"
 #include "export/options.h"
 
-#include <QByteArray>
-#include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <memory>
 #include <string>
-
-class QOpenGLContext;
-class QWidget;
 
 // What the panel shows: the fractal (or L-system), its depth and angle, the world window,
 // and the panel's size in logical pixels and in the device pixels the
@@ -67,23 +55,3 @@ inline ExportOptions Smoothed(ExportOptions o, bool smooth)
     o.smooth = smooth;
     return o;
 }
-
-// One copy. The window's OpenGL context is released for the time of the
-// job; the window draws again into it at its next paint. Every call draws
-// in a drawing context of its own, never the window's, and throws
-// ExportFailure on failure: ExitInterrupted when Cancel was pressed.
-class PictureJob {
-public:
-    // `label` is the progress dialog's text.
-    PictureJob(QWidget* window, QOpenGLContext* windowContext, QString label);
-    ~PictureJob();
-    PictureJob(const PictureJob&) = delete;
-    PictureJob& operator=(const PictureJob&) = delete;
-
-    QImage Image(const ExportOptions& options);
-    QByteArray Svg(const ExportOptions& options);
-
-private:
-    class DialogProgress;
-    std::unique_ptr<DialogProgress> progress_;
-};

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 #include <set>
 
 namespace {
@@ -21,8 +22,9 @@ constexpr int Gap = 12; // between it and the main window
 
 } // namespace
 
-SaveProgressWindow::SaveProgressWindow(SaveQueue& queue, QWidget* parent)
-    : QWidget(parent, Qt::Tool), queue_(queue)
+SaveProgressWindow::SaveProgressWindow(SaveQueue& queue, std::function<bool()> closingWhenDone,
+                                       QWidget* parent)
+    : QWidget(parent, Qt::Tool), queue_(queue), closingWhenDone_(std::move(closingWhenDone))
 {
     setObjectName(QStringLiteral("SaveProgress"));
     setWindowTitle(tr("Сохранение рисунков"));
@@ -39,15 +41,10 @@ SaveProgressWindow::SaveProgressWindow(SaveQueue& queue, QWidget* parent)
     connect(&queue_, &SaveQueue::changed, this, &SaveProgressWindow::update);
 }
 
-void SaveProgressWindow::setClosingWhenDone(bool on)
-{
-    closingWhenDone_ = on;
-    closingNote_->setVisible(on);
-    update();
-}
-
 void SaveProgressWindow::update()
 {
+    const bool closing = closingWhenDone_();
+    closingNote_->setVisible(closing);
     const std::vector<SaveQueue::Entry> entries = queue_.entries();
     std::set<int> present;
     for (const SaveQueue::Entry& e : entries)
@@ -83,7 +80,7 @@ void SaveProgressWindow::update()
             row.box->setProperty("path", e.path);
             rows_->addWidget(row.box);
         }
-        const QString name = QFileInfo(e.path).fileName();
+        const QString name = e.copy ? tr("Копирование рисунка…") : QFileInfo(e.path).fileName();
         //: A save waiting in the queue for the one before it to end
         row.name->setText(e.running ? name : tr("%1 (в очереди)").arg(name));
         row.bar->setValue(static_cast<int>(std::lround(e.progress * Steps)));
@@ -93,7 +90,7 @@ void SaveProgressWindow::update()
         entries.size() > 1 || (!entries.empty() && entries.front().runningMs >= ShowAfterMs);
     if (entries.empty())
         hide();
-    else if ((longEnough || closingWhenDone_) && !isVisible()) {
+    else if ((longEnough || closing) && !isVisible()) {
         adjustSize();
         placeBesideParent();
         show();

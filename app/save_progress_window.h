@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 class QLabel;
@@ -21,17 +22,19 @@ class SaveProgressWindow final : public QWidget {
 
 public:
     // A tool window of `parent`'s, kept up to date from the queue.
-    SaveProgressWindow(SaveQueue& queue, QWidget* parent);
+    // `closingWhenDone` tells whether the program waits for the saves to end
+    // before it quits: the window is then shown whatever their length, with
+    // a line that says so.
+    SaveProgressWindow(SaveQueue& queue, std::function<bool()> closingWhenDone, QWidget* parent);
 
-    // While the program waits for the saves to end before it quits: shown
-    // whatever their length, with a line that says so.
-    void setClosingWhenDone(bool on);
+    // Brings the window up to date: the queue changed, or whether the
+    // program closes when the saves are done.
+    void update();
 
     // A save shows only once it has run this long.
     static constexpr int ShowAfterMs = 500;
 
 private:
-    void update();
     void placeBesideParent();
 
     struct Row {
@@ -43,5 +46,5 @@ private:
     QVBoxLayout* rows_ = nullptr;
     QLabel* closingNote_ = nullptr;
     std::map<int, Row> shown_;
-    bool closingWhenDone_ = false;
+    std::function<bool()> closingWhenDone_;
 };

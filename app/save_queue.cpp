@@ -44,6 +44,14 @@ private:
     std::atomic<std::uint64_t>& total_;
 };
 
+// The SVG for the clipboard, drawn into memory.
+QByteArray SvgText(DrawingContext& drawing, const ExportOptions& options, ExportProgress& progress)
+{
+    ExportOutput output = ExportOutput::ToMemory();
+    Export(drawing, options, output, progress);
+    return output.Bytes();
+}
+
 } // namespace
 
 SaveQueue::SaveQueue(QObject* parent)
@@ -72,10 +80,30 @@ std::int64_t SaveQueue::nowMs() const
 int SaveQueue::add(const ExportOptions& options, const QString& path)
 {
     auto job = std::make_shared<Job>();
-    job->id = nextId_++;
     job->options = options;
     job->path = path;
     job->file = QFile::encodeName(path).toStdString();
+    return queue(std::move(job));
+}
+
+int SaveQueue::addCopy(const ExportOptions& options, std::optional<ExportOptions> image)
+{
+    auto job = std::make_shared<Job>();
+    job->copy = true;
+    job->options = options;
+    job->image = std::move(image);
+    return queue(std::move(job));
+}
+
+bool SaveQueue::savesPending() const
+{
+    return std::any_of(jobs_.begin(), jobs_.end(),
+                       [](const std::shared_ptr<Job>& job) { return !job->copy; });
+}
+
+int SaveQueue::queue(std::shared_ptr<Job> job)
+{
+    job->id = nextId_++;
     jobs_.push_back(job);
     {
         const std::lock_guard lock(mutex_);
@@ -126,7 +154,7 @@ std::vector<SaveQueue::Entry> SaveQueue::entries() const
     for (const std::shared_ptr<Job>& job : jobs_) {
         if (job->stop.load())
             continue; // going
-        Entry e{.id = job->id, .path = job->path};
+        Entry e{.id = job->id, .path = job->path, .copy = job->copy};
         const std::int64_t started = job->startedMs.load();
         if (started >= 0) {
             e.running = true;
@@ -163,7 +191,10 @@ void SaveQueue::work()
         } else {
             job->startedMs.store(nowMs());
             try {
-                run(*job);
+                if (job->copy)
+                    copy(*job);
+                else
+                    run(*job);
             } catch (const ExportFailure& f) {
                 outcome = f.status == ExitInterrupted ? Outcome::Cancelled : Outcome::Failed;
                 reason = f.message;
@@ -185,6 +216,23 @@ void SaveQueue::run(Job& job)
     Export(drawing, job.options, output, progress);
 }
 
+void SaveQueue::copy(Job& job)
+{
+    const StopFlag stop(job.stop);
+    AtomicProgress progress(job.done, job.total);
+    if (job.options.format == OutputFormat::Svg) {
+        DrawingContext drawing;
+        job.copiedSvg = SvgText(drawing, job.options, progress);
+    } else {
+        DrawingContext drawing;
+        job.copiedImage = DrawImage(drawing, job.options, progress);
+    }
+    if (job.image) {
+        DrawingContext drawing;
+        job.copiedImage = DrawImage(drawing, *job.image, progress);
+    }
+}
+
 void SaveQueue::poll()
 {
     struct Ended {
@@ -192,18 +240,22 @@ void SaveQueue::poll()
         bool animation;
         Outcome outcome;
         QString reason;
+        bool copy;
+        QImage image;
+        QByteArray svg;
     };
     std::vector<Ended> ended;
     {
         const std::lock_guard lock(mutex_);
         for (auto it = jobs_.begin(); it != jobs_.end();) {
-            const Job& job = **it;
+            Job& job = **it;
             if (!job.ended) {
                 ++it;
                 continue;
             }
             ended.push_back({job.path, IsAnimation(job.options.format), job.outcome,
-                             QString::fromStdString(job.reason)});
+                             QString::fromStdString(job.reason), job.copy,
+                             std::move(job.copiedImage), std::move(job.copiedSvg)});
             it = jobs_.erase(it);
         }
     }
@@ -211,7 +263,12 @@ void SaveQueue::poll()
         tick_->stop();
     emit changed();
     for (const Ended& e : ended) {
-        if (e.outcome == Outcome::Saved)
+        if (e.copy) {
+            if (e.outcome == Outcome::Saved)
+                emit copied(e.image, e.svg);
+            else if (e.outcome == Outcome::Failed)
+                emit copyFailed(e.reason);
+        } else if (e.outcome == Outcome::Saved)
             emit saved(e.path);
         else if (e.outcome == Outcome::Failed)
             emit failed(e.path, e.reason, e.animation);

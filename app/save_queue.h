@@ -1,5 +1,6 @@
-// The saves of the viewer, drawn in the background: a queue of pictures (PNG,
-// SVG, an animation) that a worker thread draws, one after another, each in
+// The saves and copies of the viewer, drawn in the background: a queue of
+// pictures (PNG, SVG, an animation, or a copy for the clipboard) that a
+// worker thread draws, one after another, each in
 // a drawing context and an OpenGL context of its own (the exporter's, made on
 // the worker's thread: EGL with no display, or Qt's offscreen surface),
 // never the window's. The window goes on drawing on its own thread meanwhile.
@@ -19,6 +20,8 @@
 
 #include "export/options.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -29,6 +32,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +53,10 @@ public:
     // Queues the picture the options describe (their format: PNG, SVG, GIF
     // or WebP) for the file. Returns the save's number.
     int add(const ExportOptions& options, const QString& path);
+    // Queues a copy: the picture the options describe, as an image (PNG
+    // options) or as SVG text and, if `image` is given, the same picture as
+    // an image too. Its end is told by copied or copyFailed.
+    int addCopy(const ExportOptions& options, std::optional<ExportOptions> image = std::nullopt);
     // Stops the save (running or queued); it ends as a cancelled one.
     void cancel(int id);
     // Stops every save and waits until the worker has left the files as they
@@ -58,7 +66,8 @@ public:
     // One save as the progress window shows it.
     struct Entry {
         int id = 0;
-        QString path;
+        QString path; // empty for a copy
+        bool copy = false;
         bool running = false;
         double progress = 0.0; // 0 … 1, of the running one
         qint64 runningMs = 0;  // how long the running one has run
@@ -66,12 +75,17 @@ public:
     // The saves not yet ended, the running one first. Of the window's thread.
     std::vector<Entry> entries() const;
     bool idle() const { return jobs_.empty(); }
+    // Whether a save (not a copy) has not yet ended.
+    bool savesPending() const;
 
 signals:
     // A save was queued, started, advanced or ended.
     void changed();
     void saved(const QString& path);
     void failed(const QString& path, const QString& reason, bool animation);
+    // A copy's picture: the image, and the SVG text if it was one.
+    void copied(const QImage& image, const QByteArray& svg);
+    void copyFailed(const QString& reason);
     // The last save has ended, whichever way.
     void allDone();
 
@@ -84,9 +98,11 @@ private:
     // polls (tick_).
     struct Job {
         int id = 0;
-        QString path;          // the window's thread's
-        ExportOptions options; // the worker's from here on
-        std::string file;      // the path, encoded for the system
+        QString path; // the window's thread's
+        bool copy = false;
+        ExportOptions options;              // the worker's from here on
+        std::optional<ExportOptions> image; // a copy's image beside its SVG
+        std::string file;                   // the path, encoded for the system
         std::atomic<bool> stop{false};
         std::atomic<std::uint64_t> done{0};
         std::atomic<std::uint64_t> total{0};
@@ -95,12 +111,16 @@ private:
         bool ended = false;
         Outcome outcome = Outcome::Saved;
         std::string reason;
+        QImage copiedImage; // a copy's picture
+        QByteArray copiedSvg;
     };
 
-    void work();               // the worker thread
-    static void run(Job& job); // throws ExportFailure
-    void poll();               // the window's thread: the saves ended since it last looked
+    void work();                // the worker thread
+    static void run(Job& job);  // throws ExportFailure
+    static void copy(Job& job); // the same, into memory
+    void poll();                // the window's thread: the saves ended since it last looked
     std::int64_t nowMs() const;
+    int queue(std::shared_ptr<Job> job);
 
     // The window's thread's view: every save not yet reported ended.
     std::vector<std::shared_ptr<Job>> jobs_;

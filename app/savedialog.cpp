@@ -22,8 +22,6 @@ const QString PngFilter = QStringLiteral("PNG (*.png)");
 const QString SvgFilter = QStringLiteral("SVG (*.svg)");
 const QString FolderKey = QStringLiteral("save/folder");
 
-QSettings Settings() { return QSettings(QStringLiteral("uzorgrad"), QStringLiteral("uzorgrad")); }
-
 // The texts of the dialog, for the translation.
 struct SaveDialog {
     Q_DECLARE_TR_FUNCTIONS(SaveDialog)
@@ -128,7 +126,7 @@ QString Extension(OutputFormat format)
 
 QString SaveFolder()
 {
-    const QString last = Settings().value(FolderKey).toString();
+    const QString last = QSettings().value(FolderKey).toString();
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -137,7 +135,7 @@ QString SaveFolder()
     return QDir::homePath();
 }
 
-void RememberSaveFolder(const QString& folder) { Settings().setValue(FolderKey, folder); }
+void RememberSaveFolder(const QString& folder) { QSettings().setValue(FolderKey, folder); }
 
 bool AskWhereToSave(QWidget* parent, const ShownPicture& shown, SaveChoice& choice)
 {

@@ -2,17 +2,8 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
-#include <QSettings>
 
 #include <algorithm>
-
-namespace {
-
-const QString SmoothingKey = QStringLiteral("view/smoothing");
-
-QSettings Settings() { return QSettings(QStringLiteral("uzorgrad"), QStringLiteral("uzorgrad")); }
-
-} // namespace
 
 SmoothPaint::~SmoothPaint()
 {
@@ -79,7 +70,3 @@ void SmoothPaint::Release(QOpenGLContext& context)
     framebuffer_ = renderbuffer_ = 0;
     size_ = {};
 }
-
-bool SmoothingChosen() { return Settings().value(SmoothingKey, false).toBool(); }
-
-void RememberSmoothing(bool on) { Settings().setValue(SmoothingKey, on); }

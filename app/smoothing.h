@@ -1,4 +1,4 @@
-// Smooth lines on the screen, and the choice of them kept between runs.
+// Smooth lines on the screen (the choice of them is kept in settings.h).
 //
 // A smooth paint is drawn into a multisampled framebuffer object as large as
 // the surface, then resolved onto the window's back buffer before the swap.
@@ -44,7 +44,3 @@ private:
     int samples_ = 0;
     bool unavailable_ = false;
 };
-
-// The user's choice, kept in the program's settings beside the save folder.
-bool SmoothingChosen();
-void RememberSmoothing(bool on);

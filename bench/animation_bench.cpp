@@ -151,13 +151,13 @@ int main(int argc, char* argv[])
             QScrollBar* bar = form.angleBar();
             const double barSteps =
                 (bar->maximum() - bar->minimum()) * 1000.0 / AngleAnimation::SweepMs;
-            const int swaps = form.swapCount();
+            const int swaps = form.surface()->swapCount();
             form.toggleAnimation();
             QElapsedTimer clock;
             clock.start();
             Wait(4000);
             const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-            const int frames = form.swapCount() - swaps;
+            const int frames = form.surface()->swapCount() - swaps;
             form.toggleAnimation();
             std::printf("%-20s %6d %9.1f %9.1f %10.1f %10.1f %10.1f\n", c.name, depth, ms,
                         newAngleMs, frames / seconds, 1000.0 / newAngleMs, barSteps);

@@ -399,7 +399,7 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
         timePaint(run % 2 != 0);
         Context().Pump = nullptr;
 
-        form.renderContext()->makeCurrent(form.surface());
+        form.surface()->renderContext()->makeCurrent(form.surface());
         BeginFrame(formGl);
         draw.push_back(timeEach(
             [&target] {
@@ -417,7 +417,7 @@ KindFigures MeasureKind(MainWindow& form, GlApi& formGl, const FractalInfo& info
         InstallProgramPump();
         immediatePaint.push_back(timeEachPaint([] { PaintImmediately(); }, nothing));
         Context().Pump = nullptr;
-        form.renderContext()->makeCurrent(form.surface());
+        form.surface()->renderContext()->makeCurrent(form.surface());
 
         counter.ClearRecording();
         Context().Bind(counter);
@@ -681,7 +681,7 @@ void MeasureInput(MainWindow& form, double koch1NsPerPrimitive,
     // and may leave it the active window: the keys are the main window's.
     form.activateWindow();
     ProcessEventsUntil([&form] { return form.isActiveWindow(); }, 2000);
-    form.renderContext()->makeCurrent(form.surface());
+    form.surface()->renderContext()->makeCurrent(form.surface());
     InstallProgramPump();
     KeyWatch watch;
     qApp->installEventFilter(&watch);
@@ -1224,7 +1224,8 @@ int main(int argc, char* argv[])
     form.activateWindow();
     ProcessEventsUntil([&] { return form.isActiveWindow() && form.surface()->isExposed(); }, 5000);
     ProcessEventsUntil([] { return false; }, 200);
-    if (!form.surface()->isExposed() || !form.renderContext()->makeCurrent(form.surface())) {
+    if (!form.surface()->isExposed() ||
+        !form.surface()->renderContext()->makeCurrent(form.surface())) {
         std::fprintf(stderr, "the window did not appear\n");
         return 1;
     }

@@ -43,8 +43,8 @@ struct Samples {
 // the same depth.
 void Sample(MainWindow& form, Samples& into)
 {
-    into.enter.push_back(Ms([&] { form.handleKey(VkReturn); }));
-    form.handleKey(VkBack);
+    into.enter.push_back(Ms([&] { form.handleKey(Qt::Key_Return); }));
+    form.handleKey(Qt::Key_Backspace);
     into.paint.push_back(Ms([&] { form.paintNow(); }));
     QCoreApplication::processEvents(); // the queue's poll among them
 }
@@ -85,18 +85,18 @@ void MeasureBackgroundSave(MainWindow& form, int runs)
     const QTemporaryDir dir;
     QElapsedTimer saveClock;
     saveClock.start();
-    form.saveQueue()->add(poster, dir.filePath(QStringLiteral("poster.png")));
+    form.pictures()->saveQueue()->add(poster, dir.filePath(QStringLiteral("poster.png")));
     Samples saving;
-    while (!form.saveQueue()->idle()) { // for as long as the save runs
+    while (!form.pictures()->saveQueue()->idle()) { // for as long as the save runs
         Samples one;
         Sample(form, one);
-        if (form.saveQueue()->idle())
+        if (form.pictures()->saveQueue()->idle())
             break; // it may have ended during this one
         saving.enter.push_back(one.enter.front());
         saving.paint.push_back(one.paint.front());
         std::this_thread::sleep_for(std::chrono::milliseconds(50)); // as a user's pace
     }
-    while (!form.saveQueue()->idle())
+    while (!form.pictures()->saveQueue()->idle())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 savingMs = saveClock.elapsed();
 
@@ -114,8 +114,8 @@ void MeasureBackgroundSave(MainWindow& form, int runs)
     // The poster alone, for its own time with nothing else running.
     QElapsedTimer aloneClock;
     aloneClock.start();
-    form.saveQueue()->add(poster, dir.filePath(QStringLiteral("alone.png")));
-    while (!form.saveQueue()->idle())
+    form.pictures()->saveQueue()->add(poster, dir.filePath(QStringLiteral("alone.png")));
+    while (!form.pictures()->saveQueue()->idle())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     std::printf("   the poster with the window idle: %lld ms\n",
                 static_cast<long long>(aloneClock.elapsed()));

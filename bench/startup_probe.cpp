@@ -105,7 +105,7 @@ void DrawAndReport(MainWindow& form, int depth, bool floor, const char* suffix =
     const long rssBefore = StatusKb("VmRSS");
     const std::int64_t t0 = NowNs();
     if (floor) {
-        form.renderContext()->makeCurrent(form.surface());
+        form.surface()->renderContext()->makeCurrent(form.surface());
         const TDrawState& s = form.drawing().State;
         glViewport(s.MarginLeft, s.MarginBottom, s.ViewWidth, s.ViewHeight);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -114,7 +114,7 @@ void DrawAndReport(MainWindow& form, int depth, bool floor, const char* suffix =
         glOrtho(s.WorldLeft, s.WorldRight, s.WorldBottom, s.WorldTop, -1.0, 1.0);
         ReplayStream(stream);
         glPopMatrix();
-        form.renderContext()->swapBuffers(form.surface());
+        form.surface()->renderContext()->swapBuffers(form.surface());
     } else {
         form.paintNow();
     }
@@ -153,7 +153,7 @@ int main(int argc, char* argv[])
 
     bool timedOut = false;
     QTimer::singleShot(10'000, [&timedOut] { timedOut = true; });
-    while (window.swapCount() == 0 && !timedOut)
+    while (window.surface()->swapCount() == 0 && !timedOut)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const std::int64_t swapAt = NowNs();
     if (timedOut) {

@@ -368,8 +368,8 @@ private slots:
         const FractalInfo* tree = FindFractal(4);
         QVERIFY(tree);
         form.chooseFractal(*tree);
-        form.handleKey(VkReturn);
-        form.handleKey(VkReturn);
+        form.handleKey(Qt::Key_Return);
+        form.handleKey(Qt::Key_Return);
         form.angleBar()->setValue(form.angleBar()->value() + 17);
         form.handleMousePress(100, 100);
         form.handleMouseMove(130, 90);

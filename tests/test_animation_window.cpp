@@ -132,9 +132,9 @@ private slots:
         QTest::keyClick(bar, Qt::Key_Backspace);
         QCOMPARE(WindowState().Depth, 2);
         QVERIFY(form_->animation()->isPlaying());
-        const int swaps = form_->swapCount();
+        const int swaps = form_->surface()->swapCount();
         QTest::qWait(300);
-        QVERIFY(form_->swapCount() > swaps + 3);
+        QVERIFY(form_->surface()->swapCount() > swaps + 3);
     }
 
     // Frames that each take longer than the long-drawing threshold would
@@ -146,9 +146,9 @@ private slots:
         form_->setLongDrawingMs(1);
         QSignalSpy titles(form_.get(), &QWidget::windowTitleChanged);
         QTest::keyClick(bar, Qt::Key_Space);
-        const int swaps = form_->swapCount();
+        const int swaps = form_->surface()->swapCount();
         QTest::qWait(600);
-        QVERIFY(form_->swapCount() > swaps + 3);
+        QVERIFY(form_->surface()->swapCount() > swaps + 3);
         QCOMPARE(titles.count(), 0);
         QTest::keyClick(bar, Qt::Key_Escape);
         QCOMPARE(form_->windowTitle(), QStringLiteral("Узорград"));

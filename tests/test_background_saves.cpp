@@ -15,8 +15,10 @@
 //                queued one leave nothing)
 
 #include "app/save_progress_window.h"
+#include "app/picture.h"
 #include "app/save_queue.h"
 #include "export/options.h"
+#include "render/paint.h"
 #include "when_shown.h"
 #include "window_fixture.h"
 #include "without_override.h"
@@ -141,15 +143,14 @@ bool SaveThroughDialog(MainWindow& form, const QString& folder, const QString& n
         LetFramesSettle();
         static_cast<QDialog*>(d)->accept(); // as its Save button does
     });
-    form.askToSavePicture();
+    form.pictures()->askToSave();
     return QTest::qWaitFor(
-        [&] { return dialog.Acted() && form.waitingPictureAction() == PictureAction::None; },
-        60000);
+        [&] { return dialog.Acted() && form.pictures()->waiting() == PictureAction::None; }, 60000);
 }
 
 bool WaitUntilSaved(const MainWindow& form)
 {
-    return QTest::qWaitFor([&] { return form.saveQueue()->idle(); }, 240000);
+    return QTest::qWaitFor([&] { return form.pictures()->saveQueue()->idle(); }, 240000);
 }
 
 QStringList FilesIn(const QString& folder)
@@ -170,15 +171,15 @@ QByteArray Digest(const QString& path)
 // The running save's share done, as its row in the window of the saves shows it.
 int ShownProgress(const MainWindow& form)
 {
-    const auto* bar =
-        form.saveProgressWindow()->findChild<QProgressBar*>(QStringLiteral("SaveProgressBar"));
+    const auto* bar = form.pictures()->progressWindow()->findChild<QProgressBar*>(
+        QStringLiteral("SaveProgressBar"));
     return bar ? bar->value() : -1;
 }
 
 QPushButton* CancelButton(const MainWindow& form, int row)
 {
     QList<QPushButton*> buttons =
-        form.saveProgressWindow()->findChildren<QPushButton*>(QStringLiteral("CancelSave"));
+        form.pictures()->progressWindow()->findChildren<QPushButton*>(QStringLiteral("CancelSave"));
     std::sort(buttons.begin(), buttons.end(), [](const QPushButton* a, const QPushButton* b) {
         return a->property("saveId").toInt() < b->property("saveId").toInt();
     });
@@ -199,9 +200,10 @@ qint64 ActAndPaint(MainWindow& form, const Action& act)
 {
     QElapsedTimer clock;
     clock.start();
-    const int swaps = form.swapCount();
+    const int swaps = form.surface()->swapCount();
     act(form);
-    if (!QTest::qWaitFor([&] { return form.swapCount() > swaps && !WindowState().Busy; }, 60000))
+    if (!QTest::qWaitFor([&] { return form.surface()->swapCount() > swaps && !WindowState().Busy; },
+                         60000))
         return -1;
     return clock.elapsed();
 }
@@ -279,11 +281,12 @@ private slots:
 
         Show(*form, PosterKind, PosterDepth);
         QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("poster.png")));
-        QVERIFY(!form->saveQueue()->idle());
+        QVERIFY(!form->pictures()->saveQueue()->idle());
         const Acted during = Actions(*form, action);
         QVERIFY(during.ms >= 0);
         // Still saving: the actions were done during the save, not after it.
-        QVERIFY2(!form->saveQueue()->idle(), "the poster was saved before the actions ended");
+        QVERIFY2(!form->pictures()->saveQueue()->idle(),
+                 "the poster was saved before the actions ended");
         QVERIFY(SameStateForTest(quiet.after, during.after));
         qInfo("%s: %lld ms with no save, %lld ms while the poster is saved", qPrintable(action),
               quiet.ms, during.ms);
@@ -319,8 +322,9 @@ private slots:
         QVERIFY(
             SaveThroughDialog(*form, dir.path(), QStringLiteral("second.png"), QSize(1024, 1024)));
         // Two saves: the window shows at once, the second queued.
-        QTRY_VERIFY(form->saveProgressWindow()->isVisible());
-        QTRY_COMPARE(form->saveProgressWindow()
+        QTRY_VERIFY(form->pictures()->progressWindow()->isVisible());
+        QTRY_COMPARE(form->pictures()
+                         ->progressWindow()
                          ->findChildren<QPushButton*>(QStringLiteral("CancelSave"))
                          .size(),
                      2);
@@ -338,7 +342,7 @@ private slots:
                     (!CancelButton(*form, 0) ||
                      CancelButton(*form, 0)->property("saveId").toInt() != cancelled));
         if (row == 1) {
-            const std::vector<SaveQueue::Entry> left = form->saveQueue()->entries();
+            const std::vector<SaveQueue::Entry> left = form->pictures()->saveQueue()->entries();
             QVERIFY2(left.size() == 1 && left.front().running && left.front().id != cancelled,
                      "the first save ended before the queued one left the window");
             QVERIFY(CancelButton(*form, 0));
@@ -348,7 +352,37 @@ private slots:
         const QStringList expected =
             row == 0 ? QStringList{"second.png"} : QStringList{"first.png"};
         QCOMPARE(FilesIn(dir.path()), expected);
-        QTRY_VERIFY(!form->saveProgressWindow()->isVisible());
+        QTRY_VERIFY(!form->pictures()->progressWindow()->isVisible());
+    }
+
+    // A copy asked for while a poster is saved is drawn after it on the same
+    // path (the copies of the window and the clipboard: test_picture.cpp), and neither spoils the
+    // other: the poster is saved whole, the copy is the panel's picture.
+    void copyDuringASaveBothComplete()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Show(*form, PosterKind, PosterDepth);
+        QTemporaryDir dir;
+        QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("poster.png"), LongPosterSize));
+        QVERIFY(form->pictures()->saveQueue()->savesPending());
+        QSignalSpy copied(form->pictures()->saveQueue(), &SaveQueue::copied);
+        QSignalSpy failed(form->pictures()->saveQueue(), &SaveQueue::failed);
+        // The copy as "Копировать рисунок" queues it, kept off the clipboard:
+        // Qt's Wayland clipboard would hold it until the process ends.
+        QObject::disconnect(form->pictures()->saveQueue(), &SaveQueue::copied, form->pictures(),
+                            nullptr);
+        form->pictures()->saveQueue()->addCopy(PanelOptions(
+            PictureOnScreen(test::WindowDrawing(), form->surface()->devicePixelRatio())));
+        QVERIFY(form->pictures()->saveQueue()->savesPending()); // the copy waits in the queue
+        QVERIFY(WaitUntilSaved(*form));
+        QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed[0][1].toString()));
+        QCOMPARE(FilesIn(dir.path()), QStringList{"poster.png"});
+        QCOMPARE(copied.count(), 1);
+        const QImage image = copied[0][0].value<QImage>();
+        const PixelRect area =
+            DrawingAreaInDevicePixels(test::WindowState(), form->surface()->devicePixelRatio());
+        QCOMPARE(image.size(), QSize(area.width, area.height));
     }
 
     // Both saves of the queue written, one after the other, each as asked.
@@ -362,7 +396,7 @@ private slots:
         QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("a.png"), LongPosterSize));
         Show(*form, 9, 12); // a dragon
         QVERIFY(SaveThroughDialog(*form, dir.path(), QStringLiteral("b.png"), QSize(2000, 1600)));
-        const std::vector<SaveQueue::Entry> entries = form->saveQueue()->entries();
+        const std::vector<SaveQueue::Entry> entries = form->pictures()->saveQueue()->entries();
         QCOMPARE(entries.size(), std::size_t{2});
         QVERIFY(!entries[1].running);
         QVERIFY(WaitUntilSaved(*form));
@@ -450,13 +484,13 @@ private slots:
         bool closedEarly = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!form->isVisible() && !form->saveQueue()->idle())
+            if (!form->isVisible() && !form->pictures()->saveQueue()->idle())
                 closedEarly = true;
-            if (!usable && form->isVisible() && !form->saveQueue()->idle()) {
+            if (!usable && form->isVisible() && !form->pictures()->saveQueue()->idle()) {
                 const int depth = WindowState().Depth;
                 QTest::keyClick(form->angleBar(), Qt::Key_Backspace);
                 usable = WindowState().Depth == depth - 1;
-                QWidget* progress = form->saveProgressWindow();
+                QWidget* progress = form->pictures()->progressWindow();
                 progressShown =
                     progress->isVisible() &&
                     progress->findChild<QLabel*>(QStringLiteral("ClosingNote"))->isVisible();
@@ -480,7 +514,7 @@ private slots:
         QCOMPARE(status, 0);
 
         if (answer == QLatin1String("AbandonSaves")) {
-            QVERIFY(form->saveQueue()->idle());
+            QVERIFY(form->pictures()->saveQueue()->idle());
             QVERIFY(!form->isVisible());
             QVERIFY(NoWindowLeftOpen());
             QCOMPARE(FilesIn(dir.path()), QStringList());
@@ -490,7 +524,7 @@ private slots:
             QVERIFY2(usable, "the window did not act on Backspace while the posters were saved");
             QVERIFY2(progressShown, "the saves' progress was not shown while they were awaited");
             QVERIFY2(!closedEarly, "closed while a poster was still being saved");
-            QVERIFY(form->saveQueue()->idle());
+            QVERIFY(form->pictures()->saveQueue()->idle());
             QVERIFY(!form->isVisible());
             QVERIFY(NoWindowLeftOpen());
             QCOMPARE(FilesIn(dir.path()), (QStringList{"one.png", "two.png"}));

@@ -51,7 +51,7 @@ struct Difference {
 // with no pump: nothing of the window runs in between.
 QImage PaintPanel(MainWindow& form, std::unique_ptr<OpenGlTarget> target)
 {
-    if (!form.renderContext()->makeCurrent(form.surface()))
+    if (!form.surface()->renderContext()->makeCurrent(form.surface()))
         return {};
     const qreal ratio = form.surface()->devicePixelRatio();
     DrawingContext drawing = form.drawing();
@@ -229,7 +229,7 @@ private slots:
     // times the primitives makes no more allocations.
     void allocatesNothingPerPrimitive()
     {
-        QVERIFY(form_->renderContext()->makeCurrent(form_->surface()));
+        QVERIFY(form_->surface()->renderContext()->makeCurrent(form_->surface()));
         BatchingGlApi gl;
         DrawingContext drawing = form_->drawing();
         drawing.Pump = nullptr;

@@ -122,10 +122,10 @@ private slots:
             InputAtPump[pumps + pumps / 3] = [&window] { PostWheelNotch(window); };
             break;
         }
-        const int swapsBefore = form->swapCount();
+        const int swapsBefore = form->surface()->swapCount();
         form->paintNow();
-        QVERIFY(InputAtPump.empty());                 // all of it came in the middle of the drawing
-        QCOMPARE(form->swapCount(), swapsBefore + 2); // the drawing, and one more
+        QVERIFY(InputAtPump.empty()); // all of it came in the middle of the drawing
+        QCOMPARE(form->surface()->swapCount(), swapsBefore + 2); // the drawing, and one more
         switch (input) {
         case ThreeEnters: QCOMPARE(s.Depth, depth + 3); break;
         case BarBy20: QCOMPARE(form->angleBar()->value(), bar + 20); break;
@@ -133,10 +133,10 @@ private slots:
         }
         const QImage shown = Panel(*form);
         // Nothing more: the picture matches (a wheel's own repaint may come).
-        const int swapsAfter = form->swapCount();
+        const int swapsAfter = form->surface()->swapCount();
         QTest::qWait(200);
         if (input != WheelNotch)
-            QCOMPARE(form->swapCount(), swapsAfter);
+            QCOMPARE(form->surface()->swapCount(), swapsAfter);
 
         // The same picture drawn from scratch, with nothing changing.
         form->drawing().Pump = DispatchPendingEvents;
@@ -158,11 +158,11 @@ private slots:
 
         MainWindow& window = *form;
         InputAtPump[pumps + pumps / 2] = [&window] { PostKey(window, Qt::Key_Escape); };
-        const int swapsBefore = form->swapCount();
+        const int swapsBefore = form->surface()->swapCount();
         form->paintNow();
         QVERIFY(InputAtPump.empty());
         QCOMPARE(s.Depth, 1);
-        QCOMPARE(form->swapCount(), swapsBefore + 1); // no follow-up paint
+        QCOMPARE(form->surface()->swapCount(), swapsBefore + 1); // no follow-up paint
         QVERIFY(form->isVisible());
         const QImage partial = Panel(*form);
         QTest::qWait(200);

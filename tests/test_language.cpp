@@ -209,7 +209,7 @@ private slots:
                     cancel = b->text();
             dialog->reject();
         });
-        form->askToSavePicture();
+        form->pictures()->askToSave();
         QTRY_VERIFY(!title.isEmpty());
         CheckText(title, QStringLiteral("Сохранить рисунок"), QStringLiteral("Save picture"));
         CheckText(sizeLabel, QStringLiteral("Размер PNG:"), QStringLiteral("PNG size:"));

@@ -216,7 +216,7 @@ private slots:
                     std::isfinite(s.WorldTop) && std::isfinite(s.WorldBottom));
             QVERIFY2(s.WorldLeft < s.WorldRight && s.WorldBottom < s.WorldTop,
                      qPrintable(QStringLiteral("at notch %1").arg(notches + 1)));
-            QVERIFY(form->renderContext()->makeCurrent(form->surface()));
+            QVERIFY(form->surface()->renderContext()->makeCurrent(form->surface()));
             QVERIFY2(glGetError() == GL_NO_ERROR,
                      qPrintable(QStringLiteral("at notch %1").arg(notches + 1)));
         }
@@ -226,7 +226,7 @@ private slots:
              ++out)
             wheel(120);
         QVERIFY(test::WindowState().WorldRight - test::WindowState().WorldLeft >= 4.0f);
-        QVERIFY(form->renderContext()->makeCurrent(form->surface()));
+        QVERIFY(form->surface()->renderContext()->makeCurrent(form->surface()));
         QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
         QCoreApplication::processEvents();
         const QImage picture = test::GrabClient(*form);

@@ -352,7 +352,7 @@ private slots:
         QVERIFY(form->lsystems()->Open(path_, QStringLiteral("Koch")));
         const std::shared_ptr<const LSystem> good = SelectedLSystem(test::WindowDrawing());
         const QImage picture = test::GrabClient(*form);
-        const int swaps = form->swapCount();
+        const int swaps = form->surface()->swapCount();
 
         QByteArray broken(Systems);
         broken.replace("Angle 6", "Angle 0");
@@ -364,7 +364,7 @@ private slots:
             QStringLiteral(":3:9: system 'Koch': Angle 0: the number of turns must be positive");
         QVERIFY2(text.contains(path_ + expected), qPrintable(text));
         QCOMPARE(SelectedLSystem(test::WindowDrawing()), good);
-        QCOMPARE(form->swapCount(), swaps); // nothing drawn
+        QCOMPARE(form->surface()->swapCount(), swaps); // nothing drawn
         // Closed, the dialog uncovers the last good picture.
         form->lsystems()->ErrorDialog()->accept();
         QTRY_COMPARE(test::GrabClient(*form), picture);

@@ -140,8 +140,8 @@ SaveRun Save(
     // The action may wait for a paint first; it has ended when nothing waits.
     QElapsedTimer clock;
     clock.start();
-    while (!(dialog.Acted() && form.waitingPictureAction() == PictureAction::None &&
-             form.saveQueue()->idle()) &&
+    while (!(dialog.Acted() && form.pictures()->waiting() == PictureAction::None &&
+             form.pictures()->saveQueue()->idle()) &&
            clock.elapsed() < 120000)
         QTest::qWait(5);
     // A failure's message comes with the save's end.
@@ -377,9 +377,9 @@ public:
             tuning.openGl = OpenGlChoice::Egl;
         else if (backend == QLatin1String("qt"))
             tuning.openGl = OpenGlChoice::Qt;
-        form_.setExportTuning(tuning);
+        form_.pictures()->setExportTuning(tuning);
     }
-    ~ExporterGl() { form_.setExportTuning({}); }
+    ~ExporterGl() { form_.pictures()->setExportTuning({}); }
     ExporterGl(const ExporterGl&) = delete;
     ExporterGl& operator=(const ExporterGl&) = delete;
 
@@ -473,8 +473,8 @@ private slots:
         form->findChild<QAction*>(QStringLiteral("SaveAnimation"))->trigger();
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return dialog.Acted() && form->waitingPictureAction() == PictureAction::None &&
-                       form->saveQueue()->idle();
+                return dialog.Acted() && form->pictures()->waiting() == PictureAction::None &&
+                       form->pictures()->saveQueue()->idle();
             },
             120000));
         QCOMPARE(proposed, 34); // 60° of the bar's 360 take 8 s / 6, at 25 a second, both ends
@@ -739,7 +739,7 @@ private slots:
                 startedIn = d->directory().absolutePath();
                 d->reject();
             });
-            form->askToSavePicture();
+            form->pictures()->askToSave();
             QTRY_VERIFY(dialog.Acted());
         }
         QCOMPARE(startedIn, QDir(first.path()).absolutePath());
@@ -784,8 +784,9 @@ private slots:
         const TDrawState before = test::WindowState();
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(form->angleBar(), Qt::Key_C, Qt::ControlModifier);
-        QTRY_VERIFY(form->waitingPictureAction() == PictureAction::None);
+        QTRY_VERIFY(form->pictures()->waiting() == PictureAction::None);
         QVERIFY(SameState(test::WindowState(), before));
+        QTRY_VERIFY(form->pictures()->saveQueue()->idle()); // drawn in the background
 
         QVERIFY(Clipboard(QStringLiteral("TARGETS")).contains("image/png"));
         const QImage copied = QImage::fromData(Clipboard(QStringLiteral("image/png")), "PNG")
@@ -812,7 +813,8 @@ private slots:
         const QImage panel = Panel(*form);
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(form->angleBar(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_VERIFY(form->waitingPictureAction() == PictureAction::None);
+        QTRY_VERIFY(form->pictures()->waiting() == PictureAction::None);
+        QTRY_VERIFY(form->pictures()->saveQueue()->idle()); // drawn in the background
 
         const QByteArray targets = Clipboard(QStringLiteral("TARGETS"));
         QVERIFY2(targets.contains("image/svg+xml") && targets.contains("image/png"),
@@ -924,7 +926,7 @@ private slots:
         QCOMPARE(FilesIn(dir.path()), QStringList());
         QVERIFY(SameState(test::WindowState(), before));
         QVERIFY(!QApplication::activeModalWidget());
-        QTRY_VERIFY(!form->saveProgressWindow()->isVisible());
+        QTRY_VERIFY(!form->pictures()->progressWindow()->isVisible());
         form->paintNow();
         QCOMPARE(Panel(*form), panel);
     }
@@ -953,8 +955,11 @@ private slots:
         QVERIFY(form);
         // A copy first: the window's drawings still let events through after it.
         Show(*form, 1, 2, 0.0);
+        QGuiApplication::clipboard()->clear();
         QTest::keyClick(form->angleBar(), Qt::Key_C, Qt::ControlModifier);
         QTRY_VERIFY(ClipboardHasImage());
+        QVERIFY(
+            form->pictures()->saveQueue()->idle()); // the copy drawn in the background has ended
         QGuiApplication::clipboard()->clear();
 
         test::WindowState().Depth = 6;
@@ -964,7 +969,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             busy = test::WindowState().Busy;
             QTest::keyClick(form->angleBar(), Qt::Key_C, Qt::ControlModifier);
-            waiting = form->waitingPictureAction();
+            waiting = form->pictures()->waiting();
             early = ClipboardHasImage();
             if (keyDuring != 0)
                 QTest::keyClick(form->angleBar(), Qt::Key(keyDuring));
@@ -976,12 +981,12 @@ private slots:
         QCOMPARE(test::WindowState().Depth, depthAfter);
 
         if (!copied) {
-            QCOMPARE(form->waitingPictureAction(), PictureAction::None);
+            QCOMPARE(form->pictures()->waiting(), PictureAction::None);
             QTest::qWait(300);
             QVERIFY(!ClipboardHasImage());
             return;
         }
-        QTRY_VERIFY(form->waitingPictureAction() == PictureAction::None);
+        QTRY_VERIFY(form->pictures()->waiting() == PictureAction::None);
         QTRY_VERIFY(ClipboardHasImage());
         const QImage image =
             QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);

@@ -76,7 +76,7 @@ private slots:
         QFETCH(int, limit);
         auto form = StartMainWindow();
         QVERIFY(form);
-        if (form->modelViewStackDepth() != 32)
+        if (form->surface()->modelViewStackDepth() != 32)
             QSKIP("this OpenGL has a model-view stack of another size");
         PaintSpy spy;
         test::WindowDrawing().Bind(spy);
@@ -302,7 +302,7 @@ private slots:
                 QVERIFY2(std::isfinite(s.PixelSize) && std::isfinite(s.AspectRatio) &&
                              std::isfinite(s.WorldBottom),
                          qPrintable(at));
-            QVERIFY(form->renderContext()->makeCurrent(form->surface()));
+            QVERIFY(form->surface()->renderContext()->makeCurrent(form->surface()));
             QVERIFY2(glGetError() == GL_NO_ERROR, qPrintable(at));
             QVERIFY2(ModelViewStackInUse() == 1, qPrintable(at));
         }

@@ -3,6 +3,7 @@
 
 #include "render/fractals.h"
 #include "render/recorder.h"
+#include "app/window_title.h"
 #include "window_fixture.h"
 
 #include <QLineF>
@@ -24,18 +25,20 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private:
-    // The window's size as the screen shows it, in device pixels: the X
-    // server's window, or the window on the compositor's screen, measured
-    // along a row and a column inside it from its top left corner (the
-    // pointer may lie on the desktop beside it).
-    static QSize ShownSize(const MainWindow& form)
+    // Whether the screen shows the window at this size (device pixels, its
+    // frame included): the X server's window, or the window on the
+    // compositor's screen, measured along a row and a column inside it from
+    // its top left corner (the pointer may lie on the desktop beside it).
+    // Whatever of it lies past the compositor screen's edge is not shown: a
+    // window placed for its first size may reach past the edge once wider.
+    static bool ShownAtSize(const MainWindow& form, QSize size)
     {
         if (!test::OnCompositorScreen())
-            return form.screen()->grabWindow(form.winId()).size();
+            return form.screen()->grabWindow(form.winId()).size() == size;
         const QImage screen = test::SettledCompositorScreen();
         const QRect frame = test::WindowOnCompositorScreen(screen);
         if (frame.isEmpty() || frame.left() == 0 || frame.width() < 10 || frame.height() < 10)
-            return {};
+            return false;
         const QPoint inside = frame.topLeft() + QPoint(8, 8);
         const QRgb desktop = screen.pixel(frame.left() - 1, inside.y());
         int width = 0, height = 0;
@@ -45,7 +48,8 @@ private:
         while (frame.top() + height < screen.height() &&
                screen.pixel(inside.x(), frame.top() + height) != desktop)
             ++height;
-        return {width, height};
+        const QSize onScreen(screen.width() - frame.left(), screen.height() - frame.top());
+        return QSize(width, height) == size.boundedTo(onScreen);
     }
 
     // Resizes the window so that the client area below the menu bar has this
@@ -61,7 +65,7 @@ private:
             [&] {
                 return form.centralWidget()->size() == QSize(width, height) &&
                        form.surface()->isExposed() &&
-                       ShownSize(form) == form.size().grownBy(frame) * form.devicePixelRatio();
+                       ShownAtSize(form, form.size().grownBy(frame) * form.devicePixelRatio());
             },
             20000);
     }
@@ -104,11 +108,129 @@ private slots:
         QVERIFY(items.size() > 22);
         QVERIFY(items[21]->isSeparator());
         QCOMPARE(items[22]->objectName(), QStringLiteral("OpenLSystem"));
+        // Written out here, not read from the table the menu is built from.
+        const struct {
+            const char* name;
+            const char* caption;
+        } fractalItems[] = {
+            {"N2", "Кривая Коха 1"},
+            {"N3", "Кривая Коха 2"},
+            {"N31", "Кривая Коха 3"},
+            {"N13", "Кривая Коха 4"},
+            {"N14", "Н-фрактал"},
+            {"N4", "Дерево"},
+            {"N17", "Двоичное дерево"},
+            {"N5", "Снежинка"},
+            {"N21", "Снежинка-2"},
+            {"N6", "Канторова пыль"},
+            {"N7", "Кремль"},
+            {"N8", "Салфетка Серпинского"},
+            {"N9", "Дракон Хартера-Хейтуэя"},
+            {"N10", "Дракон наружу"},
+            {"N11", "Дракон внутрь"},
+            {"N12", "Звезда Давида"},
+            {"N15", "Папоротник"},
+            {"N16", "Спираль Архимеда"},
+            {"N18", "Солярный знак-1"},
+            {"N22", "Солярный знак-2"},
+            {"N32", "Солярный знак-3"},
+        };
+        QCOMPARE(std::size(fractalItems), std::size_t{21});
         for (int i = 0; i < 21; ++i) {
-            QCOMPARE(items[i]->text(), QString::fromUtf8(Fractals[i].Caption));
-            QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
+            QCOMPARE(items[i]->text(), QString::fromUtf8(fractalItems[i].caption));
+            QCOMPARE(items[i]->objectName(), QString::fromLatin1(fractalItems[i].name));
             QVERIFY(!items[i]->isCheckable() && items[i]->shortcut().isEmpty());
         }
+    }
+
+    // The title says one thing after the name, the first that holds: a long
+    // drawing's progress, then the note, then endless zoom's level; and the
+    // note goes after its few seconds.
+    void titleTellsOneThing_data()
+    {
+        QTest::addColumn<int>("percent"); // -1: no long drawing
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("afterNote");
+        QTest::newRow("nothing") << -1 << false << 0 << "Узорград"
+                                 << "Узорград";
+        QTest::newRow("level") << -1 << false << 12 << "Узорград — уровень 12"
+                               << "Узорград — уровень 12";
+        QTest::newRow("note over level") << -1 << true << 12 << "Узорград — сглаживание недоступно"
+                                         << "Узорград — уровень 12";
+        QTest::newRow("progress over note") << 37 << true << 0 << "Узорград — 37 %"
+                                            << "Узорград — 37 %";
+        QTest::newRow("progress over level") << 5 << false << 3 << "Узорград — 5 %"
+                                             << "Узорград — 5 %";
+    }
+
+    void titleTellsOneThing()
+    {
+        QFETCH(int, percent);
+        QFETCH(bool, note);
+        QFETCH(int, level);
+        QFETCH(QString, title);
+        QFETCH(QString, afterNote);
+        QWidget window;
+        auto* composed = new WindowTitle(window);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Узорград"));
+        composed->setLevel(level);
+        if (note)
+            composed->noteNoSmoothing();
+        if (percent >= 0)
+            composed->setProgress(percent);
+        QCOMPARE(window.windowTitle(), title);
+        if (note)
+            QTest::qWait(WindowTitle::NoteMs + 300);
+        QCOMPARE(window.windowTitle(), afterNote);
+        composed->endProgress();
+        composed->setLevel(0);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Узорград"));
+        composed->noteNoSmoothing(); // said once only
+        QCOMPARE(window.windowTitle(), note ? QStringLiteral("Узорград")
+                                            : QStringLiteral("Узорград — сглаживание недоступно"));
+    }
+
+    // The items after the fractals and the L-systems, their captions and their
+    // keys as the user reads them in the menu.
+    void pictureAndViewItems_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("checkable");
+        const auto row = [](const char* name, const char* caption, const char* keys,
+                            bool checkable) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption)
+                                << QString::fromLatin1(keys) << checkable;
+        };
+        row("SavePicture", "Сохранить рисунок…", "Ctrl+S", false);
+        row("SaveAnimation", "Сохранить анимацию…", "", false);
+        row("CopyPicture", "Копировать рисунок", "Ctrl+C", false);
+        row("CopySvg", "Копировать как SVG", "Ctrl+Shift+C", false);
+        row("EndlessZoom", "Бесконечное приближение", "Z", true);
+        row("Smoothing", "Сглаживание", "A", true);
+        row("AnimateAngle", "Анимировать угол", "Space", true);
+    }
+
+    void pictureAndViewItems()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, keys);
+        QFETCH(bool, checkable);
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        const QList<QAction*> items = form->menuBar()->actions()[0]->menu()->actions();
+        const auto found = std::find_if(items.begin(), items.end(),
+                                        [&](const QAction* a) { return a->objectName() == name; });
+        QVERIFY(found != items.end());
+        const QAction* item = *found;
+        QCOMPARE(item->text(), caption);
+        QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), keys);
+        QCOMPARE(item->shortcuts().size(), keys.isEmpty() ? 0 : 1); // one key each, no more
+        QCOMPARE(item->isCheckable(), checkable);
     }
 
     // What a user sees right after the start, with nothing touched: the
@@ -174,9 +296,9 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(form->surface()));
             test::WindowState().FirstPaintDone = false;
             form->paintNow();
-            const int swaps = form->swapCount();
+            const int swaps = form->surface()->swapCount();
             first = GrabClient(*form);
-            if (form->swapCount() == swaps)
+            if (form->surface()->swapCount() == swaps)
                 break;
         }
         // The same logical area at any scale, in as many device pixels as it has.
@@ -282,7 +404,7 @@ private slots:
         Recorder recorder;
         test::WindowDrawing().Bind(recorder);
         QVERIFY(QTest::qWaitForWindowExposed(form->surface())); // so that the paint swaps
-        const int swaps = form->swapCount();
+        const int swaps = form->surface()->swapCount();
         form->paintNow();
 
         // In device pixels: twice as many on a screen scaled by 2.
@@ -295,7 +417,7 @@ private slots:
         QCOMPARE(recorder.LastOrtho(), (std::array<double, 6>{-2, 2, -1.3f, 2, -1, 1}));
         QCOMPARE(recorder.StackDepth(), 1);
         QCOMPARE(recorder.Top(), (Matrix4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
-        QCOMPARE(form->swapCount(), swaps + 1);
+        QCOMPARE(form->surface()->swapCount(), swaps + 1);
 
         // Panel fill (back faces filled, light grey), black outline 3 wide, then the curve.
         const auto& p = recorder.Primitives();
@@ -316,7 +438,7 @@ private slots:
         form->paintNow();
         test::WindowState().Busy = false;
         QCOMPARE(recorder.CallCount(), std::size_t{0});
-        QCOMPARE(form->swapCount(), swaps + 1);
+        QCOMPARE(form->surface()->swapCount(), swaps + 1);
     }
 
     // Wider: the same world width over more pixels. Higher: more below, same
@@ -379,7 +501,7 @@ private slots:
         QVERIFY(form);
         QTest::keyClick(form->angleBar(), Qt::Key_Escape);
         QVERIFY(!form->isVisible());
-        QPointer<QOpenGLContext> context = form->renderContext();
+        QPointer<QOpenGLContext> context = form->surface()->renderContext();
         QVERIFY(context);
         form.reset();
         QVERIFY(context.isNull());

@@ -335,10 +335,6 @@ Snowflake {
 <context>
     <name>MainWindow</name>
     <message>
-        <source>Узорград</source>
-        <translation>Uzorgrad</translation>
-    </message>
-    <message>
         <source>Фрактал</source>
         <translation>Fractal</translation>
     </message>
@@ -359,38 +355,12 @@ Snowflake {
         <translation>About</translation>
     </message>
     <message>
-        <source>%1 — %2 %</source>
-        <extracomment>The title during a long drawing: the program&apos;s name, how far the drawing has come</extracomment>
-        <translation>%1 — %2%</translation>
-    </message>
-    <message>
-        <source>Рисунок не сохранён.</source>
-        <translation>The picture was not saved.</translation>
-    </message>
-    <message>
-        <source>Копирование рисунка…</source>
-        <translation>Copying the picture…</translation>
-    </message>
-    <message>
-        <source>Рисунок не скопирован.</source>
-        <translation>The picture was not copied.</translation>
-    </message>
-    <message>
         <source>Сглаживание</source>
         <translation>Smoothing</translation>
     </message>
     <message>
         <source>Бесконечное приближение</source>
         <translation>Endless zoom</translation>
-    </message>
-    <message>
-        <source>%1 — уровень %2</source>
-        <extracomment>The title in endless zoom: the program&apos;s name, the deepest level the last picture reached</extracomment>
-        <translation>%1 — level %2</translation>
-    </message>
-    <message>
-        <source>%1 — сглаживание недоступно</source>
-        <translation>%1 — smoothing not available</translation>
     </message>
     <message>
         <source>Сохранить анимацию…</source>
@@ -400,9 +370,27 @@ Snowflake {
         <source>Анимировать угол</source>
         <translation>Animate the angle</translation>
     </message>
+</context>
+<context>
+    <name>PictureActions</name>
     <message>
         <source>Анимация не сохранена.</source>
         <translation>The animation was not saved.</translation>
+    </message>
+    <message>
+        <source>Рисунок не сохранён.</source>
+        <translation>The picture was not saved.</translation>
+    </message>
+    <message>
+        <source>Файл: %1
+%2</source>
+        <extracomment>The file a background save could not write, and why</extracomment>
+        <translation>File: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Рисунок не скопирован.</source>
+        <translation>The picture was not copied.</translation>
     </message>
     <message>
         <source>Рисунок ещё сохраняется…</source>
@@ -423,24 +411,6 @@ Snowflake {
     <message>
         <source>Не закрывать</source>
         <translation>Keep open</translation>
-    </message>
-    <message>
-        <source>Файл: %1
-%2</source>
-        <extracomment>The file a background save could not write, and why</extracomment>
-        <translation>File: %1
-%2</translation>
-    </message>
-</context>
-<context>
-    <name>PictureJob</name>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Узорград</source>
-        <translation>Uzorgrad</translation>
     </message>
 </context>
 <context>
@@ -488,6 +458,31 @@ Snowflake {
         <source>%1 (в очереди)</source>
         <extracomment>A save waiting in the queue for the one before it to end</extracomment>
         <translation>%1 (queued)</translation>
+    </message>
+    <message>
+        <source>Копирование рисунка…</source>
+        <translation>Copying the picture…</translation>
+    </message>
+</context>
+<context>
+    <name>WindowTitle</name>
+    <message>
+        <source>Узорград</source>
+        <translation>Uzorgrad</translation>
+    </message>
+    <message>
+        <source>%1 — сглаживание недоступно</source>
+        <translation>%1 — smoothing not available</translation>
+    </message>
+    <message>
+        <source>%1 — %2 %</source>
+        <extracomment>The title during a long drawing: the program&apos;s name, how far the drawing has come</extracomment>
+        <translation>%1 — %2%</translation>
+    </message>
+    <message>
+        <source>%1 — уровень %2</source>
+        <extracomment>The title in endless zoom: the program&apos;s name, the deepest level the last picture reached</extracomment>
+        <translation>%1 — level %2</translation>
     </message>
 </context>
 </TS>
