@@ -23,6 +23,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <numbers>
 
@@ -125,7 +126,10 @@ public:
     const Turn& Of(float degrees)
     {
         const auto key = std::bit_cast<std::uint32_t>(degrees);
-        Turn& turn = turns_[(key ^ (key >> 7) ^ (key >> 17)) % turns_.size()];
+        // Fibonacci hashing: the product's top bits depend on all of the
+        // angle's, where a whole angle's low bits are all zero (60 and -120
+        // degrees, 90 and -90, must not share an entry).
+        Turn& turn = turns_[(key * 0x9E3779B1u) >> (32 - SlotBits)];
         if (turn.key != key)
             turn = Compute(key, degrees);
         return turn;
@@ -144,7 +148,8 @@ private:
         return {key, static_cast<T>(std::sin(radians)), static_cast<T>(std::cos(radians))};
     }
 
-    std::array<Turn, 16> turns_{};
+    static constexpr int SlotBits = 5;
+    std::array<Turn, std::size_t{1} << SlotBits> turns_{};
 };
 
 using TurnCache = BasicTurnCache<double>;
