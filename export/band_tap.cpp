@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -17,11 +18,13 @@ void BandTap::Project(std::optional<PixelRect> tile, int width, int height)
     tile_ = tile;
     width_ = width;
     height_ = height;
+    boxWidth_ = -1.0f;
 }
 
 PixelRect BandTap::Viewport(PixelRect asked)
 {
     viewport_ = tile_ ? PixelRect{0, 0, tile_->width, tile_->height} : asked;
+    boxWidth_ = -1.0f; // to be made again
     return viewport_;
 }
 
@@ -62,25 +65,53 @@ void BandTap::AsWholePicture(PlaneTransform& t) const
          .f = sy * m.f + oy};
 }
 
-bool BandTap::LeavesOut(std::span<const BatchingGlApi::Point> vertices, float lineWidthPixels)
+// The band in normalised device coordinates, widened by the least margin
+// below: a primitive with a vertex inside it is drawn without more ado.
+void BandTap::MakeBox(float lineWidthPixels)
 {
+    boxWidth_ = lineWidthPixels;
+    lineWidthPixels_ = lineWidthPixels;
     const double halfWidth = viewport_.width / 2.0;
     const double halfHeight = viewport_.height / 2.0;
     const double centreX = viewport_.x + halfWidth;
     const double centreY = viewport_.y + halfHeight;
-    double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+    const double reach = 2.0 * lineWidthPixels + 2.0;
+    const PixelRect& b = *band_;
+    box_.left = (b.x - reach - centreX) / halfWidth;
+    box_.right = (b.x + b.width + reach - centreX) / halfWidth;
+    double bottom = (b.y - reach - centreY) / halfHeight;
+    double top = (b.y + b.height + reach - centreY) / halfHeight;
+    if (topDown_)
+        std::tie(bottom, top) = std::pair{-top, -bottom};
+    box_.bottom = bottom;
+    box_.top = top;
+}
+
+bool BandTap::LeavesOutAll(std::span<const BatchingGlApi::Point> vertices)
+{
+    // The extremes in normalised coordinates: the window's are the same
+    // vertices', the viewport's map being monotonic.
+    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
     for (const BatchingGlApi::Point& v : vertices) {
-        const double wx = v.x * halfWidth + centreX;
-        const double wy = (topDown_ ? -v.y : v.y) * halfHeight + centreY;
-        left = std::min(left, wx);
-        right = std::max(right, wx);
-        bottom = std::min(bottom, wy);
-        top = std::max(top, wy);
+        if (v.x > box_.left && v.x < box_.right && v.y > box_.bottom && v.y < box_.top)
+            return false;
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
     }
+    const double halfWidth = viewport_.width / 2.0;
+    const double halfHeight = viewport_.height / 2.0;
+    const double centreX = viewport_.x + halfWidth;
+    const double centreY = viewport_.y + halfHeight;
+    const double left = minX * halfWidth + centreX;
+    const double right = maxX * halfWidth + centreX;
+    const double bottom = (topDown_ ? -maxY : minY) * halfHeight + centreY;
+    const double top = (topDown_ ? -minY : maxY) * halfHeight + centreY;
     const double magnitude = std::max({std::fabs(left), std::fabs(right), std::fabs(bottom),
                                        std::fabs(top), std::fabs(centreX) + halfWidth,
                                        std::fabs(centreY) + halfHeight});
-    const double margin = 2.0 * lineWidthPixels + 2.0 + magnitude * Rounding;
+    const double margin = 2.0 * lineWidthPixels_ + 2.0 + magnitude * Rounding;
     if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom) ||
         !std::isfinite(top) || !std::isfinite(margin))
         return false;

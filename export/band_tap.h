@@ -43,6 +43,7 @@ public:
     {
         band_ = band;
         topDown_ = topDown;
+        boxWidth_ = -1.0f; // to be made again
     }
     // On a projected tile, the tile's rectangle in the picture's pixels and
     // the picture's size: the viewport becomes the tile's, at the target's
@@ -80,10 +81,22 @@ public:
     bool LeavesOut() const { return band_ && !keepsEverything_; }
     // Whether a primitive of these vertices (normalised device coordinates,
     // as OpenGL is given them), drawn with lines this wide in pixels, lies
-    // wholly outside the band; counted if so.
-    bool LeavesOut(std::span<const BatchingGlApi::Point> vertices, float lineWidthPixels);
+    // wholly outside the band; counted if so. Most primitives of a band's
+    // drawing lie in the band, and their first vertex says so.
+    bool LeavesOut(std::span<const BatchingGlApi::Point> vertices, float lineWidthPixels)
+    {
+        if (lineWidthPixels != boxWidth_)
+            MakeBox(lineWidthPixels);
+        const BatchingGlApi::Point& v = vertices.front();
+        if (v.x > box_.left && v.x < box_.right && v.y > box_.bottom && v.y < box_.top)
+            return false;
+        return LeavesOutAll(vertices);
+    }
 
 private:
+    void MakeBox(float lineWidthPixels);
+    bool LeavesOutAll(std::span<const BatchingGlApi::Point> vertices);
+
     Colour colour_{0.0f, 0.0f, 0.0f};
     std::optional<Colour> lastNoted_;
     std::vector<Colour> colours_;
@@ -95,4 +108,14 @@ private:
     bool keepsEverything_ = false;
     PixelRect viewport_{0, 0, 1, 1};
     std::uint64_t leftOut_ = 0;
+
+    // The band widened by a line's reach, in normalised device coordinates,
+    // for the viewport, the band and the line width (in pixels) it was made
+    // for; a width of -1: none yet.
+    struct Box {
+        double left, right, bottom, top;
+    };
+    Box box_{};
+    float boxWidth_ = -1.0f;
+    float lineWidthPixels_ = 1.0f;
 };

@@ -87,7 +87,6 @@ protected:
 
 private:
 
-    Point Transform(float x, float y) const;
     // Room for `count` more vertices of OpenGL's primitive `mode`.
     void Reserve(unsigned mode, int count);
     void Segment(Point from, Point to);
