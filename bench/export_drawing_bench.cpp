@@ -92,6 +92,21 @@ struct ProbeSurface {
         start = capture.start;
     }
 
+    // The drawing through the batched binding alone, as the window draws it,
+    // with the exporter's pump, into the probe's surface.
+    double BindingMs(int kind, int depth) const
+    {
+        const ExportOptions o = Options(kind, depth);
+        DrawingContext c;
+        SetUpDrawState(c, o);
+        const std::unique_ptr<OpenGlTarget> target = MakeOpenGlTarget(GlPath::Batched);
+        return TimeMs([&] {
+            PaintPicture(c, *target, PictureView(o, viewport, true));
+            target->Flush();
+            glFinish();
+        });
+    }
+
     template <int Children>
     double DrawMs(probe::Probe<Children>& p, int depth) const
     {
@@ -114,7 +129,8 @@ struct ProbeSurface {
 template <int Children>
 void Row(int kind, int depth, const probe::Shape<Children>& shape, int runs)
 {
-    std::vector<double> exportDeep, exportShallow, probeDeep, probeShallow;
+    std::vector<double> exportDeep, exportShallow, probeDeep, probeShallow, bindingDeep,
+        bindingShallow;
     for (int run = 0; run < runs; ++run) {
         exportShallow.push_back(ExportMs(kind, 1));
         exportDeep.push_back(ExportMs(kind, depth));
@@ -122,14 +138,18 @@ void Row(int kind, int depth, const probe::Shape<Children>& shape, int runs)
         probe::Probe<Children> p(shape);
         probeShallow.push_back(surface.DrawMs(p, 1));
         probeDeep.push_back(surface.DrawMs(p, depth));
+        bindingShallow.push_back(surface.BindingMs(kind, 1));
+        bindingDeep.push_back(surface.BindingMs(kind, depth));
     }
     const auto best = [](const std::vector<double>& v) { return *std::ranges::min_element(v); };
     const double exporter = best(exportDeep) - best(exportShallow);
     const double bare = best(probeDeep) - best(probeShallow);
+    const double binding = best(bindingDeep) - best(bindingShallow);
     const double ratio = exporter / bare;
-    std::printf("   %-4d %-8s %5d | %9.1f %9.1f %9.1f | %9.1f %9.1f %9.1f | %6.2f %s\n", kind,
-                FindFractal(kind)->Slug, depth, best(exportDeep), best(exportShallow), exporter,
-                best(probeDeep), best(probeShallow), bare, ratio, ratio <= 1.3 ? "met" : "MISSED");
+    std::printf("   %-4d %-8s %5d | %8.1f %7.1f %7.1f | %8.1f %7.1f %7.1f | %8.1f %6.2f | %6.2f %s\n",
+                kind, FindFractal(kind)->Slug, depth, best(exportDeep), best(exportShallow),
+                exporter, best(probeDeep), best(probeShallow), bare, binding, binding / bare,
+                ratio, ratio <= 1.3 ? "met" : "MISSED");
 }
 
 } // namespace
@@ -145,10 +165,12 @@ int main(int argc, char* argv[])
                 "LP_NUM_THREADS=%s)\n",
                 runs, std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "unset");
     std::printf("   exporter: the whole export into memory; probe: the same segments by a "
-                "hand-written\n   recursion into one vertex array. diff: at the depth less at "
-                "depth 1. Target: ratio <= 1.3\n");
-    std::printf("   %-4s %-8s %5s | %9s %9s %9s | %9s %9s %9s | %6s\n", "kind", "fractal", "depth",
-                "export", "at 1", "diff", "probe", "at 1", "diff", "ratio");
+                "hand-written\n   recursion into one vertex array; binding: the paint through "
+                "the batched binding alone, as\n   the window draws (diff). diff: at the depth less "
+                "at depth 1. Target: ratio (export / probe) <= 1.3\n");
+    std::printf("   %-4s %-8s %5s | %8s %7s %7s | %8s %7s %7s | %8s %6s | %6s\n", "kind",
+                "fractal", "depth", "export", "at 1", "diff", "probe", "at 1", "diff", "binding",
+                "/probe", "ratio");
     try {
         Row(1, 10, probe::Koch1, runs);
         Row(3, 6, probe::Koch3, runs);
