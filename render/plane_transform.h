@@ -1,8 +1,8 @@
 // The model-view matrix as a drawing meets it: its action on the plane
 // z = 0. Every rotation the renderer makes is about the z axis and every
 // vertex lies in z = 0, so the 2-D affine part is all a vertex ever meets.
-// The binding to OpenGL (gl/batching_gl_api.h), the band tap of the
-// exporter (export/band_tap.h) and the Recorder keep their stacks of it.
+// The binding to OpenGL (gl/batching_gl_api.h) and the Recorder keep their
+// stacks of it; the exporter's taps read the binding's (CurrentTransform).
 //
 // Its rounding, the one every copy shares: every entry, product and sum in
 // the stack's scalar T, composed in the order written below; the entries of
@@ -12,7 +12,7 @@
 // quarter turns exact (TurnCache). A vertex is carried in T and rounded to
 // single precision once, at the end, by whoever hands it on.
 //
-// The scalar: double for the binding and the band tap (PlaneTransform);
+// The scalar: double for the binding (PlaneTransform);
 // single for the Recorder, whose vertices the SVG's bytes and the tests are
 // made of, and which so keeps immediate-mode OpenGL's single precision (on
 // the plane, its sums are a 4 × 4 single-precision product's). Immediate
