@@ -146,10 +146,11 @@ void Row(int kind, int depth, const probe::Shape<Children>& shape, int runs)
     const double bare = best(probeDeep) - best(probeShallow);
     const double binding = best(bindingDeep) - best(bindingShallow);
     const double ratio = exporter / bare;
-    std::printf("   %-4d %-8s %5d | %8.1f %7.1f %7.1f | %8.1f %7.1f %7.1f | %8.1f %6.2f | %6.2f %s\n",
-                kind, FindFractal(kind)->Slug, depth, best(exportDeep), best(exportShallow),
-                exporter, best(probeDeep), best(probeShallow), bare, binding, binding / bare,
-                ratio, ratio <= 1.3 ? "met" : "MISSED");
+    std::printf(
+        "   %-4d %-8s %5d | %8.1f %7.1f %7.1f | %8.1f %7.1f %7.1f | %8.1f %6.2f | %6.2f %s\n", kind,
+        FindFractal(kind)->Slug, depth, best(exportDeep), best(exportShallow), exporter,
+        best(probeDeep), best(probeShallow), bare, binding, binding / bare, ratio,
+        ratio <= 1.3 ? "met" : "MISSED");
 }
 
 } // namespace
@@ -164,13 +165,14 @@ int main(int argc, char* argv[])
     std::printf("The exporter's deep drawings against the probe's, ms, best of %d (280x231, "
                 "LP_NUM_THREADS=%s)\n",
                 runs, std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "unset");
-    std::printf("   exporter: the whole export into memory; probe: the same segments by a "
-                "hand-written\n   recursion into one vertex array; binding: the paint through "
-                "the batched binding alone, as\n   the window draws (diff). diff: at the depth less "
-                "at depth 1. Target: ratio (export / probe) <= 1.3\n");
-    std::printf("   %-4s %-8s %5s | %8s %7s %7s | %8s %7s %7s | %8s %6s | %6s\n", "kind",
-                "fractal", "depth", "export", "at 1", "diff", "probe", "at 1", "diff", "binding",
-                "/probe", "ratio");
+    std::printf(
+        "   exporter: the whole export into memory; probe: the same segments by a "
+        "hand-written\n   recursion into one vertex array; binding: the paint through "
+        "the batched binding alone, as\n   the window draws (diff). diff: at the depth less "
+        "at depth 1. Target: ratio (export / probe) <= 1.3\n");
+    std::printf("   %-4s %-8s %5s | %8s %7s %7s | %8s %7s %7s | %8s %6s | %6s\n", "kind", "fractal",
+                "depth", "export", "at 1", "diff", "probe", "at 1", "diff", "binding", "/probe",
+                "ratio");
     try {
         Row(1, 10, probe::Koch1, runs);
         Row(3, 6, probe::Koch3, runs);

@@ -108,9 +108,9 @@ bool BandTap::LeavesOutAll(std::span<const BatchingGlApi::Point> vertices)
     const double right = maxX * halfWidth + centreX;
     const double bottom = (topDown_ ? -maxY : minY) * halfHeight + centreY;
     const double top = (topDown_ ? -minY : maxY) * halfHeight + centreY;
-    const double magnitude = std::max({std::fabs(left), std::fabs(right), std::fabs(bottom),
-                                       std::fabs(top), std::fabs(centreX) + halfWidth,
-                                       std::fabs(centreY) + halfHeight});
+    const double magnitude =
+        std::max({std::fabs(left), std::fabs(right), std::fabs(bottom), std::fabs(top),
+                  std::fabs(centreX) + halfWidth, std::fabs(centreY) + halfHeight});
     const double margin = 2.0 * lineWidthPixels_ + 2.0 + magnitude * Rounding;
     if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom) ||
         !std::isfinite(top) || !std::isfinite(margin))

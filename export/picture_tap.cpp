@@ -81,10 +81,10 @@ public:
             // part already drawn is drawn, and outside the band it shows nothing.
             if (looking_ && Binding::DrawCalls() == drawCalls_ &&
                 Binding::HeldVertices() > first_ &&
-                band_->LeavesOut(std::span(Binding::HeldVertex(first_),
-                                           static_cast<std::size_t>(Binding::HeldVertices() -
-                                                                    first_)),
-                                 lineWidth_ * lineScale_))
+                band_->LeavesOut(
+                    std::span(Binding::HeldVertex(first_),
+                              static_cast<std::size_t>(Binding::HeldVertices() - first_)),
+                    lineWidth_ * lineScale_))
                 Binding::DropHeldFrom(first_);
             looking_ = false;
         }

@@ -112,7 +112,6 @@ inline void BatchingGlApi::Segment(Point from, Point to)
     batch_[static_cast<std::size_t>(count_++)] = to;
 }
 
-
 void BatchingGlApi::Begin(PrimitiveMode mode)
 {
     if (inPrimitive_)

@@ -86,7 +86,6 @@ protected:
     void DropHeldFrom(int first) { count_ = first; }
 
 private:
-
     // Room for `count` more vertices of OpenGL's primitive `mode`.
     void Reserve(unsigned mode, int count);
     void Segment(Point from, Point to);
