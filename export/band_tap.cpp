@@ -58,10 +58,10 @@ void BandTap::AsWholePicture(PlaneTransform& t) const
     const double oy = (2.0 * p.y + p.height) / height_ - 1.0;
     const PlaneTransform m = t;
     t = {.a = sx * m.a,
-         .b = sx * m.b,
-         .c = sx * m.c + ox,
          .d = sy * m.d,
+         .b = sx * m.b,
          .e = sy * m.e,
+         .c = sx * m.c + ox,
          .f = sy * m.f + oy};
 }
 

@@ -28,10 +28,14 @@
 #include <numbers>
 
 // x' = a x + b y + c, y' = d x + e y + f, every entry, product and sum in T.
+// Kept column by column, (a, d), (b, e), (c, f): each of the sums above is
+// then one pair's, which the processor forms at once, and a pair is read
+// back as it was written.
 template <typename T>
 struct BasicPlaneTransform {
-    T a = 1, b = 0, c = 0;
-    T d = 0, e = 1, f = 0;
+    T a = 1, d = 0;
+    T b = 0, e = 1;
+    T c = 0, f = 0;
 
     // This transform followed by `by` in the matrix's order: this × by, as
     // glMultMatrix composes, so that `by` acts on a vertex first.
@@ -60,7 +64,7 @@ struct BasicPlaneTransform {
     // A turn about z by the angle whose sine and cosine are given.
     void Rotate(T sine, T cosine)
     {
-        Multiply({.a = cosine, .b = -sine, .c = 0.0, .d = sine, .e = cosine, .f = 0.0});
+        Multiply({.a = cosine, .d = sine, .b = -sine, .e = cosine, .c = 0.0, .f = 0.0});
     }
     // glOrtho's action on the plane, composed on.
     void Ortho(double left, double right, double bottom, double top)
@@ -71,10 +75,10 @@ struct BasicPlaneTransform {
     static BasicPlaneTransform OrthoMatrix(double left, double right, double bottom, double top)
     {
         return {.a = static_cast<T>(2.0 / (right - left)),
-                .b = 0,
-                .c = static_cast<T>(-(right + left) / (right - left)),
                 .d = 0,
+                .b = 0,
                 .e = static_cast<T>(2.0 / (top - bottom)),
+                .c = static_cast<T>(-(right + left) / (right - left)),
                 .f = static_cast<T>(-(top + bottom) / (top - bottom))};
     }
     // What glRotate about the axis (x, y, z), not the z axis alone and not
@@ -91,22 +95,15 @@ struct BasicPlaneTransform {
         const double c = std::cos(radians);
         const double t = 1.0 - c;
         return {.a = static_cast<T>(ux * ux * t + c),
-                .b = static_cast<T>(ux * uy * t - uz * s),
-                .c = 0,
                 .d = static_cast<T>(ux * uy * t + uz * s),
+                .b = static_cast<T>(ux * uy * t - uz * s),
                 .e = static_cast<T>(uy * uy * t + c),
+                .c = 0,
                 .f = 0};
     }
 
     T X(T x, T y) const { return a * x + b * y + c; }
     T Y(T x, T y) const { return d * x + e * y + f; }
-
-    // Every entry's magnitude: composed so, a bound of the magnitudes that
-    // any sum along the way meets.
-    BasicPlaneTransform Magnitudes() const
-    {
-        return {std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d), std::fabs(e), std::fabs(f)};
-    }
 };
 
 using PlaneTransform = BasicPlaneTransform<double>;
