@@ -18,7 +18,9 @@ echo "== The C++ files formatted as .clang-format says"
 "$ROOT/scripts/check-format.sh"
 
 echo "== Building and running every test"
-configure_and_build -DUZORGRAD_BUILD_TESTS=ON
+# The benchmark's programs are built too, not run: they use the window's and
+# the exporter's parts, and a change to those must not leave them behind.
+configure_and_build -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_BUILD_BENCH=ON
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 
 echo "== The renderer, window, command-line and exporter tests again, with the sanitizers"
