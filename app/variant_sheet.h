@@ -51,8 +51,10 @@ public:
     static constexpr int Columns = 4;
     // A variant's picture, in logical pixels.
     static constexpr int PictureSide = 96;
-    // Two: the window's drawing keeps a core of a machine of two.
-    static constexpr int ThreadCount = 2;
+    // One: the twelve of the collection's bush at depth 5 take some 140 ms
+    // on it on two cores, and two threads gain only a tenth of that, while
+    // one leaves the window's drawing a core of a machine of two.
+    static constexpr int ThreadCount = 1;
 
     // A window of its own, above `parent` and closed with it.
     explicit VariantSheet(QWidget* parent);

@@ -237,7 +237,6 @@ private slots:
         QTest::mouseClick(sheet->cell(5), Qt::LeftButton);
         QCOMPARE(LSystemVariation(form->drawing()), std::string("H"));
         QCOMPARE(form->windowTitle(), Title("H"));
-        QCOMPARE(DifferingPixels(Panel(*form), ExportersPanel(*form, "H")), 0);
         QCOMPARE(sheet->codes().front(), std::string("C")); // a click keeps the sheet
 
         QTest::mouseClick(sheet->nextButton(), Qt::LeftButton);
@@ -251,7 +250,13 @@ private slots:
         QCOMPARE(sheet->depth(), 5);
         QCOMPARE(sheet->codes().front(), std::string("H"));
         QTRY_VERIFY_WITH_TIMEOUT(sheet->complete(), 60000);
+        // The window draws the variant clicked (the sheet closed: on the
+        // screen it may lie over the panel).
+        sheet->close();
+        QCOMPARE(DifferingPixels(Panel(*form), ExportersPanel(*form, "H")), 0);
         // A system without chance: no sheet.
+        form->variantsItem()->trigger();
+        QVERIFY(sheet->isVisible());
         Choose(*form, "Bush-1", 2);
         QVERIFY(!sheet->isVisible());
     }
