@@ -4,6 +4,7 @@
 // variants shows twelve of the exporter's pictures, a click on one drawing it
 // in the window.
 
+#include "app/lsystem_controls.h"
 #include "app/variant_sheet.h"
 #include "app/window_title.h"
 #include "core/lsystem.h"
@@ -17,6 +18,8 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -186,6 +189,55 @@ private slots:
         QTest::keyClick(form->angleBar(), Qt::Key_V);
         QCOMPARE(form->windowTitle(), WindowTitle::name());
         QCOMPARE(LSystemVariation(form->drawing()), std::string("A"));
+    }
+
+    // A save of the file draws the same variant of the edited system; the
+    // menu's item of the system, chosen again, starts at A.
+    void editKeepsTheCode()
+    {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("plants.l"));
+        const auto write = [&path](const char* text) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        };
+        write("Sprout {\n  Angle 16\n  Axiom \\90F\n  F(1)=F[+F]F\n  F(1)=F[-F]F\n}\n");
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        QVERIFY(form->lsystems()->Open(path));
+        QCOMPARE(form->windowTitle(), Title("A"));
+        QTest::keyClick(form->angleBar(), Qt::Key_V);
+        QTest::keyClick(form->angleBar(), Qt::Key_V);
+        QCOMPARE(form->windowTitle(), Title("C"));
+        const std::shared_ptr<const LSystem> before = SelectedLSystem(form->drawing());
+        write("Sprout {\n  Angle 16\n  Axiom \\90F\n  F(1)=F[+F]F\n  F(2)=F[-F]F\n}\n");
+        QTRY_VERIFY(SelectedLSystem(form->drawing()) != before);
+        QCOMPARE(LSystemVariation(form->drawing()), std::string("C"));
+        QTRY_COMPARE(form->windowTitle(), Title("C"));
+        // Without chance after the edit: no code in the title, kept for the next.
+        write("Sprout {\n  Angle 16\n  Axiom \\90F\n  F=F[-F]F\n}\n");
+        QTRY_COMPARE(form->windowTitle(), WindowTitle::name());
+        QVERIFY(!form->variantsItem()->isEnabled());
+        form->lsystems()->SystemActions().front()->trigger();
+        QCOMPARE(LSystemVariation(form->drawing()), std::string("A"));
+    }
+
+    // Endless zoom's level comes before the code; out of it the code is back.
+    void levelBeforeTheCode()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        Choose(*form, "Weed-by-chance", 3);
+        QVERIFY(form->showVariant("KTX"));
+        QCOMPARE(form->windowTitle(), Title("KTX"));
+        form->setEndlessZoom(true);
+        QVERIFY(form->drawing().Deep.Deepest > 0);
+        QCOMPARE(form->windowTitle(), QStringLiteral("%1 — уровень %2")
+                                          .arg(WindowTitle::name())
+                                          .arg(form->drawing().Deep.Deepest));
+        form->setEndlessZoom(false);
+        QCOMPARE(form->windowTitle(), Title("KTX"));
     }
 
     // Twelve variants from the code on screen, each the exporter's picture of
