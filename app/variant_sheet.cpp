@@ -54,6 +54,7 @@ VariantSheet::VariantSheet(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(tr("Варианты"));
     auto* layout = new QVBoxLayout(this);
     heading_ = new QLabel(this);
+    heading_->setTextFormat(Qt::PlainText); // a system's name is the file's, never markup
     layout->addWidget(heading_);
     auto* grid = new QGridLayout;
     for (int i = 0; i < Count; ++i) {
