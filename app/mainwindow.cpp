@@ -15,6 +15,7 @@
 #include "core/deep_view.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
+#include "editor_controls.h"
 #include "fractal_captions.h"
 #include "glsurface.h"
 #include "lsystem_controls.h"
@@ -114,6 +115,7 @@ MainWindow::MainWindow(GlPath glPath)
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     RestoreWindowPlace(*this);
+    restoreState(DockPlaces()); // the editor's dock as it was left; hidden at first
 
     // Its time-outs are handled by the pumps of the drawing it watches.
     progressTimer_ = new QTimer(this);
@@ -244,6 +246,10 @@ void MainWindow::buildMenu()
     animateItem_->setCheckable(true);
     animateItem_->setShortcut(QKeySequence(Qt::Key_Space));
     animateItem_->setShortcutContext(Qt::WidgetShortcut);
+
+    // The L-system editor: its text's items at the top of "Файл", the
+    // collection and the recent files in "L-системы", its dock in "Вид".
+    editor_ = new EditorControls(*this, *fileMenu, *lsystemMenu, *viewMenu);
 }
 
 void MainWindow::connectSurface()
@@ -354,6 +360,9 @@ void MainWindow::paintNow()
         const bool smoothAsked = smoothing_;
         if (surface_->paint(drawing_, smoothAsked))
             title_->noteNoSmoothing(); // where OpenGL offers no multisampling
+        if (restartDepth_ > 0 && !drawingCutShort_)
+            drawing_.State.Depth = restartDepth_; // cut short for an edit: drawn anew
+        restartDepth_ = 0;
         matches = PictureOnScreen(drawing_, surface_->devicePixelRatio()) == drawnPicture_ &&
                   smoothing_ == smoothAsked; // turned on or off during the drawing
         if (matches || drawingCutShort_ || !surface_->makeCurrent())
@@ -501,6 +510,38 @@ void MainWindow::chooseLSystem(std::shared_ptr<const LSystem> system)
     chooseFractal(LSystemFractal);
 }
 
+void MainWindow::showEditedLSystem(std::shared_ptr<const LSystem> system)
+{
+    TDrawState& s = drawing_.State;
+    if (!system)
+        return;
+    if (s.FractalKind != LSystemKind) {
+        chooseLSystem(std::move(system));
+        return;
+    }
+    const int depth = std::clamp(restartDepth_ > 0 ? restartDepth_ : s.Depth, 1,
+                                 std::max(1, system->DeepestDepth));
+    SelectLSystem(drawing_, std::move(system));
+    if (s.Busy) {
+        // The running drawing ends at once, as after Escape, and the paint
+        // that runs it draws the new system at `depth` next.
+        restartDepth_ = depth;
+        s.Depth = 1;
+        if (drawing_.Deep.Drawing)
+            CutDeepDrawingShort(drawing_);
+        return;
+    }
+    s.Depth = depth;
+    paintNow();
+}
+
+void MainWindow::offerRecoveryAtStart()
+{
+    connect(
+        surface_, &GlSurface::exposed, editor_, [this] { editor_->offerRecovery(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 void MainWindow::openLSystemAtStart(const QString& path, const QString& name)
 {
     connect(
@@ -624,7 +665,8 @@ bool MainWindow::angleBarKey(int qtKey)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!pictures_->letWindowClose()) {
+    // The text first: a cancel there leaves the saves running as they were.
+    if (!editor_->mayClose() || !pictures_->letWindowClose()) {
         event->ignore();
         return;
     }
@@ -636,11 +678,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
         drawingCutShort_ = true;
     }
     RememberWindowPlace(*this);
+    RememberDockPlaces(saveState());
     QMainWindow::closeEvent(event);
 }
 
 bool MainWindow::ownsKeyReceiver(const QObject* receiver) const
 {
+    if (editor_->ownsWidget(receiver))
+        return false; // the editor's keys are its own
     if (receiver == surface_ || receiver == windowHandle())
         return true;
     const auto* widget = qobject_cast<const QWidget*>(receiver);
@@ -654,6 +699,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == centralWidget())
         takeClientSize();
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        (ownsKeyReceiver(watched) || editor_->ownsWidget(watched)) &&
+        editor_->editorKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && ownsKeyReceiver(watched)) {
         const int qtKey = static_cast<QKeyEvent*>(event)->key();
         if (qtKey == Qt::Key_Space && static_cast<QKeyEvent*>(event)->isAutoRepeat())
