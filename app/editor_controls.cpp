@@ -29,6 +29,11 @@
 
 namespace {
 
+// The dock's width when it is first shown beside the picture, and the
+// separator between the two.
+constexpr int DockWidth = 320;
+constexpr int DockSeparator = 4;
+
 // A menu caption shows '&' as it is, not as a mnemonic.
 QString Caption(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
@@ -182,7 +187,14 @@ void EditorControls::setShown(bool on)
 {
     if (!on) {
         const bool hadFocus = focusInDock();
+        const bool docked = !dock_->isHidden() && !dock_->isFloating();
+        const int width = dock_->width();
         dock_->hide();
+        // The window gives back the room it took for the dock.
+        if (docked && !window_.isMaximized() && !window_.isFullScreen())
+            window_.resize(std::max(window_.minimumSizeHint().width(), window_.width() - width -
+                                                                           DockSeparator),
+                           window_.height());
         if (hadFocus || !window_.isActiveWindow()) {
             window_.activateWindow();
             window_.angleBar()->setFocus();
@@ -190,6 +202,13 @@ void EditorControls::setShown(bool on)
         return;
     }
     const bool wasShown = shown();
+    if (!wasShown && !dock_->isFloating() && !window_.isMaximized() && !window_.isFullScreen()) {
+        // Beside the picture, not out of its room: the window grows by the dock.
+        const int width = std::max(dock_->sizeHint().width(), DockWidth);
+        window_.resize(window_.width() + width + DockSeparator, window_.height());
+        dock_->show();
+        window_.resizeDocks({dock_}, {width}, Qt::Horizontal);
+    }
     dock_->show();
     dock_->raise();
     if (dock_->isFloating())

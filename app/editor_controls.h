@@ -42,6 +42,8 @@ public:
     bool shown() const;
     // Whether `receiver` is the dock or lies in it: its keys are the editor's.
     bool ownsWidget(const QObject* receiver) const;
+    // Whether the keyboard is in the dock.
+    bool focusInDock() const;
 
     // Ctrl+E: shows the dock and gives it the keyboard; with the keyboard in
     // it, hides it (and the picture has the keyboard again).
@@ -85,7 +87,6 @@ private:
     void rebuildRecent();
     void systemChosenFromMenu(const std::shared_ptr<const LSystem>& system);
     void edited(std::shared_ptr<const LSystem> system);
-    bool focusInDock() const;
 
     MainWindow& window_;
     QDockWidget* dock_ = nullptr;

@@ -684,7 +684,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::ownsKeyReceiver(const QObject* receiver) const
 {
-    if (editor_->ownsWidget(receiver))
+    if (editor_->ownsWidget(receiver) || (receiver == windowHandle() && editor_->focusInDock()))
         return false; // the editor's keys are its own
     if (receiver == surface_ || receiver == windowHandle())
         return true;

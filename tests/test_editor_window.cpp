@@ -279,6 +279,7 @@ private slots:
         Type(Text(), QStringLiteral("K {\n  Angle 6\n  Axiom F\n  F=F+F--F+F\n}"));
         QTRY_COMPARE(Selected(), QStringLiteral("K"));
         const QImage good = Settled(*form);
+        const QSize client = form->centralWidget()->size();
         const auto shown = SelectedLSystem(test::WindowDrawing());
         // "  Angle 6x": the number at column 9 of line 2.
         QTest::keyClick(Text(), Qt::Key_Home, Qt::ControlModifier);
@@ -294,7 +295,9 @@ private slots:
         QVERIFY2(Editor().Message().startsWith(QStringLiteral("строка 2, столбец 9: ")),
                  qPrintable(Editor().Message()));
         QCOMPARE(SelectedLSystem(test::WindowDrawing()), shown);
-        QCOMPARE(Settled(*form), good);
+        QCOMPARE(form->centralWidget()->size(), client); // the message takes no room from it
+        const QImage after = Settled(*form);
+        QCOMPARE(after, good);
         QVERIFY(!form->lsystems()->ErrorDialog());
         QVERIFY(!QApplication::activeModalWidget());
     }
@@ -471,13 +474,20 @@ private slots:
         QTest::qWait(500);
         Xdotool({"windowfocus", "--sync", window});
         Xdotool({"key", "--delay", "50", "ctrl+n", "ctrl+a", "Delete"});
-        Xdotool({"type", "--delay", "20", "Killed {\nAngle 4\nAxiom F+F+F+F\nF=F+F-F\n}"});
+        const QStringList lines{"Killed {", "Angle 4", "Axiom F+F+F+F", "F=F+F-F", "}"};
+        for (const QString& line : lines) {
+            Xdotool({"type", "--delay", "20", line});
+            if (line != lines.last())
+                Xdotool({"key", "Return"});
+        }
         const QString recovery = LSystemEditor::RecoveryPath();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recovery), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
+        const auto copy = [&recovery] {
             QFile f(recovery);
-            return f.open(QIODevice::ReadOnly) && f.readAll().endsWith("F=F+F-F\n}");
-        }(), 10000);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(copy(), QByteArray("Killed {\nAngle 4\nAxiom F+F+F+F\nF=F+F-F\n}"),
+                                  10000);
         program.kill();
         QVERIFY(program.waitForFinished(10000));
         QVERIFY(QFile::exists(recovery));
