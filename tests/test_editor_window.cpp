@@ -102,6 +102,22 @@ int DifferingFromExporter(MainWindow& form, const QImage& panel, const QString& 
     return differing;
 }
 
+// Tells Qt that the text takes no input method: on Wayland, weston's keyboard
+// on the screen would come up over the picture.
+class NoInputMethod final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::InputMethodQuery)
+            return false;
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        watched->event(query); // the text's own answers
+        if (query->queries() & Qt::ImEnabled)
+            query->setValue(Qt::ImEnabled, false);
+        return true;
+    }
+};
+
 const char* const Branches = "Bush {\n"
                              "Angle 8\n"
                              "Axiom F\n"
@@ -135,6 +151,10 @@ class EditorWindowTest : public QObject {
         auto form = StartMainWindow();
         if (!form)
             return nullptr;
+        // Weston's keyboard on the screen, which a text field with an input
+        // method calls up, would cover the picture read back.
+        if (test::OnCompositorScreen())
+            Text()->installEventFilter(&noInputMethod_);
         QTest::keyClick(form->angleBar(), Qt::Key_E, Qt::ControlModifier);
         if (!QTest::qWaitFor([this] { return Text()->hasFocus(); }))
             return nullptr;
@@ -526,6 +546,7 @@ private:
 
     QTemporaryDir data_;
     QTemporaryDir dir_;
+    NoInputMethod noInputMethod_;
 };
 
 QTEST_MAIN(EditorWindowTest)
