@@ -109,9 +109,8 @@ void EditorControls::buildFileItems(QMenu& file)
 
     // Ctrl+S saves the picture, but in the editor, where it saves the text,
     // as editors do; the key filter gives it there (editorKey).
-    saveItem_ = new QAction(tr("Сохранить L-систему") + QLatin1Char('\t') +
-                                tr("Ctrl+S в редакторе"),
-                            &file);
+    saveItem_ = new QAction(
+        tr("Сохранить L-систему") + QLatin1Char('\t') + tr("Ctrl+S в редакторе"), &file);
     saveItem_->setObjectName(QStringLiteral("SaveLSystem"));
     connect(saveItem_, &QAction::triggered, this, [this] { editor_->Save(); });
     saveAsItem_ = new QAction(tr("Сохранить L-систему как…"), &file);
@@ -192,8 +191,8 @@ void EditorControls::setShown(bool on)
         dock_->hide();
         // The window gives back the room it took for the dock.
         if (docked && !window_.isMaximized() && !window_.isFullScreen())
-            window_.resize(std::max(window_.minimumSizeHint().width(), window_.width() - width -
-                                                                           DockSeparator),
+            window_.resize(std::max(window_.minimumSizeHint().width(),
+                                    window_.width() - width - DockSeparator),
                            window_.height());
         if (hadFocus || !window_.isActiveWindow()) {
             window_.activateWindow();
@@ -225,7 +224,8 @@ void EditorControls::setShown(bool on)
         return;
     if (!editor_->IsModified() && !menuFile.isEmpty() &&
         window_.lsystems()->SystemActions().size() > 0 &&
-        (editor_->FilePath() != menuFile || !editor_->ShowSystem(QString::fromStdString(selected->Name))))
+        (editor_->FilePath() != menuFile ||
+         !editor_->ShowSystem(QString::fromStdString(selected->Name))))
         editor_->Open(menuFile, QString::fromStdString(selected->Name));
     else if (editor_->System() && editor_->System() != selected)
         window_.showEditedLSystem(editor_->System());
@@ -360,7 +360,7 @@ bool EditorControls::mayClose()
     const int revision = editor_->TextEdit()->document()->revision();
     if (revision == discardedRevision_)
         return true; // already answered, and a close that waited comes back
-    setShown(true); // the text asked about in sight
+    setShown(true);  // the text asked about in sight
     if (!editor_->MayClose())
         return false;
     if (editor_->IsModified())

@@ -48,7 +48,10 @@ public:
     bool List(const QString& path);
     // Whether the editor shows this file (an absolute path) now: then a change
     // on disk is the editor's to draw and to tell about.
-    void SetEditorHolds(std::function<bool(const QString&)> holds) { editorHolds_ = std::move(holds); }
+    void SetEditorHolds(std::function<bool(const QString&)> holds)
+    {
+        editorHolds_ = std::move(holds);
+    }
 
     // The collection installed beside the program (share/uzorgrad/uzorgrad.l),
     // or an empty string if there is none.

@@ -26,7 +26,10 @@ void RememberSmoothing(bool on) { QSettings().setValue(SmoothingKey, on); }
 
 QStringList RecentLSystemFiles() { return QSettings().value(RecentKey).toStringList(); }
 
-void RememberRecentLSystemFiles(const QStringList& paths) { QSettings().setValue(RecentKey, paths); }
+void RememberRecentLSystemFiles(const QStringList& paths)
+{
+    QSettings().setValue(RecentKey, paths);
+}
 
 QByteArray DockPlaces() { return QSettings().value(DocksKey).toByteArray(); }
 

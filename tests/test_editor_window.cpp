@@ -335,10 +335,11 @@ private slots:
         QTRY_COMPARE(Selected(), QStringLiteral("Koch"));
         const QImage koch = Settled(*form);
         QVERIFY(koch != square);
-        QCOMPARE(DifferingFromExporter(*form, koch,
-                                       QString::fromLatin1(TwoSystems).section(QLatin1Char('}'), 0, 0) +
-                                           QStringLiteral("}")),
-                 0);
+        QCOMPARE(
+            DifferingFromExporter(*form, koch,
+                                  QString::fromLatin1(TwoSystems).section(QLatin1Char('}'), 0, 0) +
+                                      QStringLiteral("}")),
+            0);
         for (int i = 0; i < 6; ++i)
             QTest::keyClick(Text(), Qt::Key_Down);
         QTRY_COMPARE(Selected(), QStringLiteral("Square"));
@@ -375,13 +376,12 @@ private slots:
         QByteArray other(TwoSystems);
         other.replace("Angle 6", "Angle 7");
         bool asked = false;
-        WhenShown<QMessageBox> answer(QStringLiteral("LSystemChangedOnDisk"),
-                                      [&](QMessageBox* box) {
-                                          asked = true;
-                                          QCOMPARE(Editor().Text(), mine);
-                                          box->findChild<QPushButton*>(QStringLiteral("KeepMine"))
-                                              ->click();
-                                      });
+        WhenShown<QMessageBox> answer(
+            QStringLiteral("LSystemChangedOnDisk"), [&](QMessageBox* box) {
+                asked = true;
+                QCOMPARE(Editor().Text(), mine);
+                box->findChild<QPushButton*>(QStringLiteral("KeepMine"))->click();
+            });
         Write(path, other);
         QTRY_VERIFY(asked);
         QCOMPARE(Editor().Text(), mine);
@@ -481,7 +481,8 @@ private slots:
                                environment.value(QStringLiteral("LSAN_OPTIONS")) +
                                    QStringLiteral(":detect_leaks=0"));
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(UZORGRAD_BINARY), {QStringLiteral("--lang"), QStringLiteral("ru")});
+        program.start(QStringLiteral(UZORGRAD_BINARY),
+                      {QStringLiteral("--lang"), QStringLiteral("ru")});
         QVERIFY(program.waitForStarted());
         QString window;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -506,8 +507,8 @@ private slots:
             QFile f(recovery);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(copy(), QByteArray("Killed {\nAngle 4\nAxiom F+F+F+F\nF=F+F-F\n}"),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            copy(), QByteArray("Killed {\nAngle 4\nAxiom F+F+F+F\nF=F+F-F\n}"), 10000);
         program.kill();
         QVERIFY(program.waitForFinished(10000));
         QVERIFY(QFile::exists(recovery));

@@ -150,8 +150,7 @@ private slots:
             QVERIFY(items[systems.size()]->isSeparator());
             QCOMPARE(items[systems.size() + 1]->menu()->objectName(),
                      QStringLiteral("collectionMenu"));
-            QCOMPARE(items[systems.size() + 2]->menu()->objectName(),
-                     QStringLiteral("recentMenu"));
+            QCOMPARE(items[systems.size() + 2]->menu()->objectName(), QStringLiteral("recentMenu"));
             const QAction* open = form->lsystems()->OpenAction();
             QCOMPARE(open->text(), QStringLiteral("Открыть L-систему…"));
             QCOMPARE(open->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
