@@ -159,13 +159,13 @@ private slots:
             lines << b.text();
         const QStringList russian{QStringLiteral("Управление:"),
                                   QStringLiteral("1. Мышка с колёсиком."),
-                                  QStringLiteral("2. Enter, BackSpace (в тексте: Alt+)."),
-                                  QStringLiteral("3. Ctrl+S, Ctrl+C, Ctrl+E, A, Z, Пробел."),
+                                  QStringLiteral("2. Enter, BackSpace (Alt+ в тексте)."),
+                                  QStringLiteral("3. Ctrl+S/C/E, A, Z, Пробел."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         const QStringList english{QStringLiteral("Controls:"),
                                   QStringLiteral("1. The mouse and its wheel."),
-                                  QStringLiteral("2. Enter, BackSpace (in text: Alt+)."),
-                                  QStringLiteral("3. Ctrl+S, Ctrl+C, Ctrl+E, A, Z, Space."),
+                                  QStringLiteral("2. Enter, BackSpace (Alt+ in text)."),
+                                  QStringLiteral("3. Ctrl+S/C/E, A, Z, Space."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         CheckText(lines.join(QLatin1Char('\n')), russian.join(QLatin1Char('\n')),
                   english.join(QLatin1Char('\n')));

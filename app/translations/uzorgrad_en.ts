@@ -12,8 +12,8 @@
         <translation>1. The mouse and its wheel.</translation>
     </message>
     <message>
-        <source>2. Enter, BackSpace (в тексте: Alt+).</source>
-        <translation>2. Enter, BackSpace (in text: Alt+).</translation>
+        <source>2. Enter, BackSpace (Alt+ в тексте).</source>
+        <translation>2. Enter, BackSpace (Alt+ in text).</translation>
     </message>
     <message>
         <source>About</source>
@@ -28,8 +28,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>3. Ctrl+S, Ctrl+C, Ctrl+E, A, Z, Пробел.</source>
-        <translation>3. Ctrl+S, Ctrl+C, Ctrl+E, A, Z, Space.</translation>
+        <source>3. Ctrl+S/C/E, A, Z, Пробел.</source>
+        <translation>3. Ctrl+S/C/E, A, Z, Space.</translation>
     </message>
 </context>
 <context>
