@@ -148,6 +148,24 @@ private slots:
         CheckText(form->windowTitle(), QStringLiteral("Узорград"), QStringLiteral("Uzorgrad"));
     }
 
+    // The five titles of the menu bar stand in one row of the window at
+    // start, in either language.
+    void menuTitlesInOneRow()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        QCOMPARE(form->width(), 300);
+        const QList<QAction*> bar = form->menuBar()->actions();
+        QCOMPARE(bar.size(), 5);
+        const int top = form->menuBar()->actionGeometry(bar[0]).top();
+        for (const QAction* title : bar) {
+            const QRect place = form->menuBar()->actionGeometry(title);
+            QVERIFY2(!place.isEmpty() && form->menuBar()->rect().contains(place) &&
+                         place.top() == top,
+                     qPrintable(title->text()));
+        }
+    }
+
     void aboutBox()
     {
         AboutBox box;
