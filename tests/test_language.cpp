@@ -158,7 +158,7 @@ private slots:
         const QList<QAction*> bar = form->menuBar()->actions();
         QCOMPARE(bar.size(), 5);
         const int top = form->menuBar()->actionGeometry(bar[0]).top();
-        for (const QAction* title : bar) {
+        for (QAction* title : bar) {
             const QRect place = form->menuBar()->actionGeometry(title);
             QVERIFY2(!place.isEmpty() && form->menuBar()->rect().contains(place) &&
                          place.top() == top,
