@@ -126,7 +126,8 @@ void EditorControls::buildFileItems(QMenu& file)
 
 void EditorControls::buildListItems(QMenu& lsystems)
 {
-    lsystems.addSeparator();
+    lsystems_ = &lsystems;
+    listSeparator_ = lsystems.addSeparator();
     collection_ = lsystems.addMenu(tr("Коллекция Узорграда"));
     collection_->setObjectName(QStringLiteral("collectionMenu"));
     const QString path = LSystemControls::InstalledCollection();
@@ -261,16 +262,54 @@ void EditorControls::openFromDialog()
         open(path);
 }
 
+void EditorControls::noteOpened(const QString& before)
+{
+    const QString now = window_.lsystems()->FilePath();
+    const auto same = [](const QString& a, const QString& b) {
+        return !a.isEmpty() && !b.isEmpty() && QFileInfo(a) == QFileInfo(b);
+    };
+    // The file on screen lists its systems in the menu itself.
+    for (qsizetype i = opened_.size() - 1; i >= 0; --i)
+        if (same(opened_[i]->property("path").toString(), now)) {
+            opened_[i]->deleteLater();
+            lsystems_->removeAction(opened_[i]->menuAction());
+            opened_.removeAt(i);
+        }
+    if (before.isEmpty() || same(before, now) ||
+        QFileInfo(before).canonicalFilePath() == LSystemControls::InstalledCollection())
+        return;
+    const LSystemFile file = ReadLSystemFile(QFile::encodeName(before).toStdString());
+    if (file.Systems.empty())
+        return;
+    auto* menu = new QMenu(Caption(QFileInfo(before).fileName()), lsystems_);
+    menu->setObjectName(QStringLiteral("openedFileMenu"));
+    menu->setProperty("path", before);
+    menu->setToolTip(before);
+    const int listed =
+        std::min<int>(static_cast<int>(file.Systems.size()), LSystemControls::MaxMenuItems);
+    for (int i = 0; i < listed; ++i) {
+        const QString name = QString::fromStdString(file.Systems[static_cast<std::size_t>(i)].Name);
+        connect(menu->addAction(Caption(name)), &QAction::triggered, this,
+                [this, before, name] { open(before, name); });
+    }
+    lsystems_->insertMenu(listSeparator_, menu);
+    opened_.append(menu);
+}
+
 void EditorControls::open(const QString& path, const QString& name)
 {
+    const QString before = window_.lsystems()->FilePath();
     if (!shown()) {
-        if (window_.lsystems()->Open(path, name))
+        if (window_.lsystems()->Open(path, name)) {
             rememberRecentFile(QFileInfo(path).absoluteFilePath());
+            noteOpened(before);
+        }
         return;
     }
     if (!editor_->MayClose() || !editor_->Open(path, name))
         return;
-    window_.lsystems()->List(path);
+    if (window_.lsystems()->List(path))
+        noteOpened(before);
     rememberRecentFile(QFileInfo(path).absoluteFilePath());
     if (editor_->System() && editor_->System() != SelectedLSystem(window_.drawing()))
         window_.showEditedLSystem(editor_->System());

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -80,11 +81,15 @@ public:
     QAction* editorItem() const { return editorItem_; }
     QMenu* recentMenu() const { return recent_; }
     QMenu* collectionMenu() const { return collection_; }
+    // The other files opened in this run, a submenu each with their systems
+    // (the file on screen has its systems in the menu itself).
+    QList<QMenu*> openedFileMenus() const { return opened_; }
 
 private:
     void buildFileItems(QMenu& file);
     void buildListItems(QMenu& lsystems);
     void rebuildRecent();
+    void noteOpened(const QString& before);
     void systemChosenFromMenu(const std::shared_ptr<const LSystem>& system);
     void edited(std::shared_ptr<const LSystem> system);
 
@@ -94,6 +99,9 @@ private:
     QAction* editorItem_ = nullptr;
     QAction* saveItem_ = nullptr;
     QAction* saveAsItem_ = nullptr;
+    QMenu* lsystems_ = nullptr;
+    QAction* listSeparator_ = nullptr;
+    QList<QMenu*> opened_;
     QMenu* recent_ = nullptr;
     QMenu* collection_ = nullptr;
     int discardedRevision_ = -1; // the text the user chose to discard on closing

@@ -465,6 +465,37 @@ private slots:
         QVERIFY(EditorControls::recentFiles().isEmpty()); // the collection has its own menu
     }
 
+    // Each file opened lists its systems: the one on screen in the menu
+    // itself, the others in a submenu each, which opens them again.
+    void openedFilesInTheMenu()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        const QString first = dir_.filePath(QStringLiteral("first.l"));
+        const QString second = dir_.filePath(QStringLiteral("second.l"));
+        Write(first, TwoSystems);
+        Write(second, "Only {\n  Angle 3\n  Axiom F\n  F=F-F+F\n}\n");
+        Controls().open(first);
+        QCOMPARE(Selected(), QStringLiteral("Koch"));
+        QVERIFY(Controls().openedFileMenus().isEmpty());
+        Controls().open(second);
+        QCOMPARE(Selected(), QStringLiteral("Only"));
+        QCOMPARE(form->lsystems()->SystemActions().size(), 1);
+        QCOMPARE(Controls().openedFileMenus().size(), 1);
+        QMenu* earlier = Controls().openedFileMenus().first();
+        QCOMPARE(earlier->title(), QStringLiteral("first.l"));
+        QVERIFY(test::MenuItems(*form, "lsystemMenu").contains(earlier->menuAction()));
+        QCOMPARE(earlier->actions().size(), 2);
+        earlier->actions()[1]->trigger();
+        QCOMPARE(Selected(), QStringLiteral("Square"));
+        QCOMPARE(Controls().openedFileMenus().size(), 1);
+        QCOMPARE(Controls().openedFileMenus().first()->title(), QStringLiteral("second.l"));
+        QCOMPARE(EditorControls::recentFiles(),
+                 (QStringList{QFileInfo(first).absoluteFilePath(),
+                              QFileInfo(second).absoluteFilePath()}));
+        QCOMPARE(Controls().recentMenu()->actions().size(), 2);
+    }
+
     // The program killed while the text was unsaved: the next start offers
     // it back, and restored it is in the editor and drawn.
     void recoveryAfterKill()
