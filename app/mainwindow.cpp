@@ -23,6 +23,7 @@
 #include "pump.h"
 #include "settings.h"
 #include "window_place.h"
+#include "window_gone.h"
 #include "window_title.h"
 #include "render/deep_zoom.h"
 #include "render/fractals.h"
@@ -666,7 +667,9 @@ bool MainWindow::angleBarKey(int qtKey)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The text first: a cancel there leaves the saves running as they were.
-    if (!editor_->mayClose() || !pictures_->letWindowClose()) {
+    // (A window destroyed from outside asks nothing: the recovery copy keeps
+    // the text.)
+    if ((!WindowGone(*this) && !editor_->mayClose()) || !pictures_->letWindowClose()) {
         event->ignore();
         return;
     }
