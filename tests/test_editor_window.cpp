@@ -223,6 +223,31 @@ private slots:
                 }
     }
 
+    // The dock as it was left: shown, it is shown at the next start; hidden,
+    // hidden, with the window at its start size again.
+    void dockKeptBetweenRuns()
+    {
+        {
+            auto form = StartWithEditor();
+            QVERIFY(form);
+            QVERIFY(form->width() > 300);
+            form->close();
+        }
+        {
+            auto form = test::StartMainWindowAsKept();
+            QVERIFY(form);
+            QVERIFY(!Controls().dock()->isHidden());
+            QVERIFY(Controls().editorItem()->isChecked());
+            Controls().setShown(false);
+            QTRY_COMPARE(form->width(), 300);
+            form->close();
+        }
+        auto form = test::StartMainWindowAsKept();
+        QVERIFY(form);
+        QVERIFY(Controls().dock()->isHidden());
+        QCOMPARE(form->centralWidget()->size(), QSize(300, 281));
+    }
+
     // Ctrl+E shows the editor with the keyboard in it; pressed there, hides
     // it and the picture has the keyboard again.
     void ctrlEShowsAndHides()
