@@ -67,7 +67,7 @@
     </message>
     <message>
         <source>Коллекция Узорграда</source>
-        <translation>Uzorgrad's collection</translation>
+        <translation>Uzorgrad&apos;s collection</translation>
     </message>
     <message>
         <source>Недавние файлы</source>
