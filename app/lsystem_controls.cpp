@@ -43,10 +43,10 @@ QString Caption(const std::string& name)
 LSystemControls::LSystemControls(QMenu& menu, QWidget& window, DrawingContext& drawing)
     : menu_(menu), window_(window), drawing_(drawing)
 {
-    open_ = menu_.addAction(tr("Открыть L-систему…"));
+    // Its place is the window's to choose ("Файл"), and so is where the file goes.
+    open_ = new QAction(tr("Открыть L-систему…"), this);
     open_->setObjectName(QStringLiteral("OpenLSystem"));
     open_->setShortcut(QKeySequence::Open);
-    connect(open_, &QAction::triggered, this, [this] { OpenFromDialog(); });
 
     connect(&file_, &WatchedFile::changed, this,
             [this](const QByteArray& contents) { Reread(contents); });
@@ -100,6 +100,22 @@ bool LSystemControls::Open(const QString& path, const QString& name)
 
 void LSystemControls::OpenFromDialog()
 {
+    const QString path = AskForFile();
+    if (!path.isEmpty())
+        Open(path);
+}
+
+bool LSystemControls::List(const QString& path)
+{
+    const LSystemFile file = Read(path);
+    if (file.Systems.empty())
+        return false;
+    Adopt(path, file, WatchedFile::Read(path));
+    return true;
+}
+
+QString LSystemControls::AskForFile()
+{
     QFileDialog dialog(&window_, tr("Открыть L-систему"));
     dialog.setObjectName(QStringLiteral("OpenLSystemDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -117,8 +133,8 @@ void LSystemControls::OpenFromDialog()
     places << QUrl::fromLocalFile(QDir::homePath());
     dialog.setSidebarUrls(places);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    Open(dialog.selectedFiles().constFirst());
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void LSystemControls::Adopt(const QString& path, const LSystemFile& file,
@@ -168,6 +184,13 @@ void LSystemControls::RebuildItems()
 void LSystemControls::Reread(const QByteArray& contents)
 {
     const LSystemFile file = Read(path_);
+    if (editorHolds_ && editorHolds_(path_)) {
+        // The editor shows this file: it reads the change, draws it and
+        // marks its faults; the menu only lists what the file now holds.
+        if (!file.Systems.empty())
+            Adopt(path_, file, contents);
+        return;
+    }
 
     const std::shared_ptr<const LSystem>& selected = SelectedLSystem(drawing_);
     const bool showing = drawing_.State.FractalKind == LSystemKind && selected &&

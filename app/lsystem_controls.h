@@ -1,6 +1,6 @@
-// The user's L-systems in the menu "Фрактал": below the 21 fractals and a
-// separator, "Открыть L-систему…" (Ctrl+O) and one item for every system of
-// the opened file. The file is watched: when it changes on disk the picture
+// The user's L-systems in the menu "L-системы": one item for every system of
+// the opened file, and the item "Открыть L-систему…" (Ctrl+O) for the window
+// to place and connect. The file is watched: when it changes on disk the picture
 // is drawn again from the new text, or, where the new text spoils the system
 // on the screen, the last good picture stays and the errors are shown.
 #pragma once
@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,17 @@ public:
     bool Open(const QString& path, const QString& name = {});
     // "Открыть L-систему…": the open dialog, in the installed collection's folder.
     void OpenFromDialog();
+    // The open dialog alone: the file chosen, or an empty string.
+    QString AskForFile();
+    // Lists the file's systems in the menu, choosing none and telling no
+    // fault (the editor shows the file). False if it has no good system.
+    bool List(const QString& path);
+    // Whether the editor shows this file (an absolute path) now: then a change
+    // on disk is the editor's to draw and to tell about.
+    void SetEditorHolds(std::function<bool(const QString&)> holds)
+    {
+        editorHolds_ = std::move(holds);
+    }
 
     // The collection installed beside the program (share/uzorgrad/uzorgrad.l),
     // or an empty string if there is none.
@@ -80,4 +92,5 @@ private:
     bool redrawWaiting_ = false; // a repaint waits for the running drawing to end
     QPointer<QMessageBox> errors_;
     QString shownErrors_;
+    std::function<bool(const QString&)> editorHolds_;
 };

@@ -90,6 +90,7 @@ int main(int argc, char* argv[])
                                   line.arguments.size() > 1
                                       ? QString::fromLocal8Bit(line.arguments[1].c_str())
                                       : QString());
+    window.offerRecoveryAtStart();
     window.show();
     return QApplication::exec();
 }

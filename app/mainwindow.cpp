@@ -16,6 +16,7 @@
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
 #include "core/variation.h"
+#include "editor_controls.h"
 #include "fractal_captions.h"
 #include "glsurface.h"
 #include "lsystem_controls.h"
@@ -24,6 +25,7 @@
 #include "settings.h"
 #include "variant_sheet.h"
 #include "window_place.h"
+#include "window_gone.h"
 #include "window_title.h"
 #include "render/deep_zoom.h"
 #include "render/fractals.h"
@@ -116,6 +118,7 @@ MainWindow::MainWindow(GlPath glPath)
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     RestoreWindowPlace(*this);
+    restoreState(DockPlaces()); // the editor's dock as it was left; hidden at first
 
     // Its time-outs are handled by the pumps of the drawing it watches.
     progressTimer_ = new QTimer(this);
@@ -223,7 +226,6 @@ void MainWindow::buildMenu()
             Qt::QueuedConnection);
     connect(lsystems_, &LSystemControls::systemChosen, this, &MainWindow::chooseLSystem);
     connect(lsystems_, &LSystemControls::redrawNeeded, this, &MainWindow::requestRepaint);
-    buildVariationItems(*lsystemMenu);
 
     // ---- Вид: the modes ----
     // Endless zoom: off at every start.
@@ -247,6 +249,12 @@ void MainWindow::buildMenu()
     animateItem_->setCheckable(true);
     animateItem_->setShortcut(QKeySequence(Qt::Key_Space));
     animateItem_->setShortcutContext(Qt::WidgetShortcut);
+
+    // The L-system editor: its text's items at the top of "Файл", the
+    // collection and the recent files in "L-системы", its dock in "Вид".
+    editor_ = new EditorControls(*this, *fileMenu, *lsystemMenu, *viewMenu);
+    // The variants of a system with chance, last in "L-системы".
+    buildVariationItems(*lsystemMenu);
 }
 
 void MainWindow::connectSurface()
@@ -357,6 +365,9 @@ void MainWindow::paintNow()
         const bool smoothAsked = smoothing_;
         if (surface_->paint(drawing_, smoothAsked))
             title_->noteNoSmoothing(); // where OpenGL offers no multisampling
+        if (restartDepth_ > 0 && !drawingCutShort_)
+            drawing_.State.Depth = restartDepth_; // cut short for an edit: drawn anew
+        restartDepth_ = 0;
         matches = PictureOnScreen(drawing_, surface_->devicePixelRatio()) == drawnPicture_ &&
                   smoothing_ == smoothAsked; // turned on or off during the drawing
         if (matches || drawingCutShort_ || !surface_->makeCurrent())
@@ -504,6 +515,38 @@ void MainWindow::chooseLSystem(std::shared_ptr<const LSystem> system)
     SelectLSystem(drawing_, std::move(system));
     SetLSystemVariation(drawing_, DefaultVariation); // another system starts at its first variant
     chooseFractal(LSystemFractal);
+}
+
+void MainWindow::showEditedLSystem(std::shared_ptr<const LSystem> system)
+{
+    TDrawState& s = drawing_.State;
+    if (!system)
+        return;
+    if (s.FractalKind != LSystemKind) {
+        chooseLSystem(std::move(system));
+        return;
+    }
+    const int depth = std::clamp(restartDepth_ > 0 ? restartDepth_ : s.Depth, 1,
+                                 std::max(1, system->DeepestDepth));
+    SelectLSystem(drawing_, std::move(system));
+    if (s.Busy) {
+        // The running drawing ends at once, as after Escape, and the paint
+        // that runs it draws the new system at `depth` next.
+        restartDepth_ = depth;
+        s.Depth = 1;
+        if (drawing_.Deep.Drawing)
+            CutDeepDrawingShort(drawing_);
+        return;
+    }
+    s.Depth = depth;
+    paintNow();
+}
+
+void MainWindow::offerRecoveryAtStart()
+{
+    connect(
+        surface_, &GlSurface::exposed, editor_, [this] { editor_->offerRecovery(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void MainWindow::openLSystemAtStart(const QString& path, const QString& name)
@@ -694,7 +737,10 @@ bool MainWindow::angleBarKey(int qtKey)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!pictures_->letWindowClose()) {
+    // The text first: a cancel there leaves the saves running as they were.
+    // (A window destroyed from outside asks nothing: the recovery copy keeps
+    // the text.)
+    if ((!WindowGone(*this) && !editor_->mayClose()) || !pictures_->letWindowClose()) {
         event->ignore();
         return;
     }
@@ -708,11 +754,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (variantSheet_)
         variantSheet_->close();
     RememberWindowPlace(*this);
+    RememberDockPlaces(saveState());
     QMainWindow::closeEvent(event);
 }
 
 bool MainWindow::ownsKeyReceiver(const QObject* receiver) const
 {
+    if (editor_->ownsWidget(receiver) || (receiver == windowHandle() && editor_->focusInDock()))
+        return false; // the editor's keys are its own
     if (receiver == surface_ || receiver == windowHandle())
         return true;
     const auto* widget = qobject_cast<const QWidget*>(receiver);
@@ -726,6 +775,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == centralWidget())
         takeClientSize();
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        (ownsKeyReceiver(watched) || editor_->ownsWidget(watched)) &&
+        editor_->editorKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && ownsKeyReceiver(watched)) {
         const int qtKey = static_cast<QKeyEvent*>(event)->key();
         if (qtKey == Qt::Key_Space && static_cast<QKeyEvent*>(event)->isAutoRepeat())

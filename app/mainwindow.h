@@ -14,6 +14,7 @@
 #include "picture_actions.h"
 
 class AngleAnimation;
+class EditorControls;
 class GlSurface;
 class LSystemControls;
 class QScrollBar;
@@ -77,6 +78,13 @@ public:
     // The command line's file: opened once the window system first shows the
     // window, so that its system is the first picture. Call it before show().
     void openLSystemAtStart(const QString& path, const QString& name);
+    // A system the editor read as it was typed: drawn at the depth and angle
+    // shown (the depth within its deepest), a running drawing cut short and
+    // drawn anew; from one of the 21, it is chosen as a menu choice is.
+    void showEditedLSystem(std::shared_ptr<const LSystem> system);
+    // Once the window is first shown: offers the L-system text a run left
+    // unsaved (editor_controls.h).
+    void offerRecoveryAtStart();
     void angleBarChanged();
     void showAbout();
 
@@ -126,6 +134,8 @@ public:
     QScrollBar* angleBar() const { return angleBar_; }
     // The L-system items of "Фрактал", the file behind them, its errors.
     LSystemControls* lsystems() const { return lsystems_; }
+    // The L-system editor's dock and its items.
+    EditorControls* editorControls() const { return editor_; }
     // The surface the window draws on, with its OpenGL context.
     GlSurface* surface() const { return surface_; }
     // What the window draws: its drawing state, its OpenGL target and pump,
@@ -170,6 +180,10 @@ private:
     GlSurface* surface_ = nullptr;   // owned by its window container
     QWidget* surfaceContainer_ = nullptr;
     LSystemControls* lsystems_ = nullptr; // a child of the window
+    EditorControls* editor_ = nullptr;    // a child of the window
+    // A drawing cut short to draw an edited system anew, at this depth, once
+    // it has stopped; 0 for none.
+    int restartDepth_ = 0;
     DrawingContext drawing_;
     QDialog* aboutBox_ = nullptr;
     std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use

@@ -13,6 +13,8 @@ void NameSettings()
 }
 
 const QString SmoothingKey = QStringLiteral("view/smoothing");
+const QString RecentKey = QStringLiteral("lsystems/recent");
+const QString DocksKey = QStringLiteral("window/docks");
 
 } // namespace
 
@@ -21,3 +23,14 @@ Q_COREAPP_STARTUP_FUNCTION(NameSettings)
 bool SmoothingChosen() { return QSettings().value(SmoothingKey, false).toBool(); }
 
 void RememberSmoothing(bool on) { QSettings().setValue(SmoothingKey, on); }
+
+QStringList RecentLSystemFiles() { return QSettings().value(RecentKey).toStringList(); }
+
+void RememberRecentLSystemFiles(const QStringList& paths)
+{
+    QSettings().setValue(RecentKey, paths);
+}
+
+QByteArray DockPlaces() { return QSettings().value(DocksKey).toByteArray(); }
+
+void RememberDockPlaces(const QByteArray& state) { QSettings().setValue(DocksKey, state); }

@@ -1,9 +1,16 @@
 #include "window_gone.h"
 
 #include <QCoreApplication>
+#include <QVariant>
 #include <QWidget>
 
 #include <xcb/xproto.h>
+
+namespace {
+
+constexpr const char* GoneProperty = "uzorgradWindowGone";
+
+} // namespace
 
 WindowGoneWatch::WindowGoneWatch(QWidget& window) : window_(window)
 {
@@ -20,6 +27,9 @@ bool WindowGoneWatch::nativeEventFilter(const QByteArray& eventType, void* messa
     const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
     if (!window_.testAttribute(Qt::WA_WState_Created) || destroyed->window != window_.winId())
         return false;
+    window_.setProperty(GoneProperty, true);
     window_.close();
     return false;
 }
+
+bool WindowGone(const QWidget& window) { return window.property(GoneProperty).toBool(); }

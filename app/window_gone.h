@@ -9,6 +9,10 @@
 
 class QWidget;
 
+// Whether the watch saw the window destroyed from outside: no question can
+// be asked over it any more.
+bool WindowGone(const QWidget& window);
+
 class WindowGoneWatch final : public QAbstractNativeEventFilter {
 public:
     // Watches `window`, a top-level widget, from now on: on X11 only, where

@@ -316,8 +316,8 @@ private slots:
         const QStringList lines{
             QStringLiteral("Управление:"),
             QStringLiteral("1. Мышка с колёсиком."),
-            QStringLiteral("2. Клавиша Enter и BackSpace."),
-            QStringLiteral("3. Ctrl+S, Ctrl+C, A, Z, V, Пробел."),
+            QStringLiteral("2. Enter, BackSpace (Alt+ в тексте)."),
+            QStringLiteral("3. Ctrl+S/C/E, A, Z, V, Пробел."),
             QStringLiteral("https://uzorgrad.example.org"),
         };
         QCOMPARE(first.memoLines, lines);

@@ -148,6 +148,24 @@ private slots:
         CheckText(form->windowTitle(), QStringLiteral("Узорград"), QStringLiteral("Uzorgrad"));
     }
 
+    // The five titles of the menu bar stand in one row of the window at
+    // start, in either language.
+    void menuTitlesInOneRow()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        QCOMPARE(form->width(), 300);
+        const QList<QAction*> bar = form->menuBar()->actions();
+        QCOMPARE(bar.size(), 5);
+        const int top = form->menuBar()->actionGeometry(bar[0]).top();
+        for (QAction* title : bar) {
+            const QRect place = form->menuBar()->actionGeometry(title);
+            QVERIFY2(!place.isEmpty() && form->menuBar()->rect().contains(place) &&
+                         place.top() == top,
+                     qPrintable(title->text()));
+        }
+    }
+
     void aboutBox()
     {
         AboutBox box;
@@ -159,13 +177,13 @@ private slots:
             lines << b.text();
         const QStringList russian{QStringLiteral("Управление:"),
                                   QStringLiteral("1. Мышка с колёсиком."),
-                                  QStringLiteral("2. Клавиша Enter и BackSpace."),
-                                  QStringLiteral("3. Ctrl+S, Ctrl+C, A, Z, V, Пробел."),
+                                  QStringLiteral("2. Enter, BackSpace (Alt+ в тексте)."),
+                                  QStringLiteral("3. Ctrl+S/C/E, A, Z, V, Пробел."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         const QStringList english{QStringLiteral("Controls:"),
                                   QStringLiteral("1. The mouse and its wheel."),
-                                  QStringLiteral("2. Enter and BackSpace keys."),
-                                  QStringLiteral("3. Ctrl+S, Ctrl+C, A, Z, V, Space."),
+                                  QStringLiteral("2. Enter, BackSpace (Alt+ in text)."),
+                                  QStringLiteral("3. Ctrl+S/C/E, A, Z, V, Space."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         CheckText(lines.join(QLatin1Char('\n')), russian.join(QLatin1Char('\n')),
                   english.join(QLatin1Char('\n')));

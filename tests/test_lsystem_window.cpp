@@ -136,20 +136,27 @@ private slots:
         Write(path_, Systems); // each window starts with no system selected
     }
 
-    // The menu "L-системы": the open item with Ctrl+O, then the systems of
-    // the file opened, then the sheet of variants; "Фрактал" keeps exactly the 21.
+    // The menu "L-системы": the systems of the file opened, then the
+    // collection and the recent files, then the sheet of variants; the open
+    // item with Ctrl+O in "Файл"; "Фрактал" keeps exactly the 21.
     void menuOfTheSystems()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
         const auto checkTail = [&](const QList<QAction*>& items, const QStringList& systems) {
-            QCOMPARE(items.size(), 1 + systems.size() + 2);
-            QCOMPARE(items[0]->text(), QStringLiteral("Открыть L-систему…"));
-            QVERIFY(items[1 + systems.size()]->isSeparator());
-            QCOMPARE(items.back()->text(), QStringLiteral("Варианты…"));
-            QCOMPARE(items[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+            QCOMPARE(items.size(), systems.size() + 5);
             for (int i = 0; i < systems.size(); ++i)
-                QCOMPARE(items[1 + i]->text(), systems[i]);
+                QCOMPARE(items[i]->text(), systems[i]);
+            QVERIFY(items[systems.size()]->isSeparator());
+            QCOMPARE(items[systems.size() + 1]->menu()->objectName(),
+                     QStringLiteral("collectionMenu"));
+            QCOMPARE(items[systems.size() + 2]->menu()->objectName(), QStringLiteral("recentMenu"));
+            QVERIFY(items[systems.size() + 3]->isSeparator());
+            QCOMPARE(items.back()->text(), QStringLiteral("Варианты…"));
+            const QAction* open = form->lsystems()->OpenAction();
+            QCOMPARE(open->text(), QStringLiteral("Открыть L-систему…"));
+            QCOMPARE(open->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+            QVERIFY(test::MenuItems(*form, "fileMenu").contains(open));
             const QList<QAction*> fractals = test::MenuItems(*form, "fractalMenu");
             QCOMPARE(fractals.size(), 21);
             for (int i = 0; i < 21; ++i)

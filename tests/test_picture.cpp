@@ -406,7 +406,8 @@ private slots:
     // ---- The menu ------------------------------------------------------------------------
 
     // "Файл" holds the picture's items in their order, a separator and
-    // "Выход" after them; "Вид" ends with the bend played by itself.
+    // "Выход" after them; "Вид" has the bend played by itself after the
+    // other two modes.
     void fileMenuHoldsThePictureItems()
     {
         auto form = StartMainWindow();
@@ -435,11 +436,12 @@ private slots:
         QCOMPARE(items.last()->shortcut().toString(), QStringLiteral("Ctrl+Q"));
         QVERIFY(items[items.size() - 2]->isSeparator());
         const QList<QAction*> view = test::MenuItems(*form, "viewMenu");
-        QVERIFY(!view.isEmpty());
-        QCOMPARE(view.last()->objectName(), QStringLiteral("AnimateAngle"));
-        QCOMPARE(view.last()->text(), QStringLiteral("Анимировать угол"));
-        QCOMPARE(view.last()->shortcut().toString(), QStringLiteral("Space"));
-        QVERIFY(view.last()->isCheckable());
+        QVERIFY(view.size() >= 3);
+        const QAction* animate = view[2];
+        QCOMPARE(animate->objectName(), QStringLiteral("AnimateAngle"));
+        QCOMPARE(animate->text(), QStringLiteral("Анимировать угол"));
+        QCOMPARE(animate->shortcut().toString(), QStringLiteral("Space"));
+        QVERIFY(animate->isCheckable());
     }
 
     // ---- Save: PNG ------------------------------------------------------------------------

@@ -12,8 +12,8 @@
         <translation>1. The mouse and its wheel.</translation>
     </message>
     <message>
-        <source>2. Клавиша Enter и BackSpace.</source>
-        <translation>2. Enter and BackSpace keys.</translation>
+        <source>2. Enter, BackSpace (Alt+ в тексте).</source>
+        <translation>2. Enter, BackSpace (Alt+ in text).</translation>
     </message>
     <message>
         <source>About</source>
@@ -28,8 +28,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>3. Ctrl+S, Ctrl+C, A, Z, V, Пробел.</source>
-        <translation>3. Ctrl+S, Ctrl+C, A, Z, V, Space.</translation>
+        <source>3. Ctrl+S/C/E, A, Z, V, Пробел.</source>
+        <translation>3. Ctrl+S/C/E, A, Z, V, Space.</translation>
     </message>
 </context>
 <context>
@@ -45,6 +45,33 @@
     <message>
         <source>Размер кадра:</source>
         <translation>Frame size:</translation>
+    </message>
+</context>
+<context>
+    <name>EditorControls</name>
+    <message>
+        <source>Новая L-система</source>
+        <translation>New L-system</translation>
+    </message>
+    <message>
+        <source>Сохранить L-систему</source>
+        <translation>Save L-system</translation>
+    </message>
+    <message>
+        <source>Ctrl+S в редакторе</source>
+        <translation>Ctrl+S in the editor</translation>
+    </message>
+    <message>
+        <source>Сохранить L-систему как…</source>
+        <translation>Save L-system as…</translation>
+    </message>
+    <message>
+        <source>Коллекция Узорграда</source>
+        <translation>Uzorgrad&apos;s collection</translation>
+    </message>
+    <message>
+        <source>Недавние файлы</source>
+        <translation>Recent files</translation>
     </message>
 </context>
 <context>
