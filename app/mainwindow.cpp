@@ -196,6 +196,7 @@ void MainWindow::buildMenu()
     animateItem_->setCheckable(true);
     animateItem_->setShortcut(QKeySequence(Qt::Key_Space));
     animateItem_->setShortcutContext(Qt::WidgetShortcut);
+    buildGalleryItem(*fractalMenu);
     QAction* aboutItem = menuBar()->addAction(tr("О программе"));
     aboutItem->setObjectName(QStringLiteral("aboutItem"));
     connect(aboutItem, &QAction::triggered, this, [this] { showAbout(); });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -14,10 +15,13 @@
 #include "picture_actions.h"
 
 class AngleAnimation;
+class Gallery;
+struct GalleryEntry;
 class GlSurface;
 class LSystemControls;
 class QScrollBar;
 class QAction;
+class QMenu;
 class QDialog;
 class QTimer;
 class WindowTitle;
@@ -106,6 +110,16 @@ public:
     // the one being drawn if a drawing is running, must fit the matrix stack.
     int depthLimit() const;
 
+    // ---- The gallery ("Галерея" in "Вид", Ctrl+G) ----
+    // Opens the gallery of the 21 and of gallerySources(), its search field
+    // focused; what is chosen there is opened as its menu item opens it.
+    void openGallery();
+    // The files whose systems the gallery shows after the 21: the collection
+    // that comes with the program, then the files opened.
+    QStringList gallerySources() const;
+    // The gallery window; nullptr until it is first opened.
+    Gallery* gallery() const { return gallery_; }
+
     // The bar that turns the fractal's angle.
     QScrollBar* angleBar() const { return angleBar_; }
     // The L-system items of "Фрактал", the file behind them, its errors.
@@ -141,6 +155,8 @@ private:
     void setUpRendering();
     void tearDownRendering();
     void buildMenu();
+    void buildGalleryItem(QMenu& view);
+    void openFromGallery(const GalleryEntry& entry);
     void connectSurface();
     void openLSystemWhenIdle(const QString& path, const QString& name);
     bool ownsKeyReceiver(const QObject* receiver) const;
@@ -175,4 +191,6 @@ private:
 
     bool smoothing_ = false;
     QAction* smoothingItem_ = nullptr;
+
+    Gallery* gallery_ = nullptr; // a window of its own, a child of this one
 };
