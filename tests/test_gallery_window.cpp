@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -127,12 +128,15 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!gallery->isVisible());
         QVERIFY(form_->isVisible());
-        // And it opens again, focused again (the keyboard given back to the
-        // window as a desktop gives it back when a window closes).
+        // And it opens again, its search field focused again (the keyboard
+        // given back to the window as a desktop gives it back when a window
+        // closes; whether the gallery then gets it is the compositor's choice
+        // on Wayland).
         form_->activateWindow();
         QVERIFY(QTest::qWaitFor([this] { return form_->isActiveWindow(); }));
-        QVERIFY(OpenByKey() == gallery);
-        QCOMPARE(QApplication::focusWidget(), gallery->searchField());
+        QTest::keyClick(form_->angleBar(), Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([gallery] { return gallery->isVisible(); }));
+        QCOMPARE(gallery->focusWidget(), gallery->searchField());
     }
 
     void searchLeavesWhatWasTyped_data()
@@ -220,6 +224,19 @@ private slots:
     // picture is handled at once: Enter a level deeper, then Backspace back.
     void windowKeysAreHandledWhileThumbnailsDraw()
     {
+        // An opened file of many systems: seconds of thumbnails to draw.
+        QTemporaryDir folder;
+        const QString many = folder.filePath(QStringLiteral("many.l"));
+        QByteArray text;
+        for (int i = 0; i < 300; ++i)
+            text += "S" + QByteArray::number(i) + " {\n  Angle " + QByteArray::number(3 + i % 20) +
+                    "\n  Axiom F\n  F=F+F-F" + QByteArray(i / 20, '+') + "F\n}\n";
+        QFile file(many);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QVERIFY(form_->lsystems()->Open(many));
+        QVERIFY(form_->gallerySources().contains(many));
         Gallery* gallery = OpenByKey();
         QVERIFY(gallery);
         QVERIFY(!gallery->thumbnails()->idle());
@@ -235,7 +252,7 @@ private slots:
         QCOMPARE(test::WindowState().Depth, depth);
         // The thumbnails come all the same, and the picture is drawn.
         QVERIFY(QTest::qWaitFor([gallery] { return gallery->thumbnails()->idle(); }, 60000));
-        QVERIFY(gallery->thumbnails()->drawings() > 21);
+        QVERIFY(gallery->thumbnails()->drawings() > 300);
     }
 };
 
