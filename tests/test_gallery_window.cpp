@@ -244,8 +244,8 @@ private slots:
         form_->activateWindow();
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Backspace}) {
             const int before = test::WindowState().Depth;
-            QCoreApplication::postEvent(
-                form_->surface(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(form_->surface(),
+                                        new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
             QVERIFY(QTest::qWaitFor([&] { return test::WindowState().Depth != before; }, 5000));
             QVERIFY2(!gallery->thumbnails()->idle(), "the key waited for the thumbnails");
         }
