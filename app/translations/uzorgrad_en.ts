@@ -28,8 +28,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>3. Ctrl+S, Ctrl+C, A, Z, Пробел.</source>
-        <translation>3. Ctrl+S, Ctrl+C, A, Z, Space.</translation>
+        <source>3. Ctrl+S/C/G, A, Z, Пробел.</source>
+        <translation>3. Ctrl+S/C/G, A, Z, Space.</translation>
     </message>
 </context>
 <context>
@@ -385,6 +385,10 @@ Snowflake {
     <message>
         <source>Выход</source>
         <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Галерея</source>
+        <translation>Gallery</translation>
     </message>
 </context>
 <context>
