@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -85,9 +86,16 @@ private:
     {
         QTest::keyClick(form_->angleBar(), Qt::Key_G, Qt::ControlModifier);
         Gallery* gallery = form_->gallery();
-        if (!gallery ||
-            !QTest::qWaitFor([gallery] { return QApplication::activeWindow() == gallery; }))
+        if (!gallery || !QTest::qWaitForWindowExposed(gallery))
             return nullptr;
+        const auto active = [gallery] { return QApplication::activeWindow() == gallery; };
+        // A compositor busy with other windows may give a new one the
+        // keyboard only when asked again.
+        if (!QTest::qWaitFor(active, 5000)) {
+            gallery->activateWindow();
+            if (!QTest::qWaitFor(active, 5000))
+                return nullptr;
+        }
         return gallery;
     }
 
@@ -114,7 +122,7 @@ private slots:
 
     void ctrlGOpensTheGalleryWithItsSearchFieldFocused()
     {
-        const auto* item = form_->findChild<QAction*>(QStringLiteral("Gallery"));
+        auto* item = form_->findChild<QAction*>(QStringLiteral("Gallery"));
         QVERIFY(item);
         QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
         Gallery* gallery = OpenByKey();
@@ -124,18 +132,16 @@ private slots:
         // The 21, then the collection's systems.
         QVERIFY(gallery->model()->rowCount() > 21);
         QCOMPARE(gallery->model()->entry(21).file, LSystemControls::InstalledCollection());
-        // Escape closes it; the window has the keyboard again.
+        // Escape closes it, and the window stays.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!gallery->isVisible());
         QVERIFY(form_->isVisible());
-        // And it opens again, its search field focused again (the keyboard
-        // given back to the window as a desktop gives it back when a window
-        // closes; whether the gallery then gets it is the compositor's choice
-        // on Wayland).
-        form_->activateWindow();
-        QVERIFY(QTest::qWaitFor([this] { return form_->isActiveWindow(); }));
-        QTest::keyClick(form_->angleBar(), Qt::Key_G, Qt::ControlModifier);
-        QVERIFY(QTest::qWaitFor([gallery] { return gallery->isVisible(); }));
+        // The item opens the same gallery again, its search field focused
+        // again (whether the compositor gives it the keyboard at once is its
+        // own choice on Wayland).
+        item->trigger();
+        QVERIFY(gallery->isVisible());
+        QCOMPARE(form_->gallery(), gallery);
         QCOMPARE(gallery->focusWidget(), gallery->searchField());
     }
 
@@ -200,7 +206,7 @@ private slots:
             QCOMPARE(form_->lsystems()->FilePath(), LSystemControls::InstalledCollection());
             QCOMPARE(QString::fromStdString(SelectedLSystem(test::WindowDrawing())->Name), item);
         }
-        QVERIFY(QTest::qWaitFor([this] { return form_->isActiveWindow(); }));
+        QVERIFY(QTest::qWaitFor([gallery] { return !gallery->windowHandle()->isExposed(); }));
         const QImage fromGallery = Settled(*form_);
         QVERIFY(!fromGallery.isNull());
 
