@@ -29,7 +29,8 @@ echo "== The background saves' and the gallery's tests again, with ThreadSanitiz
 # A build of its own, of the test programs alone (their libraries with them).
 cmake -S "$ROOT" -B "$BUILD_DIR-threads" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_TSAN=ON >/dev/null
-cmake --build "$BUILD_DIR-threads" --parallel "$(nproc)" --target test_background_saves test_gallery
+cmake --build "$BUILD_DIR-threads" --parallel "$(nproc)" --target test_background_saves test_gallery \
+    test_gallery_window
 ctest --test-dir "$BUILD_DIR-threads" --output-on-failure --parallel "$(nproc)" -L threads
 
 echo "== The fuzz targets, a minute each from their corpus; any crash fails"
