@@ -42,10 +42,12 @@ class ThumbnailMaker final : public QObject {
     Q_OBJECT
 
 public:
-    // One: the exporter's EGL display without a window is the process's one
-    // surfaceless display, and each picture's context terminates it at its
-    // end, under any other thread drawing on it at that moment.
-    static constexpr int ThreadCount = 1;
+    // Two: the exporter's surfaceless EGL display is shared by the pictures
+    // drawn at once and ended by the last of them, so two workers draw side by
+    // side, and the display goes on between their pictures rather than being
+    // started anew for each. On 2 cores the first gallery comes in well under
+    // half the time that one worker takes (bench/README.md).
+    static constexpr int ThreadCount = 2;
 
     // Thumbnails are kept in `cacheFolder`; empty: the program's cache folder
     // (QStandardPaths::CacheLocation), in "thumbnails".

@@ -255,6 +255,8 @@ void MainWindow::buildMenu()
     editor_ = new EditorControls(*this, *fileMenu, *lsystemMenu, *viewMenu);
     // The variants of a system with chance, last in "L-системы".
     buildVariationItems(*lsystemMenu);
+    // The gallery, a window of its own.
+    buildGalleryItem(*viewMenu);
 }
 
 void MainWindow::connectSurface()

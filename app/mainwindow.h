@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 
 class AngleAnimation;
 class EditorControls;
+class Gallery;
+struct GalleryEntry;
 class GlSurface;
 class LSystemControls;
 class QScrollBar;
@@ -130,6 +133,16 @@ public:
     // the one being drawn if a drawing is running, must fit the matrix stack.
     int depthLimit() const;
 
+    // ---- The gallery ("Галерея" in "Вид", Ctrl+G) ----
+    // Opens the gallery of the 21 and of gallerySources(), its search field
+    // focused; what is chosen there is opened as its menu item opens it.
+    void openGallery();
+    // The files whose systems the gallery shows after the 21: the collection
+    // that comes with the program, then the files opened.
+    QStringList gallerySources() const;
+    // The gallery window; nullptr until it is first opened.
+    Gallery* gallery() const { return gallery_; }
+
     // The bar that turns the fractal's angle.
     QScrollBar* angleBar() const { return angleBar_; }
     // The L-system items of "Фрактал", the file behind them, its errors.
@@ -167,6 +180,8 @@ private:
     void setUpRendering();
     void tearDownRendering();
     void buildMenu();
+    void buildGalleryItem(QMenu& view);
+    void openFromGallery(const GalleryEntry& entry);
     void buildVariationItems(QMenu& lsystems);
     void showVariation(); // the title, the sheet's item and the sheet follow the picture
     void connectSurface();
@@ -208,6 +223,7 @@ private:
     bool smoothing_ = false;
     QAction* smoothingItem_ = nullptr;
 
+    Gallery* gallery_ = nullptr; // a window of its own, a child of this one
     QAction* variantsItem_ = nullptr;
     VariantSheet* variantSheet_ = nullptr; // a child of the window, made on first use
 };

@@ -10,24 +10,37 @@
 // every 5 ms, whose worst lateness is what a key pressed then would wait. A
 // second opening: a new gallery over the same folder; the clock from the call
 // until every thumbnail is in the model, and until the window is shown.
+//
+// Keys meanwhile: the main window beside the gallery, as the program has it,
+// gets Enter and Backspace in turn every 100 ms through the X server while
+// the first opening's thumbnails draw; each is timed from its sending until
+// the window's key handling takes it (the input table's "Enter->handler").
 
 #include "app/gallery.h"
 #include "app/gallery_model.h"
 #include "app/gallery_thumbnails.h"
 #include "app/lsystem_controls.h"
+#include "app/mainwindow.h"
+#include "bench_util.h"
+#include "x_link.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -38,6 +51,7 @@ struct FirstOpening {
     double everythingMs = 0; // all of them
     double worstLateMs = 0;  // the window's thread, at worst, behind a 5 ms timer
     int drawn = 0;
+    std::vector<double> keyMs; // each key sent -> the window's key handling
 };
 
 struct SecondOpening {
@@ -60,10 +74,64 @@ bool Arrived(const GalleryModel& model, int rows)
 
 double Ms(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
 
-FirstOpening OpenFirst(const QString& cache, const QStringList& sources)
+// Notes when each Enter and Backspace reaches the window's key handling.
+// Installed on the application after the main window, so it sees every key
+// event just before the window's filter hands it to handleKey.
+class KeyWatch final : public QObject {
+public:
+    explicit KeyWatch(const MainWindow& form) : window_(form.windowHandle()) {}
+    std::vector<std::int64_t> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched == window_) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Backspace)
+                seen.push_back(bench::NowNs());
+        }
+        return false;
+    }
+
+private:
+    const QWindow* window_; // where the window's keys come in first
+};
+
+// Sends Enter and Backspace in turn to the window every 100 ms through the X
+// server until stopped; notes when each was sent.
+class KeySender {
+public:
+    explicit KeySender(unsigned long window)
+        : thread_([this, window] {
+              XLink x;
+              for (int i = 0; x.IsOpen() && !stop_; ++i) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                  if (stop_)
+                      break;
+                  sent_.push_back(bench::NowNs());
+                  x.SendKey(window, i % 2 == 0 ? XLink::Key::Return : XLink::Key::Backspace);
+              }
+          })
+    {
+    }
+    // Stops, and gives the times of the keys sent.
+    std::vector<std::int64_t> Stop()
+    {
+        stop_ = true;
+        thread_.join();
+        return sent_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::int64_t> sent_; // the sender's until Stop
+    std::thread thread_;
+};
+
+FirstOpening OpenFirst(MainWindow& form, const QString& cache, const QStringList& sources)
 {
     FirstOpening r;
-    Gallery gallery(nullptr, cache);
+    Gallery gallery(&form, cache);
     QElapsedTimer clock;
     QElapsedTimer beat;
     QTimer ticker;
@@ -77,12 +145,22 @@ FirstOpening OpenFirst(const QString& cache, const QStringList& sources)
     gallery.setSources(sources);
     gallery.open();
     r.openMs = Ms(clock);
-    beat.start();
-    ticker.start();
     QObject::connect(gallery.model(), &GalleryModel::dataChanged, [&] {
         if (r.fractalsMs == 0 && Arrived(*gallery.model(), FractalRows))
             r.fractalsMs = Ms(clock);
     });
+    // Back to the picture once the gallery is up, as a click on it would,
+    // and keys pressed there.
+    if (!QTest::qWaitFor([&gallery] { return gallery.isActiveWindow(); }, 2000))
+        std::fprintf(stderr, "uzorgrad_gallery_bench: the gallery did not take the keyboard\n");
+    form.activateWindow();
+    if (!QTest::qWaitFor([&form] { return form.isActiveWindow(); }, 2000))
+        std::fprintf(stderr, "uzorgrad_gallery_bench: the main window did not take the keyboard\n");
+    KeyWatch watch(form);
+    qApp->installEventFilter(&watch);
+    KeySender keys(static_cast<unsigned long>(form.winId()));
+    beat.start();
+    ticker.start();
     // A real event loop, as the program's: QTest's waits sleep between looks.
     if (!gallery.thumbnails()->idle()) {
         QEventLoop loop;
@@ -94,6 +172,14 @@ FirstOpening OpenFirst(const QString& cache, const QStringList& sources)
         loop.exec();
     }
     r.everythingMs = Ms(clock);
+    const std::vector<std::int64_t> sent = keys.Stop();
+    QTest::qWait(50); // the last key's way through
+    qApp->removeEventFilter(&watch);
+    for (std::size_t i = 0; i < std::min(sent.size(), watch.seen.size()); ++i)
+        r.keyMs.push_back(bench::Ms(watch.seen[i] - sent[i]));
+    if (sent.size() != watch.seen.size())
+        std::fprintf(stderr, "uzorgrad_gallery_bench: %zu keys sent, %zu handled\n", sent.size(),
+                     watch.seen.size());
     if (r.fractalsMs == 0)
         r.fractalsMs = r.everythingMs;
     r.drawn = static_cast<int>(gallery.thumbnails()->drawings());
@@ -146,18 +232,35 @@ int main(int argc, char* argv[])
             shot = argv[++i];
     }
     QApplication app(argc, argv);
+    // The main window as the program shows it, painted, with the keyboard.
+    MainWindow form;
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitFor([&form] { return form.isActiveWindow(); }) ||
+        !QTest::qWaitForWindowExposed(&form)) {
+        std::fprintf(stderr, "uzorgrad_gallery_bench: the main window was not shown\n");
+        return 1;
+    }
+    {
+        // The first key a process gets sets up its keyboard handling: not timed.
+        XLink x;
+        if (x.IsOpen())
+            x.SendKey(static_cast<unsigned long>(form.winId()), XLink::Key::Shift);
+        QTest::qWait(200);
+    }
     const QStringList sources{LSystemControls::InstalledCollection()};
     if (sources.front().isEmpty()) {
         std::fprintf(stderr, "uzorgrad_gallery_bench: no collection beside the program\n");
         return 1;
     }
-    std::vector<double> open, fractals, everything, late, thumbnails, shown;
+    std::vector<double> open, fractals, everything, late, thumbnails, shown, keys;
     int entries = 0;
     int drawn = 0;
     std::uint64_t drawnSecond = 0;
     for (int run = 0; run < runs; ++run) {
         const QTemporaryDir cache;
-        const FirstOpening first = OpenFirst(cache.path(), sources);
+        const FirstOpening first = OpenFirst(form, cache.path(), sources);
+        keys.insert(keys.end(), first.keyMs.begin(), first.keyMs.end());
         const SecondOpening second =
             OpenSecond(cache.path(), sources, run == runs - 1 ? shot : nullptr);
         open.push_back(first.openMs);
@@ -183,6 +286,13 @@ int main(int argc, char* argv[])
     row("first opening: the 21 thumbnails", fractals, "target 1000");
     row("first opening: the collection's too", everything, "target 3000");
     row("first opening: window's thread late, worst", late, "");
+    if (!keys.empty()) {
+        const bool met = Median(keys) <= 2 && *std::max_element(keys.begin(), keys.end()) <= 5;
+        std::printf("   %-44s %8.2f ms (%.2f)   target 2 (5); %zu keys: %s\n",
+                    "first opening: a key sent -> its handler", Median(keys),
+                    *std::max_element(keys.begin(), keys.end()), keys.size(),
+                    met ? "met" : "MISSED");
+    }
     row("second opening: every thumbnail", thumbnails, "target 200");
     row("second opening: the window shown", shown, "");
     return 0;

@@ -16,8 +16,8 @@ XLink::XLink() : display_(XOpenDisplay(nullptr))
 {
     // Looked up now, so that sending a key makes no round trip to the server.
     if (display_) {
-        const KeySym keys[] = {XK_Return, XK_Escape, XK_Shift_L};
-        for (int i = 0; i < 3; ++i)
+        const KeySym keys[] = {XK_Return, XK_Escape, XK_Shift_L, XK_BackSpace};
+        for (int i = 0; i < 4; ++i)
             keycodes_[i] = XKeysymToKeycode(Dpy(display_), keys[i]);
     }
 }

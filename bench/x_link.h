@@ -7,7 +7,7 @@
 
 class XLink {
 public:
-    enum class Key { Return, Escape, Shift };
+    enum class Key { Return, Escape, Shift, Backspace };
 
     XLink();  // opens $DISPLAY
     ~XLink(); // closes it
@@ -27,5 +27,5 @@ public:
 
 private:
     void* display_ = nullptr;
-    unsigned char keycodes_[3] = {}; // of the keys, looked up once
+    unsigned char keycodes_[4] = {}; // of the keys, looked up once
 };

@@ -178,12 +178,12 @@ private slots:
         const QStringList russian{QStringLiteral("Управление:"),
                                   QStringLiteral("1. Мышка с колёсиком."),
                                   QStringLiteral("2. Enter, BackSpace (Alt+ в тексте)."),
-                                  QStringLiteral("3. Ctrl+S/C/E, A, Z, V, Пробел."),
+                                  QStringLiteral("3. Ctrl+S/C/E/G, A, Z, V, Пробел."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         const QStringList english{QStringLiteral("Controls:"),
                                   QStringLiteral("1. The mouse and its wheel."),
                                   QStringLiteral("2. Enter, BackSpace (Alt+ in text)."),
-                                  QStringLiteral("3. Ctrl+S/C/E, A, Z, V, Space."),
+                                  QStringLiteral("3. Ctrl+S/C/E/G, A, Z, V, Space."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         CheckText(lines.join(QLatin1Char('\n')), russian.join(QLatin1Char('\n')),
                   english.join(QLatin1Char('\n')));

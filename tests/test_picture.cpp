@@ -436,9 +436,8 @@ private slots:
         QCOMPARE(items.last()->shortcut().toString(), QStringLiteral("Ctrl+Q"));
         QVERIFY(items[items.size() - 2]->isSeparator());
         const QList<QAction*> view = test::MenuItems(*form, "viewMenu");
-        QVERIFY(view.size() >= 3);
-        const QAction* animate = view[2];
-        QCOMPARE(animate->objectName(), QStringLiteral("AnimateAngle"));
+        const auto* animate = form->findChild<QAction*>(QStringLiteral("AnimateAngle"));
+        QVERIFY(view.contains(animate));
         QCOMPARE(animate->text(), QStringLiteral("Анимировать угол"));
         QCOMPARE(animate->shortcut().toString(), QStringLiteral("Space"));
         QVERIFY(animate->isCheckable());

@@ -217,6 +217,7 @@ private slots:
         row("EndlessZoom", "Бесконечное приближение", "Z", true);
         row("Smoothing", "Сглаживание", "A", true);
         row("AnimateAngle", "Анимировать угол", "Space", true);
+        row("Gallery", "Галерея", "Ctrl+G", false);
         row("Quit", "Выход", "Ctrl+Q", false);
     }
 

@@ -28,8 +28,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>3. Ctrl+S/C/E, A, Z, V, Пробел.</source>
-        <translation>3. Ctrl+S/C/E, A, Z, V, Space.</translation>
+        <source>3. Ctrl+S/C/E/G, A, Z, V, Пробел.</source>
+        <translation>3. Ctrl+S/C/E/G, A, Z, V, Space.</translation>
     </message>
 </context>
 <context>
@@ -412,6 +412,10 @@ Snowflake {
     <message>
         <source>Выход</source>
         <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Галерея</source>
+        <translation>Gallery</translation>
     </message>
     <message>
         <source>Варианты…</source>
