@@ -175,6 +175,7 @@ void MainWindow::buildMenu()
         action->setShortcut(item.keys);
         connect(action, &QAction::triggered, pictures_.get(), item.click);
     }
+    buildLinkItems(*fractalMenu);
     // Endless zoom: off at every start.
     endlessZoomItem_ = fractalMenu->addAction(tr("Бесконечное приближение"));
     endlessZoomItem_->setObjectName(QStringLiteral("EndlessZoom"));

@@ -15,14 +15,18 @@
 
 class AngleAnimation;
 class GlSurface;
+class LinkActions;
 class LSystemControls;
 class QScrollBar;
 class QAction;
 class QDialog;
+class QMenu;
 class QTimer;
 class WindowTitle;
 struct FractalInfo;
 struct LSystem;
+struct LinkReading;
+struct SharedPicture;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -76,6 +80,16 @@ public:
     void openLSystemAtStart(const QString& path, const QString& name);
     void angleBarChanged();
     void showAbout();
+
+    // ---- Links (link_actions.h) ----
+    LinkActions* links() const { return links_; }
+    // The command line's link: shown, or refused with a note, once the window
+    // system first shows the window. Call it before show().
+    void openLinkAtStart(const LinkReading& reading);
+    // A link's picture, exactly: the animation stopped, the picture put into
+    // the drawing state, the bar, endless zoom and smoothing set as it says
+    // without their handlers, and painted. Not during a drawing.
+    void showPicture(const SharedPicture& picture);
 
     // ---- The picture: save and copy (picture_actions.h) ----
     PictureActions* pictures() const { return pictures_.get(); }
@@ -141,6 +155,7 @@ private:
     void setUpRendering();
     void tearDownRendering();
     void buildMenu();
+    void buildLinkItems(QMenu& file); // "Копировать ссылку", "Вставить"
     void connectSurface();
     void openLSystemWhenIdle(const QString& path, const QString& name);
     bool ownsKeyReceiver(const QObject* receiver) const;
@@ -152,6 +167,7 @@ private:
     GlSurface* surface_ = nullptr;   // owned by its window container
     QWidget* surfaceContainer_ = nullptr;
     LSystemControls* lsystems_ = nullptr; // a child of the window
+    LinkActions* links_ = nullptr;        // a child of the window
     DrawingContext drawing_;
     QDialog* aboutBox_ = nullptr;
     std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use
