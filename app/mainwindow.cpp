@@ -35,6 +35,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -135,25 +136,49 @@ MainWindow::~MainWindow()
     tearDownRendering();
 }
 
+namespace {
+
+// The five titles of the menu bar in one row of the window's 300 pixels at
+// start, in either language: each title a little narrower than the style
+// makes it, its text whole.
+class CompactMenuBarStyle final : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuBarItem)
+            s.rwidth() = std::max(size.width(), s.width() - Squeeze);
+        return s;
+    }
+
+private:
+    static constexpr int Squeeze = 8;
+};
+
+} // namespace
+
+// The menu bar: "Файл" (the picture's items, quit), "Фрактал" (exactly the
+// 21), "L-системы" (the user's systems), "Вид" (the modes), and "О
+// программе", an item of the bar itself.
 void MainWindow::buildMenu()
 {
+    auto* compact = new CompactMenuBarStyle;
+    compact->setParent(menuBar()); // a widget's style is not its child by itself
+    menuBar()->setStyle(compact);
+    QMenu* fileMenu = menuBar()->addMenu(tr("Файл"));
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
     QMenu* fractalMenu = menuBar()->addMenu(tr("Фрактал"));
     fractalMenu->setObjectName(QStringLiteral("fractalMenu"));
-    for (const FractalInfo& item : Fractals) {
-        QAction* action = fractalMenu->addAction(FractalCaption(item));
-        action->setObjectName(QString::fromLatin1(item.ItemName));
-        connect(action, &QAction::triggered, this, [this, &item] { chooseFractal(item); });
-    }
-    // The user's L-systems, below the 21.
-    fractalMenu->addSeparator();
-    lsystems_ = new LSystemControls(*fractalMenu, *this, drawing_);
-    lsystems_->setParent(this);
-    connect(this, &MainWindow::drawingFinished, lsystems_, &LSystemControls::DrawingFinished,
-            Qt::QueuedConnection);
-    connect(lsystems_, &LSystemControls::systemChosen, this, &MainWindow::chooseLSystem);
-    connect(lsystems_, &LSystemControls::redrawNeeded, this, &MainWindow::requestRepaint);
-    // The picture's items, at the end of the menu.
-    fractalMenu->addSeparator();
+    QMenu* lsystemMenu = menuBar()->addMenu(tr("L-системы"));
+    lsystemMenu->setObjectName(QStringLiteral("lsystemMenu"));
+    QMenu* viewMenu = menuBar()->addMenu(tr("Вид"));
+    viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    QAction* aboutItem = menuBar()->addAction(tr("О программе"));
+    aboutItem->setObjectName(QStringLiteral("aboutItem"));
+    connect(aboutItem, &QAction::triggered, this, [this] { showAbout(); });
+
+    // ---- Файл: the picture, then quit ----
     const struct {
         const char* name;
         const char* caption;
@@ -170,36 +195,56 @@ void MainWindow::buildMenu()
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &PictureActions::askToCopySvg},
     };
     for (const auto& item : pictureItems) {
-        QAction* action = fractalMenu->addAction(tr(item.caption));
+        QAction* action = fileMenu->addAction(tr(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
         action->setShortcut(item.keys);
         connect(action, &QAction::triggered, pictures_.get(), item.click);
     }
-    buildLinkItems(*fractalMenu);
+    buildLinkItems(*fileMenu);
+    fileMenu->addSeparator();
+    QAction* quitItem = fileMenu->addAction(tr("Выход"));
+    quitItem->setObjectName(QStringLiteral("Quit"));
+    quitItem->setShortcut(QKeySequence(QKeySequence::Quit));
+    quitItem->setMenuRole(QAction::QuitRole);
+    connect(quitItem, &QAction::triggered, this, &QWidget::close);
+
+    // ---- Фрактал: the 21, nothing else ----
+    for (const FractalInfo& item : Fractals) {
+        QAction* action = fractalMenu->addAction(FractalCaption(item));
+        action->setObjectName(QString::fromLatin1(item.ItemName));
+        connect(action, &QAction::triggered, this, [this, &item] { chooseFractal(item); });
+    }
+
+    // ---- L-системы: the user's systems ----
+    lsystems_ = new LSystemControls(*lsystemMenu, *this, drawing_);
+    lsystems_->setParent(this);
+    connect(this, &MainWindow::drawingFinished, lsystems_, &LSystemControls::DrawingFinished,
+            Qt::QueuedConnection);
+    connect(lsystems_, &LSystemControls::systemChosen, this, &MainWindow::chooseLSystem);
+    connect(lsystems_, &LSystemControls::redrawNeeded, this, &MainWindow::requestRepaint);
+
+    // ---- Вид: the modes ----
     // Endless zoom: off at every start.
-    endlessZoomItem_ = fractalMenu->addAction(tr("Бесконечное приближение"));
+    endlessZoomItem_ = viewMenu->addAction(tr("Бесконечное приближение"));
     endlessZoomItem_->setObjectName(QStringLiteral("EndlessZoom"));
     endlessZoomItem_->setCheckable(true);
     endlessZoomItem_->setShortcut(QKeySequence(Qt::Key_Z));
     connect(endlessZoomItem_, &QAction::toggled, this, &MainWindow::setEndlessZoom);
     // Smoothing: a choice kept between runs.
-    smoothingItem_ = fractalMenu->addAction(tr("Сглаживание"));
+    smoothingItem_ = viewMenu->addAction(tr("Сглаживание"));
     smoothingItem_->setObjectName(QStringLiteral("Smoothing"));
     smoothingItem_->setCheckable(true);
     smoothingItem_->setShortcut(QKeySequence(Qt::Key_A));
     smoothing_ = SmoothingChosen();
     smoothingItem_->setChecked(smoothing_);
     connect(smoothingItem_, &QAction::toggled, this, &MainWindow::setSmoothing);
-    // The bend played by itself, last. Space is the key filter's, in this window
+    // The bend played by itself. Space is the key filter's, in this window
     // only; the shortcut here just shows it in the menu.
-    animateItem_ = fractalMenu->addAction(tr("Анимировать угол"));
+    animateItem_ = viewMenu->addAction(tr("Анимировать угол"));
     animateItem_->setObjectName(QStringLiteral("AnimateAngle"));
     animateItem_->setCheckable(true);
     animateItem_->setShortcut(QKeySequence(Qt::Key_Space));
     animateItem_->setShortcutContext(Qt::WidgetShortcut);
-    QAction* aboutItem = menuBar()->addAction(tr("О программе"));
-    aboutItem->setObjectName(QStringLiteral("aboutItem"));
-    connect(aboutItem, &QAction::triggered, this, [this] { showAbout(); });
 }
 
 void MainWindow::connectSurface()

@@ -19,8 +19,7 @@ namespace {
 
 QAction* MenuItem(MainWindow& form, const QString& caption)
 {
-    const QList<QAction*> bar = form.menuBar()->actions();
-    for (QAction* item : bar.first()->menu()->actions())
+    for (QAction* item : test::MenuItems(form, "fractalMenu"))
         if (item->text() == caption)
             return item;
     return nullptr;

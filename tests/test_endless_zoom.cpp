@@ -126,19 +126,19 @@ class EndlessZoomTest : public QObject {
 private slots:
     void initTestCase() { ProgramSettings(); }
 
-    // After the picture's items, before the switches that were there; off
-    // at start; Z turns it on and off; the title tells the level.
+    // The first item of "Вид", before the switches that were there; off at
+    // start; Z turns it on and off; the title tells the level.
     void itemKeyAndTitle()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        const QList<QAction*> items = form->menuBar()->actions().first()->menu()->actions();
+        const QList<QAction*> items = test::MenuItems(*form, "viewMenu");
         QAction* item = EndlessZoomItem(*form);
         QVERIFY(item);
         const auto at = [&](const char* name) {
             return items.indexOf(form->findChild<QAction*>(QString::fromLatin1(name)));
         };
-        QCOMPARE(items.indexOf(item), at("CopySvg") + 1);
+        QCOMPARE(items.indexOf(item), 0);
         QCOMPARE(items.indexOf(item) + 1, at("Smoothing"));
         QCOMPARE(item->text(), QStringLiteral("Бесконечное приближение"));
         QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_Z));

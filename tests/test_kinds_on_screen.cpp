@@ -65,7 +65,7 @@ private slots:
         QFETCH(std::vector<Color>, colours);
         auto form = test::StartMainWindow();
         QVERIFY(form);
-        form->menuBar()->actions().first()->menu()->actions()[row]->trigger();
+        test::MenuItems(*form, "fractalMenu")[row]->trigger();
         QTest::keyClick(form->angleBar(), Qt::Key_Return);
         QTest::keyClick(form->angleBar(), Qt::Key_Return); // depth 3
         const QImage image = test::GrabClient(*form);

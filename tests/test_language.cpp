@@ -94,7 +94,11 @@ private slots:
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(russian)
                                 << QString::fromUtf8(english);
         };
+        row("fileMenu", "Файл", "File");
         row("fractalMenu", "Фрактал", "Fractal");
+        row("lsystemMenu", "L-системы", "L-systems");
+        row("viewMenu", "Вид", "View");
+        row("Quit", "Выход", "Quit");
         for (const FractalInfo& f : Fractals)
             row(f.ItemName, f.Caption, f.EnglishName);
         row("OpenLSystem", "Открыть L-систему…", "Open L-system…");
@@ -121,15 +125,17 @@ private slots:
         CheckText(item->text(), russian, english);
     }
 
-    // Every item of the menu bar and of "Фрактал", those added since
+    // Every item of the menu bar and of its menus, those added since
     // included: none empty, none left untranslated.
     void everyMenuText()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
         QList<QAction*> items = form->menuBar()->actions();
-        QCOMPARE(items.size(), 2);
-        items += items[0]->menu()->actions();
+        QCOMPARE(items.size(), 5);
+        for (const QAction* title : form->menuBar()->actions())
+            if (title->menu())
+                items += title->menu()->actions();
         int texts = 0;
         for (const QAction* item : items) {
             if (item->isSeparator())

@@ -62,10 +62,7 @@ void WriteByRename(const QString& path, const QByteArray& text)
     QCOMPARE(renamed, 0);
 }
 
-QList<QAction*> MenuItems(MainWindow& form)
-{
-    return form.menuBar()->actions().first()->menu()->actions();
-}
+QList<QAction*> MenuItems(MainWindow& form) { return test::MenuItems(form, "lsystemMenu"); }
 
 QAction* SystemItem(MainWindow& form, const QString& name)
 {
@@ -139,27 +136,22 @@ private slots:
         Write(path_, Systems); // each window starts with no system selected
     }
 
-    // The menu: the 21, a separator, the open item with Ctrl+O and the
-    // systems, a separator, the picture's four items, the three switches.
-    void menuBelowThe21()
+    // The menu "L-системы": the open item with Ctrl+O, then the systems of
+    // the file opened; "Фрактал" keeps exactly the 21.
+    void menuOfTheSystems()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        const QStringList pictureItems{"SavePicture", "SaveAnimation", "CopyPicture", "CopySvg",
-                                       "EndlessZoom", "Smoothing",     "AnimateAngle"};
         const auto checkTail = [&](const QList<QAction*>& items, const QStringList& systems) {
-            QCOMPARE(items.size(), 21 + 2 + systems.size() + 1 + pictureItems.size());
-            for (int i = 0; i < 21; ++i)
-                QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
-            QVERIFY(items[21]->isSeparator());
-            QCOMPARE(items[22]->text(), QStringLiteral("Открыть L-систему…"));
-            QCOMPARE(items[22]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+            QCOMPARE(items.size(), 1 + systems.size());
+            QCOMPARE(items[0]->text(), QStringLiteral("Открыть L-систему…"));
+            QCOMPARE(items[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
             for (int i = 0; i < systems.size(); ++i)
-                QCOMPARE(items[23 + i]->text(), systems[i]);
-            const qsizetype after = 23 + systems.size();
-            QVERIFY(items[after]->isSeparator());
-            for (int i = 0; i < pictureItems.size(); ++i)
-                QCOMPARE(items[after + 1 + i]->objectName(), pictureItems[i]);
+                QCOMPARE(items[1 + i]->text(), systems[i]);
+            const QList<QAction*> fractals = test::MenuItems(*form, "fractalMenu");
+            QCOMPARE(fractals.size(), 21);
+            for (int i = 0; i < 21; ++i)
+                QCOMPARE(fractals[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
         };
         checkTail(MenuItems(*form), {});
         if (QTest::currentTestFailed())
@@ -169,8 +161,7 @@ private slots:
         checkTail(MenuItems(*form), {"Koch", "Square", "Huge"});
         if (QTest::currentTestFailed())
             return;
-        // A system added to the file while it is open joins the others,
-        // before the picture's items.
+        // A system added to the file while it is open joins the others.
         Write(path_, QByteArray(Systems) + "Fourth { Angle 3\nAxiom F\n}\n");
         QTRY_COMPARE(form->lsystems()->SystemActions().size(), 4);
         checkTail(MenuItems(*form), {"Koch", "Square", "Huge", "Fourth"});
@@ -215,7 +206,7 @@ private slots:
         QCOMPARE(form->angleBar()->value(), 90);
 
         // Back to one of the 21: the bar as after any divisor row.
-        MenuItems(*form)[0]->trigger();
+        test::MenuItems(*form, "fractalMenu")[0]->trigger();
         QCOMPARE(test::WindowState().FractalKind, 1);
         QCOMPARE(form->angleBar()->maximum(), 360);
         QCOMPARE(test::WindowState().AngleOffset, -180.0);

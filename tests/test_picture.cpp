@@ -405,22 +405,16 @@ private slots:
 
     // ---- The menu ------------------------------------------------------------------------
 
-    void menuEndsWithThePictureItems()
+    // "Файл" holds the picture's items in their order, a separator and
+    // "Выход" after them; "Вид" ends with the bend played by itself.
+    void fileMenuHoldsThePictureItems()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        const QList<QAction*> items = form->menuBar()->actions().first()->menu()->actions();
-        QVERIFY(items.size() >= 21 + 5);
-        for (int i = 0; i < 21; ++i)
-            QCOMPARE(items[i]->objectName(), QString::fromLatin1(Fractals[i].ItemName));
-        // The picture's items, after a separator; only switches follow them.
+        const QList<QAction*> items = test::MenuItems(*form, "fileMenu");
         const qsizetype save =
             items.indexOf(form->findChild<QAction*>(QStringLiteral("SavePicture")));
-        QVERIFY(save > 21);
-        const QList<QAction*> tail = items.mid(save - 1, 5);
-        QVERIFY(tail[0]->isSeparator());
-        for (const QAction* after : items.mid(save + 4))
-            QVERIFY(after->isCheckable());
+        QVERIFY(save >= 0 && save + 4 < items.size());
         const struct {
             const char* name;
             QString text;
@@ -430,17 +424,22 @@ private slots:
                         {"CopyPicture", QStringLiteral("Копировать рисунок"), "Ctrl+C"},
                         {"CopySvg", QStringLiteral("Копировать как SVG"), "Ctrl+Shift+C"}};
         for (int i = 0; i < 4; ++i) {
-            const QAction* item = tail[i + 1];
+            const QAction* item = items[save + i];
             QCOMPARE(item->objectName(), QString::fromLatin1(expected[i].name));
             QCOMPARE(item->text(), expected[i].text);
             QCOMPARE(item->shortcut().toString(), expected[i].keys);
             QVERIFY(item->isEnabled());
         }
-        // The bend played by itself, last.
-        QCOMPARE(items.last()->objectName(), QStringLiteral("AnimateAngle"));
-        QCOMPARE(items.last()->text(), QStringLiteral("Анимировать угол"));
-        QCOMPARE(items.last()->shortcut().toString(), QStringLiteral("Space"));
-        QVERIFY(items.last()->isCheckable());
+        QCOMPARE(items.last()->objectName(), QStringLiteral("Quit"));
+        QCOMPARE(items.last()->text(), QStringLiteral("Выход"));
+        QCOMPARE(items.last()->shortcut().toString(), QStringLiteral("Ctrl+Q"));
+        QVERIFY(items[items.size() - 2]->isSeparator());
+        const QList<QAction*> view = test::MenuItems(*form, "viewMenu");
+        QVERIFY(!view.isEmpty());
+        QCOMPARE(view.last()->objectName(), QStringLiteral("AnimateAngle"));
+        QCOMPARE(view.last()->text(), QStringLiteral("Анимировать угол"));
+        QCOMPARE(view.last()->shortcut().toString(), QStringLiteral("Space"));
+        QVERIFY(view.last()->isCheckable());
     }
 
     // ---- Save: PNG ------------------------------------------------------------------------

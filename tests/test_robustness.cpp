@@ -25,10 +25,7 @@ using test::StartMainWindow;
 
 namespace {
 
-QList<QAction*> MenuItems(MainWindow& form)
-{
-    return form.menuBar()->actions().first()->menu()->actions();
-}
+QList<QAction*> MenuItems(MainWindow& form) { return test::MenuItems(form, "fractalMenu"); }
 
 void Choose(MainWindow& form, int kind)
 {

@@ -145,7 +145,7 @@ bool ChooseFromTheMenu(Window window, int kind)
     const auto row = std::ranges::find(Fractals, kind, &FractalInfo::Kind) - Fractals.begin();
     const QString id = QString::number(window);
     if (!Xdotool({"windowfocus", "--sync", id}) ||
-        !Xdotool({"mousemove", "--window", id, "30", "9", "click", "1"}))
+        !Xdotool({"mousemove", "--window", id, "72", "9", "click", "1"}))
         return false;
     QTest::qWait(500); // the menu opens
     QStringList keys{"key", "--delay", "30"};

@@ -95,16 +95,16 @@ class SmoothingTest : public QObject {
 private slots:
     void initTestCase() { ProgramSettings(); } // the settings in a folder of the test's own
 
-    // An item of "Фрактал" after the picture's, a switch, off at first; A turns it on and off.
+    // An item of "Вид" after endless zoom's, a switch, off at first; A turns it on and off.
     void itemAndKey()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
-        const QList<QAction*> items = form->menuBar()->actions().first()->menu()->actions();
+        const QList<QAction*> items = test::MenuItems(*form, "viewMenu");
         QAction* item = SmoothingItem(*form);
         QVERIFY(item);
         QVERIFY(items.indexOf(item) >
-                items.indexOf(form->findChild<QAction*>(QStringLiteral("CopySvg"))));
+                items.indexOf(form->findChild<QAction*>(QStringLiteral("EndlessZoom"))));
         QCOMPARE(item->text(), QStringLiteral("Сглаживание"));
         QVERIFY(item->isCheckable());
         QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_A));

@@ -96,18 +96,23 @@ private slots:
         QCOMPARE(form->angleBar()->pageStep(), 10);
         QTRY_VERIFY(form->angleBar()->hasFocus());
 
-        // The menu bar: "Фрактал" with the 21 fractals in order, then, below a
-        // separator, the L-system items (and the picture's items after them),
-        // then "О программе".
+        // The menu bar: "Файл", "Фрактал" with exactly the 21 fractals in
+        // order, "L-системы", "Вид", then "О программе", an item of the bar
+        // itself; all five in one row of the window's width.
         const QList<QAction*> bar = form->menuBar()->actions();
-        QCOMPARE(bar.size(), 2);
-        QCOMPARE(bar[0]->text(), QStringLiteral("Фрактал"));
-        QCOMPARE(bar[1]->text(), QStringLiteral("О программе"));
-        QCOMPARE(bar[1]->objectName(), QStringLiteral("aboutItem"));
-        const QList<QAction*> items = bar[0]->menu()->actions();
-        QVERIFY(items.size() > 22);
-        QVERIFY(items[21]->isSeparator());
-        QCOMPARE(items[22]->objectName(), QStringLiteral("OpenLSystem"));
+        QCOMPARE(bar.size(), 5);
+        const char* const titles[] = {"Файл", "Фрактал", "L-системы", "Вид", "О программе"};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(bar[i]->text(), QString::fromUtf8(titles[i]));
+            const QRect place = form->menuBar()->actionGeometry(bar[i]);
+            QVERIFY2(!place.isEmpty() && form->menuBar()->rect().contains(place) &&
+                         place.top() == form->menuBar()->actionGeometry(bar[0]).top(),
+                     titles[i]);
+        }
+        QVERIFY(!bar[4]->menu());
+        QCOMPARE(bar[4]->objectName(), QStringLiteral("aboutItem"));
+        const QList<QAction*> items = bar[1]->menu()->actions();
+        QCOMPARE(items.size(), 21);
         // Written out here, not read from the table the menu is built from.
         const struct {
             const char* name;
@@ -212,6 +217,7 @@ private slots:
         row("EndlessZoom", "Бесконечное приближение", "Z", true);
         row("Smoothing", "Сглаживание", "A", true);
         row("AnimateAngle", "Анимировать угол", "Space", true);
+        row("Quit", "Выход", "Ctrl+Q", false);
     }
 
     void pictureAndViewItems()
@@ -222,7 +228,8 @@ private slots:
         QFETCH(bool, checkable);
         auto form = StartMainWindow();
         QVERIFY(form);
-        const QList<QAction*> items = form->menuBar()->actions()[0]->menu()->actions();
+        const QList<QAction*> items =
+            test::MenuItems(*form, "fileMenu") + test::MenuItems(*form, "viewMenu");
         const auto found = std::find_if(items.begin(), items.end(),
                                         [&](const QAction* a) { return a->objectName() == name; });
         QVERIFY(found != items.end());

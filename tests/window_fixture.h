@@ -12,6 +12,7 @@
 #include "render/gl_api.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QMargins>
 #include <QScreen>
 #include <QScrollBar>
@@ -78,6 +79,14 @@ inline std::unique_ptr<MainWindow> StartMainWindow(GlPath glPath = GlPath::Batch
 // What the user sees of the client area below the menu bar, in device pixels:
 // read from the X server, or from the compositor's screen when the tests run
 // as a Wayland client of the harness's compositor.
+// The items of one menu of the bar, by its name: "fileMenu", "fractalMenu",
+// "lsystemMenu" or "viewMenu".
+inline QList<QAction*> MenuItems(const MainWindow& form, const char* menu)
+{
+    const auto* found = form.findChild<QMenu*>(QString::fromLatin1(menu));
+    return found ? found->actions() : QList<QAction*>{};
+}
+
 inline QImage GrabClient(const MainWindow& form)
 {
     const QWidget* client = form.centralWidget();

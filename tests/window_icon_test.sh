@@ -75,9 +75,9 @@ class=$(xprop -id "$main" -notype WM_CLASS)
 [ "$class" = 'WM_CLASS = "uzorgrad", "uzorgrad"' ] || fail "window class: $class"
 
 # The About box, from its menu item: "О программе" on the menu bar, right of
-# "Фрактал".
+# "Вид", the last title.
 xdotool windowfocus --sync "$main"
-xdotool mousemove --window "$main" 120 9 click 1
+xdotool mousemove --window "$main" 250 9 click 1
 about=$(find_window '^About$') || fail "the About box did not open from the menu bar"
 sleep 0.3
 read_icon "$about" >"$scratch/about"

@@ -370,6 +370,22 @@ Snowflake {
         <source>Анимировать угол</source>
         <translation>Animate the angle</translation>
     </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>L-системы</source>
+        <translation>L-systems</translation>
+    </message>
+    <message>
+        <source>Вид</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Quit</translation>
+    </message>
 </context>
 <context>
     <name>PictureActions</name>
