@@ -206,8 +206,7 @@ QString LinkActions::faultText(const LinkReading& reading)
     case LinkFault::MissingField: return tr("Ссылка не открыта: в ней не хватает поля.");
     case LinkFault::BadValue:
         return tr("Ссылка не открыта: значение в ней не годится или вне своих пределов.");
-    case LinkFault::BadEncoding:
-        return tr("Ссылка не открыта: текст L-системы в ней повреждён.");
+    case LinkFault::BadEncoding: return tr("Ссылка не открыта: текст L-системы в ней повреждён.");
     case LinkFault::BadLSystem: return tr("Ссылка не открыта: L-система в ней не читается.");
     case LinkFault::None: break;
     }

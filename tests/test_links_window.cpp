@@ -65,12 +65,8 @@ Seen Look(MainWindow& form)
 {
     form.paintNow();
     QCoreApplication::processEvents();
-    return {GrabClient(form),
-            form.windowTitle(),
-            form.drawing().State,
-            form.angleBar()->value(),
-            form.angleBar()->maximum(),
-            form.endlessZoom(),
+    return {GrabClient(form),         form.windowTitle(),         form.drawing().State,
+            form.angleBar()->value(), form.angleBar()->maximum(), form.endlessZoom(),
             form.smoothing()};
 }
 
@@ -162,7 +158,8 @@ QString CopiedLink(MainWindow& form)
     if (!test::OnCompositorScreen()) {
         const QByteArray targets = Clipboard(QStringLiteral("TARGETS"));
         if (!targets.contains("text/uri-list") || !targets.contains("UTF8_STRING"))
-            return QStringLiteral("no text and URI list for others: ") + QString::fromLatin1(targets);
+            return QStringLiteral("no text and URI list for others: ") +
+                   QString::fromLatin1(targets);
         if (Clipboard(QStringLiteral("text/uri-list")).trimmed() != text.toLatin1() ||
             Clipboard(QStringLiteral("UTF8_STRING")) != text.toLatin1())
             return QStringLiteral("others read another link");
@@ -458,7 +455,8 @@ private slots:
     {
         QTest::addColumn<QString>("held");
         QTest::addColumn<QString>("note");
-        QTest::newRow("nothing") << "nothing" << "Не вставлено: буфер обмена пуст.";
+        QTest::newRow("nothing") << "nothing"
+                                 << "Не вставлено: буфер обмена пуст.";
         QTest::newRow("a picture")
             << "picture"
             << "Не вставлено: в буфере обмена рисунок. Вставить можно ссылку Узорграда или "
