@@ -105,6 +105,13 @@ void LinkActions::pasteData(const QMimeData* data)
         openLink(text);
         return;
     }
+    if (text.toUtf8().size() > static_cast<qsizetype>(MaxLSystemFileBytes)) {
+        // Larger than any file of L-systems the program reads.
+        showNote(tr("Не вставлено: текст в буфере обмена длиннее 1 МиБ, а L-системы "
+                    "длиннее не бывают."),
+                 QStringLiteral("«%1»").arg(Beginning(text)));
+        return;
+    }
     if (!text.trimmed().isEmpty()) {
         const LSystemFile file = ParseLSystems(text.toStdString(), "clipboard");
         if (!file.Systems.empty()) {

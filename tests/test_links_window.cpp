@@ -467,6 +467,9 @@ private slots:
         QTest::newRow("a broken system")
             << "broken"
             << "Не вставлено: в буфере обмена текст, но не ссылка Узорграда и не L-система.";
+        QTest::newRow("text of over 1 MiB")
+            << "huge"
+            << "Не вставлено: текст в буфере обмена длиннее 1 МиБ, а L-системы длиннее не бывают.";
         QTest::newRow("a web address")
             << "address"
             << "Не вставлено: в буфере обмена текст, но не ссылка Узорграда и не L-система.";
@@ -489,6 +492,8 @@ private slots:
             clipboard->setText(QStringLiteral("Koch curve, depth 5, bent 12 degrees"));
         } else if (held == QLatin1String("broken")) {
             clipboard->setText(QStringLiteral("Broken {\n  Angle 6\n  Axiom F\n"));
+        } else if (held == QLatin1String("huge")) {
+            clipboard->setText(QString::fromUtf8(TwoSystems).repeated(12000));
         } else if (held == QLatin1String("address")) {
             clipboard->setText(QStringLiteral("https://uzorgrad.example.org/?k=4&d=5"));
         }

@@ -399,6 +399,10 @@ Snowflake {
         <source>Ссылка не открыта: L-система в ней не читается.</source>
         <translation>Link not opened: its L-system does not load.</translation>
     </message>
+    <message>
+        <source>Не вставлено: текст в буфере обмена длиннее 1 МиБ, а L-системы длиннее не бывают.</source>
+        <translation>Nothing pasted: the text on the clipboard is longer than 1 MiB, longer than any L-system.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
