@@ -66,8 +66,9 @@ SaveQueue::~SaveQueue()
     // Nobody to tell any more: the window is on its way out.
     blockSignals(true);
     abandon();
-    if (worker_.joinable())
-        worker_.join();
+    for (Lane* lane : {&saveLane_, &copyLane_})
+        if (lane->worker.joinable())
+            lane->worker.join();
 }
 
 std::int64_t SaveQueue::nowMs() const
@@ -107,14 +108,15 @@ int SaveQueue::queue(std::shared_ptr<Job> job)
     jobs_.push_back(job);
     {
         const std::lock_guard lock(mutex_);
-        waiting_.push_back(std::move(job));
+        Lane& lane = job->copy ? copyLane_ : saveLane_;
+        lane.waiting.push_back(std::move(job));
         // The worker lives while there is work: started here, by the
         // window's thread, it has that thread's rights of the moment.
-        if (!workerBusy_) {
-            if (worker_.joinable())
-                worker_.join(); // the last one, already on its way out
-            workerBusy_ = true;
-            worker_ = std::thread([this] { work(); });
+        if (!lane.busy) {
+            if (lane.worker.joinable())
+                lane.worker.join(); // the last one, already on its way out
+            lane.busy = true;
+            lane.worker = std::thread([this, &lane] { work(lane); });
         }
     }
     tick_->start();
@@ -134,8 +136,9 @@ void SaveQueue::abandon()
     for (const std::shared_ptr<Job>& job : jobs_)
         job->stop.store(true);
     std::unique_lock lock(mutex_);
-    waiting_.clear();
-    idleNow_.wait(lock, [this] { return !workerBusy_; });
+    saveLane_.waiting.clear();
+    copyLane_.waiting.clear();
+    idleNow_.wait(lock, [this] { return !saveLane_.busy && !copyLane_.busy; });
     lock.unlock();
     // Their ends are not told.
     const bool any = !jobs_.empty();
@@ -170,19 +173,19 @@ std::vector<SaveQueue::Entry> SaveQueue::entries() const
     return list;
 }
 
-void SaveQueue::work()
+void SaveQueue::work(Lane& lane)
 {
     for (;;) {
         std::shared_ptr<Job> job;
         {
             const std::lock_guard lock(mutex_);
-            if (waiting_.empty()) {
-                workerBusy_ = false;
+            if (lane.waiting.empty()) {
+                lane.busy = false;
                 idleNow_.notify_all();
                 return;
             }
-            job = std::move(waiting_.front());
-            waiting_.pop_front();
+            job = std::move(lane.waiting.front());
+            lane.waiting.pop_front();
         }
         Outcome outcome = Outcome::Saved;
         std::string reason;

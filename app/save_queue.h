@@ -10,7 +10,8 @@
 // One save at a time: llvmpipe, the software OpenGL these pictures are drawn
 // with, spreads one drawing over every core already, and two saves at once
 // would only take turns on the same cores while both files stayed unfinished
-// twice as long. The window's own drawing runs beside it.
+// twice as long. The window's own drawing runs beside it, and so do the
+// copies, one at a time on a worker of their own: they are the panel's size.
 //
 // Every save takes all it draws when it is queued (ExportOptions is a copy,
 // the L-system shared and never changed), so that what the window does
@@ -115,7 +116,16 @@ private:
         QByteArray copiedSvg;
     };
 
-    void work();                // the worker thread
+    // A worker and the jobs it draws, one after another: the saves have one,
+    // the copies another, so that a copy, the panel's size, never waits for
+    // a poster.
+    struct Lane {
+        std::deque<std::shared_ptr<Job>> waiting; // under mutex_
+        bool busy = false;  // its worker runs, and has not yet found it empty; under mutex_
+        std::thread worker; // while there is work; joined by the next add or at the end
+    };
+
+    void work(Lane& lane);      // a worker thread
     static void run(Job& job);  // throws ExportFailure
     static void copy(Job& job); // the same, into memory
     void poll();                // the window's thread: the saves ended since it last looked
@@ -129,10 +139,9 @@ private:
     // Shared with the worker, under mutex_.
     mutable std::mutex mutex_;
     std::condition_variable idleNow_;
-    std::deque<std::shared_ptr<Job>> waiting_;
-    bool workerBusy_ = false; // the worker runs, and has not yet found the queue empty
+    Lane saveLane_;
+    Lane copyLane_;
 
     std::chrono::steady_clock::time_point epoch_;
     QTimer* tick_ = nullptr; // the running save's progress, while there is one
-    std::thread worker_;     // while there is work; joined by the next add or at the end
 };

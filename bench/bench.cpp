@@ -30,6 +30,7 @@
 
 #include "bench_util.h"
 #include "gl_stream.h"
+#include "probe_drawing.h"
 #include "save_bench.h"
 #include "smoothing_bench.h"
 #include "x_link.h"
@@ -538,8 +539,41 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
 }
 
 // The deep drawings the batching was made for: the batched paint against the
-// immediate-mode paint, both with the program's pump.
-void MeasureSpeedUp(MainWindow& form, const Options& o)
+// immediate-mode paint, both with the program's pump, and against the probe
+// (probe_drawing.h): the same segments by a hand-written recursion into one
+// vertex array, in the same frame of the window's context.
+template <int Children>
+double ProbeMs(MainWindow& form, GlApi& formGl, const probe::Shape<Children>& shape, int depth)
+{
+    form.renderContext()->makeCurrent(form.surface());
+    BeginFrame(formGl);
+    probe::StartCapture capture(formGl);
+    Context().Bind(capture);
+    try {
+        DrawFractal(Context());
+    } catch (const probe::StartCapture::Captured&) {
+    }
+    Context().Bind(formGl);
+    formGl.PopMatrix();
+    dynamic_cast<OpenGlTarget&>(formGl).Flush();
+    const TDrawState& s = Context().State;
+    probe::Probe<Children> p(shape);
+    return TimeMs([&] {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glViewport(s.MarginLeft, s.MarginBottom, s.ViewWidth, s.ViewHeight);
+        glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(0.0f, 0.0f, 1.0f);
+        glLineWidth(2.0f);
+        p.Draw(capture.start, depth);
+        glFinish();
+    });
+}
+
+void MeasureSpeedUp(MainWindow& form, GlApi& formGl, const Options& o)
 {
     const struct {
         int kind;
@@ -547,10 +581,11 @@ void MeasureSpeedUp(MainWindow& form, const Options& o)
     } cases[] = {{1, 10}, {3, 6}};
     const int runs = std::min(o.runs, 3);
     std::printf("   Deep drawings, best of %d (target: batched at least 10 x faster than immediate "
-                "mode)\n",
+                "mode, and at\n   most 1.3 x the probe's: the same segments by a hand-written "
+                "recursion into one vertex array)\n",
                 runs);
-    std::printf("   %-4s %-16s %5s %9s %12s %12s %8s\n", "kind", "fractal", "depth", "prims",
-                "batched ms", "immediate ms", "speed-up");
+    std::printf("   %-4s %-16s %5s %9s %12s %9s %7s %12s %8s\n", "kind", "fractal", "depth",
+                "prims", "batched ms", "probe ms", "/probe", "immediate ms", "speed-up");
     InstallProgramPump();
     for (const auto& c : cases) {
         if (!o.Kind(c.kind))
@@ -558,18 +593,22 @@ void MeasureSpeedUp(MainWindow& form, const Options& o)
         Context().State.FractalKind = c.kind;
         Context().State.Depth = c.depth;
         Context().State.AngleOffset = 0.0;
-        std::vector<double> batched, immediate;
+        std::vector<double> batched, immediate, bare;
         for (int run = 0; run < runs; ++run) {
             batched.push_back(TimeMs([&form] {
                 form.paintNow();
                 glFinish();
             }));
+            bare.push_back(c.kind == 1 ? ProbeMs(form, formGl, probe::Koch1, c.depth)
+                                       : ProbeMs(form, formGl, probe::Koch3, c.depth));
             immediate.push_back(TimeMs([] { PaintImmediately(); }));
         }
         const double speedUp = Best(immediate) / Best(batched);
-        std::printf("   %-4d %-16s %5d %9zu %12.1f %12.1f %8.1f %s\n", c.kind,
+        const double overProbe = Best(batched) / Best(bare);
+        std::printf("   %-4d %-16s %5d %9zu %12.1f %9.1f %7.2f %12.1f %8.1f %s %s\n", c.kind,
                     FindFractal(c.kind)->Slug, c.depth, CountDrawing(c.kind, c.depth).first,
-                    Best(batched), Best(immediate), speedUp, speedUp >= 10.0 ? "met" : "MISSED");
+                    Best(batched), Best(bare), overProbe, Best(immediate), speedUp,
+                    speedUp >= 10.0 ? "met" : "MISSED", overProbe <= 1.3 ? "met" : "MISSED");
     }
     std::printf("\n");
 }
@@ -1249,7 +1288,7 @@ int main(int argc, char* argv[])
     }
     if (o.Part("drawing")) {
         PrintDrawingTables(rows, pumpCosts, o);
-        MeasureSpeedUp(form, o);
+        MeasureSpeedUp(form, formGl, o);
     }
     if (o.Part("input")) {
         const auto koch1 =

@@ -1,29 +1,32 @@
-// Between the drawing and OpenGL while a band is drawn: passes every call on,
-// but leaves out the primitives that cannot touch the band, notes the colour
-// of every primitive, and on projected tiles puts the tile's own part of the
-// world window in place of the picture's.
+// What the drawing of a poster's band must know besides the drawing: the
+// band, the colours of the primitives, and on projected tiles the tile's own
+// part of the world window in place of the picture's. It keeps no matrix of
+// its own: the picture's tap (picture_tap.h), which is the OpenGL binding
+// itself, hands it the frame's calls (the viewport, the projection), the
+// colours as they are set, and a primitive's vertices once the batched
+// binding has carried them to normalised device coordinates, as OpenGL is
+// given them.
 //
 // A primitive is left out only when every pixel it could cover lies outside
-// the band by a margin: its corners are carried through the model-view
-// matrix (render/plane_transform.h, in double precision, beside OpenGL's
-// single precision in immediate mode) and the viewport, and the margin holds
-// the line width and a bound of the rounding OpenGL may do on the way. What is drawn is drawn with
-// the same calls and state as without the tap, so every pixel of the band is the same.
+// the band by a margin: its vertices are carried through the viewport, and
+// the margin holds the line width and a bound of the rounding OpenGL may do
+// on the way. What is drawn is drawn with the same calls and state as
+// without the band, so every pixel of the band is the same.
 #pragma once
 
-#include "render/forwarding_gl_api.h"
+#include "gl/batching_gl_api.h"
 #include "render/paint.h"
+#include "render/plane_transform.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
-class BandTap final : public ForwardingGlApi {
+class BandTap {
 public:
     static constexpr std::size_t MaxColours = 257; // more than a palette holds
-
-    explicit BandTap(GlApi& target) : ForwardingGlApi(target) {}
 
     struct Colour {
         float r, g, b;
@@ -40,6 +43,7 @@ public:
     {
         band_ = band;
         topDown_ = topDown;
+        boxWidth_ = -1.0f; // to be made again
     }
     // On a projected tile, the tile's rectangle in the picture's pixels and
     // the picture's size: the viewport becomes the tile's, at the target's
@@ -47,66 +51,71 @@ public:
     // pass as they are.
     void Project(std::optional<PixelRect> tile, int width, int height);
     // Leaves nothing out: for a drawing that leaves out what is off the
-    // picture itself, in views finer than the tap's single-precision edges.
-    void KeepEverything() { exact_ = false; }
+    // picture itself, in views finer than the band's single-precision edges.
+    void KeepEverything() { keepsEverything_ = true; }
 
-    // Primitives drawn and left out since the tap was made.
-    std::uint64_t Drawn() const { return drawn_; }
+    // Primitives left out since the tap was made.
     std::uint64_t LeftOut() const { return leftOut_; }
 
-    void Viewport(int x, int y, int width, int height) override;
-    void LoadIdentity() override;
-    void Ortho(double left, double right, double bottom, double top, double zNear,
-               double zFar) override;
-    void PushMatrix() override;
-    void PopMatrix() override;
-    void Translatef(float x, float y, float z) override;
-    void Rotatef(float angleDegrees, float x, float y, float z) override;
-    void Scalef(float x, float y, float z) override;
-    void Begin(PrimitiveMode mode) override;
-    void Vertex2f(float x, float y) override;
-    void End() override;
-    void Color3f(float r, float g, float b) override;
-    void PolygonMode(FaceSet faces, PolygonFill mode) override;
-    void LineWidth(float width) override;
-    // On a projected tile, as if the whole picture were drawn: the tile's
-    // projection undone, the picture's composed on.
-    bool CurrentTransform(PlaneTransform& m) override;
+    // ---- From the picture's tap --------------------------------------------------
+
+    // The viewport the drawing asks for: the one the target is given.
+    PixelRect Viewport(PixelRect asked);
+    // The projection's edges the drawing asks for: those the target is given.
+    void Ortho(double& left, double& right, double& bottom, double& top) const;
+    // The target's current transform as the drawing sees it: on a projected
+    // tile, as if the whole picture were drawn (the tile's projection
+    // undone, the picture's composed on).
+    void AsWholePicture(PlaneTransform& m) const;
+    void SetColour(float r, float g, float b) { colour_ = {r, g, b}; }
+    // A primitive begins, in the colour set last.
+    void NoteColour()
+    {
+        if (colour_ == lastNoted_)
+            return;
+        lastNoted_ = colour_;
+        if (colours_.size() < MaxColours && std::ranges::find(colours_, colour_) == colours_.end())
+            colours_.push_back(colour_);
+    }
+    // Whether primitives are looked at, to be left out.
+    bool LeavesOut() const { return band_ && !keepsEverything_; }
+    // Whether a primitive of these vertices (normalised device coordinates,
+    // as OpenGL is given them), drawn with lines this wide in pixels, lies
+    // wholly outside the band; counted if so. Most primitives of a band's
+    // drawing lie in the band, and their first vertex says so.
+    bool LeavesOut(std::span<const BatchingGlApi::Point> vertices, float lineWidthPixels)
+    {
+        if (lineWidthPixels != boxWidth_)
+            MakeBox(lineWidthPixels);
+        const BatchingGlApi::Point& v = vertices.front();
+        if (v.x > box_.left && v.x < box_.right && v.y > box_.bottom && v.y < box_.top)
+            return false;
+        return LeavesOutAll(vertices);
+    }
 
 private:
-    // The model-view matrix's action on the plane; `bound` is the same
-    // product of the entries' magnitudes, which bounds every sum OpenGL forms
-    // on the way; `steps` counts them.
-    struct Matrix {
-        PlaneTransform map;
-        PlaneTransform bound;
-        int steps = 0;
-    };
-    void Multiply(const PlaneTransform& by);
-    // Passes the primitive held so far on as it is and lets the rest of it through.
-    void Release();
-    bool OutsideBand() const;
+    void MakeBox(float lineWidthPixels);
+    bool LeavesOutAll(std::span<const BatchingGlApi::Point> vertices);
 
     Colour colour_{0.0f, 0.0f, 0.0f};
+    std::optional<Colour> lastNoted_;
     std::vector<Colour> colours_;
     std::optional<PixelRect> tile_;
     int width_ = 1;
     int height_ = 1;
     std::optional<PixelRect> band_;
     bool topDown_ = false;
-
-    Matrix matrix_;
-    std::vector<Matrix> stack_;
-    TurnCache turns_; // a poster's generator runs once a band
-    bool exact_ =
-        true; // false once a call the map does not follow came (a rotation out of the plane)
+    bool keepsEverything_ = false;
     PixelRect viewport_{0, 0, 1, 1};
-    float lineWidth_ = 1.0f;
-
-    bool inPrimitive_ = false;
-    bool released_ = false;
-    PrimitiveMode mode_ = PrimitiveMode::LineStrip;
-    std::vector<float> vertices_; // x, y of the primitive held back
-    std::uint64_t drawn_ = 0;
     std::uint64_t leftOut_ = 0;
+
+    // The band widened by a line's reach, in normalised device coordinates,
+    // for the viewport, the band and the line width (in pixels) it was made
+    // for; a width of -1: none yet.
+    struct Box {
+        double left, right, bottom, top;
+    };
+    Box box_{};
+    float boxWidth_ = -1.0f;
+    float lineWidthPixels_ = 1.0f;
 };

@@ -53,9 +53,13 @@ void InstallInterruptHandlers()
 
 bool InterruptRequested() { return Signals.load(std::memory_order_relaxed) != 0; }
 
+// Called at every primitive and every generator call of an export: the
+// signal's count read here rather than through InterruptRequested, which a
+// library built position-independent calls and does not inline.
 void ThrowIfInterrupted()
 {
-    if (InterruptRequested() || (ThreadStop && ThreadStop->load(std::memory_order_relaxed)))
+    if (Signals.load(std::memory_order_relaxed) != 0 ||
+        (ThreadStop && ThreadStop->load(std::memory_order_relaxed)))
         throw Interrupted();
 }
 

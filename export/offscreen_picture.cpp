@@ -1,9 +1,7 @@
 #include "offscreen_picture.h"
 
-#include "band_tap.h"
 #include "export_status.h"
 #include "supersample.h"
-#include "gl/opengl_target.h"
 #include "render/drawing_context.h"
 #include "render/fractals.h"
 
@@ -46,21 +44,20 @@ int OffscreenPicture::FramebufferSamples() const
 
 PictureTarget::PictureTarget(DrawingContext& drawing, const ExportOptions& drawn, bool bands,
                              std::function<void(std::uint64_t)> onDrawn)
-    : opengl_(MakeOpenGlTarget(drawn.tuning.glPath)),
-      band_(bands ? std::make_unique<BandTap>(*opengl_) : nullptr),
-      tap_(band_ ? static_cast<GlApi&>(*band_) : *opengl_, 4096, std::move(onDrawn))
+    : count_(4096, std::move(onDrawn)), band_(bands ? std::make_unique<BandTap>() : nullptr),
+      opengl_(MakePictureTap(drawn.tuning.glPath, count_, band_.get()))
 {
     opengl_->SetLineScale(drawn.lineScale);
     drawing.Deep.StackEntries = opengl_->DeepStackEntries();
     if (band_ && drawn.byPixel)
-        band_->KeepEverything(); // its bound of a deep view's matrix is too coarse
+        band_->KeepEverything(); // a deep view leaves out what is off the picture itself
 }
 
 PictureTarget::~PictureTarget() = default;
 
 void PictureTarget::Paint(DrawingContext& drawing, const ViewPaint& view)
 {
-    PaintPicture(drawing, tap_, view);
+    PaintPicture(drawing, *opengl_, view);
     opengl_->Flush();
 }
 

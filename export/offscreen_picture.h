@@ -4,14 +4,16 @@
 //                      as drawn, the drawing context set up for them, and the
 //                      refusal of a depth deeper than the context's stack holds
 //   PictureTarget      the OpenGL target of the tuning's path with the tap
-//                      that counts primitives and stops the drawing, and
-//                      between them, for a poster's bands, the band tap
+//                      built on that counts primitives and stops the
+//                      drawing, and for a poster's bands, the band tap
 //   ReadPixels         the read-back, and ThrowIfOpenGlFailed its check
 #pragma once
 
+#include "band_tap.h"
 #include "drawing.h"
 #include "offscreen_gl.h"
 #include "options.h"
+#include "picture_tap.h"
 #include "png_format.h"
 #include "supersample.h"
 
@@ -19,7 +21,6 @@
 #include <functional>
 #include <memory>
 
-class BandTap;
 class OpenGlTarget;
 struct DrawingContext;
 
@@ -43,10 +44,10 @@ struct OffscreenPicture {
     GlLimits limits;     // of the context
 };
 
-// What the drawing goes into: OpenGL, through the tap (drawing.h) whose
-// `onDrawn` sees the primitives so far, and for a poster's bands through the
-// band tap too (band_tap.h). Tells the drawing context of the target's deep
-// stack.
+// What the drawing goes into: OpenGL, through the tap built on the binding
+// (picture_tap.h) whose `onDrawn` sees the primitives so far, and for a
+// poster's bands with the band tap (band_tap.h). Tells the drawing context of
+// the target's deep stack.
 class PictureTarget {
 public:
     PictureTarget(DrawingContext& drawing, const ExportOptions& drawn, bool bands,
@@ -56,15 +57,15 @@ public:
     PictureTarget& operator=(const PictureTarget&) = delete;
 
     BandTap& Band() { return *band_; } // with bands only
-    std::uint64_t Primitives() const { return tap_.Primitives(); }
+    std::uint64_t Primitives() const { return count_.Primitives(); }
 
     // The viewer's paint of the context's view, all of it handed to OpenGL.
     void Paint(DrawingContext& drawing, const ViewPaint& view);
 
 private:
-    std::unique_ptr<OpenGlTarget> opengl_;
+    PrimitiveCount count_;
     std::unique_ptr<BandTap> band_;
-    DrawingTap tap_;
+    std::unique_ptr<OpenGlTarget> opengl_; // the tap on the binding, which uses the two above
 };
 
 // Reads the pixels of the rectangle back, rows bottom-up, in the order asked

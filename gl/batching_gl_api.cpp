@@ -93,13 +93,24 @@ void BatchingGlApi::Rotatef(float angleDegrees, float x, float y, float z)
     stack_[depth_ - 1].Multiply(PlaneTransform::RotationAbout(angleDegrees, x, y, z));
 }
 
-BatchingGlApi::Point BatchingGlApi::Transform(float x, float y) const
+// ---- Primitives ----------------------------------------------------------------------
+
+// The two steps of every primitive's vertices, inline: in a library built
+// position-independent an ordinary member function is called, never inlined.
+inline void BatchingGlApi::Reserve(unsigned mode, int count)
 {
-    const PlaneTransform& m = stack_[depth_ - 1];
-    return {static_cast<float>(m.X(x, y)), static_cast<float>(m.Y(x, y))};
+    if (mode != batchMode_ || count_ + count > BatchVertices) {
+        DrawPending();
+        batchMode_ = mode;
+    }
 }
 
-// ---- Primitives ----------------------------------------------------------------------
+inline void BatchingGlApi::Segment(Point from, Point to)
+{
+    Reserve(Lines, 2);
+    batch_[static_cast<std::size_t>(count_++)] = from;
+    batch_[static_cast<std::size_t>(count_++)] = to;
+}
 
 void BatchingGlApi::Begin(PrimitiveMode mode)
 {
@@ -115,7 +126,8 @@ void BatchingGlApi::Vertex2f(float x, float y)
 {
     if (!inPrimitive_)
         return;
-    const Point p = Transform(x, y);
+    const PlaneTransform& m = stack_[depth_ - 1];
+    const Point p{static_cast<float>(m.X(x, y)), static_cast<float>(m.Y(x, y))};
     switch (mode_) {
     case PrimitiveMode::LineStrip:
         if (hasPrevious_)
@@ -146,13 +158,6 @@ void BatchingGlApi::End()
     if (mode_ == PrimitiveMode::Polygon && polygonCount_ >= 3)
         EmitPolygon(polygonCount_);
     // An unfinished triangle or quad is left out, as OpenGL leaves it out.
-}
-
-void BatchingGlApi::Segment(Point from, Point to)
-{
-    Reserve(Lines, 2);
-    batch_[static_cast<std::size_t>(count_++)] = from;
-    batch_[static_cast<std::size_t>(count_++)] = to;
 }
 
 // The polygon held in polygon_: its fan of triangles if its face is filled,
@@ -216,14 +221,6 @@ void BatchingGlApi::LineWidth(float width)
 }
 
 // ---- Drawing -------------------------------------------------------------------------
-
-void BatchingGlApi::Reserve(unsigned mode, int count)
-{
-    if (mode != batchMode_ || count_ + count > BatchVertices) {
-        DrawPending();
-        batchMode_ = mode;
-    }
-}
 
 // OpenGL's own state for the arrays: identity matrices (the stack here
 // carries the vertices all the way), filled faces (outlines arrive as

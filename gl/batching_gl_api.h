@@ -28,7 +28,7 @@
 #include <array>
 #include <cstdint>
 
-class BatchingGlApi final : public OpenGlTarget {
+class BatchingGlApi : public OpenGlTarget {
 public:
     // The entries OpenGL guarantees its model-view stack: the depth limits of
     // the fractal table keep the drawings within them, as they did on OpenGL's.
@@ -71,12 +71,21 @@ public:
     // OpenGL draw calls made since construction: for the tests and the benchmark.
     std::uint64_t DrawCalls() const { return drawCalls_; }
 
-private:
+    // A vertex as OpenGL is given it, in normalised device coordinates.
     struct Point {
         float x, y;
     };
 
-    Point Transform(float x, float y) const;
+protected:
+    // For a tap built on the binding (the exporter's, export/picture_tap.h),
+    // which looks at a primitive's vertices once they are written: the
+    // vertices held back, not yet drawn, and a way to take the last of them
+    // back again (those from `first` on).
+    int HeldVertices() const { return count_; }
+    const Point* HeldVertex(int first) const { return batch_.data() + first; }
+    void DropHeldFrom(int first) { count_ = first; }
+
+private:
     // Room for `count` more vertices of OpenGL's primitive `mode`.
     void Reserve(unsigned mode, int count);
     void Segment(Point from, Point to);

@@ -41,7 +41,7 @@ bool OpenGlApi::CurrentTransform(PlaneTransform& t)
 {
     GLdouble m[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, m);
-    t = {.a = m[0], .b = m[4], .c = m[12], .d = m[1], .e = m[5], .f = m[13]};
+    t = {.a = m[0], .d = m[1], .b = m[4], .e = m[5], .c = m[12], .f = m[13]};
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "opengl_target.h"
 
-class OpenGlApi final : public OpenGlTarget {
+class OpenGlApi : public OpenGlTarget {
 public:
     void SetLineScale(float scale) override { lineScale_ = scale; }
     void Flush() override {} // every call has reached OpenGL already

@@ -1,6 +1,6 @@
 // A GlApi in front of another that passes every call on as it is: a tap
 // derives from it and overrides only the calls it changes (the exporter's
-// DrawingTap and BandTap), calling on to Target().
+// DrawingTap on the Recorder), calling on to Target().
 #pragma once
 
 #include "gl_api.h"

@@ -1,8 +1,8 @@
 // The model-view matrix as a drawing meets it: its action on the plane
 // z = 0. Every rotation the renderer makes is about the z axis and every
 // vertex lies in z = 0, so the 2-D affine part is all a vertex ever meets.
-// The binding to OpenGL (gl/batching_gl_api.h), the band tap of the
-// exporter (export/band_tap.h) and the Recorder keep their stacks of it.
+// The binding to OpenGL (gl/batching_gl_api.h) and the Recorder keep their
+// stacks of it; the exporter's taps read the binding's (CurrentTransform).
 //
 // Its rounding, the one every copy shares: every entry, product and sum in
 // the stack's scalar T, composed in the order written below; the entries of
@@ -12,7 +12,7 @@
 // quarter turns exact (TurnCache). A vertex is carried in T and rounded to
 // single precision once, at the end, by whoever hands it on.
 //
-// The scalar: double for the binding and the band tap (PlaneTransform);
+// The scalar: double for the binding (PlaneTransform);
 // single for the Recorder, whose vertices the SVG's bytes and the tests are
 // made of, and which so keeps immediate-mode OpenGL's single precision (on
 // the plane, its sums are a 4 × 4 single-precision product's). Immediate
@@ -23,14 +23,19 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <numbers>
 
 // x' = a x + b y + c, y' = d x + e y + f, every entry, product and sum in T.
+// Kept column by column, (a, d), (b, e), (c, f): each of the sums above is
+// then one pair's, which the processor forms at once, and a pair is read
+// back as it was written.
 template <typename T>
 struct BasicPlaneTransform {
-    T a = 1, b = 0, c = 0;
-    T d = 0, e = 1, f = 0;
+    T a = 1, d = 0;
+    T b = 0, e = 1;
+    T c = 0, f = 0;
 
     // This transform followed by `by` in the matrix's order: this × by, as
     // glMultMatrix composes, so that `by` acts on a vertex first.
@@ -59,7 +64,7 @@ struct BasicPlaneTransform {
     // A turn about z by the angle whose sine and cosine are given.
     void Rotate(T sine, T cosine)
     {
-        Multiply({.a = cosine, .b = -sine, .c = 0.0, .d = sine, .e = cosine, .f = 0.0});
+        Multiply({.a = cosine, .d = sine, .b = -sine, .e = cosine, .c = 0.0, .f = 0.0});
     }
     // glOrtho's action on the plane, composed on.
     void Ortho(double left, double right, double bottom, double top)
@@ -70,10 +75,10 @@ struct BasicPlaneTransform {
     static BasicPlaneTransform OrthoMatrix(double left, double right, double bottom, double top)
     {
         return {.a = static_cast<T>(2.0 / (right - left)),
-                .b = 0,
-                .c = static_cast<T>(-(right + left) / (right - left)),
                 .d = 0,
+                .b = 0,
                 .e = static_cast<T>(2.0 / (top - bottom)),
+                .c = static_cast<T>(-(right + left) / (right - left)),
                 .f = static_cast<T>(-(top + bottom) / (top - bottom))};
     }
     // What glRotate about the axis (x, y, z), not the z axis alone and not
@@ -90,22 +95,15 @@ struct BasicPlaneTransform {
         const double c = std::cos(radians);
         const double t = 1.0 - c;
         return {.a = static_cast<T>(ux * ux * t + c),
-                .b = static_cast<T>(ux * uy * t - uz * s),
-                .c = 0,
                 .d = static_cast<T>(ux * uy * t + uz * s),
+                .b = static_cast<T>(ux * uy * t - uz * s),
                 .e = static_cast<T>(uy * uy * t + c),
+                .c = 0,
                 .f = 0};
     }
 
     T X(T x, T y) const { return a * x + b * y + c; }
     T Y(T x, T y) const { return d * x + e * y + f; }
-
-    // Every entry's magnitude: composed so, a bound of the magnitudes that
-    // any sum along the way meets.
-    BasicPlaneTransform Magnitudes() const
-    {
-        return {std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d), std::fabs(e), std::fabs(f)};
-    }
 };
 
 using PlaneTransform = BasicPlaneTransform<double>;
@@ -125,7 +123,10 @@ public:
     const Turn& Of(float degrees)
     {
         const auto key = std::bit_cast<std::uint32_t>(degrees);
-        Turn& turn = turns_[(key ^ (key >> 7) ^ (key >> 17)) % turns_.size()];
+        // Fibonacci hashing: the product's top bits depend on all of the
+        // angle's, where a whole angle's low bits are all zero (60 and -120
+        // degrees, 90 and -90, must not share an entry).
+        Turn& turn = turns_[(key * 0x9E3779B1u) >> (32 - SlotBits)];
         if (turn.key != key)
             turn = Compute(key, degrees);
         return turn;
@@ -144,7 +145,8 @@ private:
         return {key, static_cast<T>(std::sin(radians)), static_cast<T>(std::cos(radians))};
     }
 
-    std::array<Turn, 16> turns_{};
+    static constexpr int SlotBits = 5;
+    std::array<Turn, std::size_t{1} << SlotBits> turns_{};
 };
 
 using TurnCache = BasicTurnCache<double>;

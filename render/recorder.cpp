@@ -159,7 +159,7 @@ void Recorder::LineWidth(float width)
 bool Recorder::CurrentTransform(PlaneTransform& t)
 {
     const BasicPlaneTransform<float>& m = stack_.back();
-    t = {.a = m.a, .b = m.b, .c = m.c, .d = m.d, .e = m.e, .f = m.f};
+    t = {.a = m.a, .d = m.d, .b = m.b, .e = m.e, .c = m.c, .f = m.f};
     return true;
 }
 

@@ -355,10 +355,11 @@ private slots:
         QTRY_VERIFY(!form->pictures()->progressWindow()->isVisible());
     }
 
-    // A copy asked for while a poster is saved is drawn after it on the same
-    // path (the copies of the window and the clipboard: test_picture.cpp), and neither spoils the
-    // other: the poster is saved whole, the copy is the panel's picture.
-    void copyDuringASaveBothComplete()
+    // A copy asked for while a poster is saved is drawn beside it, not after
+    // it, and neither spoils the other: the copy, the panel's picture,
+    // arrives while the poster is still being saved, and the poster is saved
+    // whole. (The copies of the window and the clipboard: test_picture.cpp.)
+    void copyDoesNotWaitForASave()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
@@ -374,11 +375,12 @@ private slots:
                             nullptr);
         form->pictures()->saveQueue()->addCopy(PanelOptions(
             PictureOnScreen(test::WindowDrawing(), form->surface()->devicePixelRatio())));
-        QVERIFY(form->pictures()->saveQueue()->savesPending()); // the copy waits in the queue
+        QTRY_COMPARE_WITH_TIMEOUT(copied.count(), 1, 60000);
+        QVERIFY2(form->pictures()->saveQueue()->savesPending(),
+                 "the poster was saved before the copy was done");
         QVERIFY(WaitUntilSaved(*form));
         QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed[0][1].toString()));
         QCOMPARE(FilesIn(dir.path()), QStringList{"poster.png"});
-        QCOMPARE(copied.count(), 1);
         const QImage image = copied[0][0].value<QImage>();
         const PixelRect area =
             DrawingAreaInDevicePixels(test::WindowState(), form->surface()->devicePixelRatio());

@@ -1839,7 +1839,7 @@ private slots:
         QTest::newRow("png, a solar sign")
             << QStringList{"--kind", "solar1", "--depth", "15", "--out", "existing.png"} << SIGINT;
         QTest::newRow("png, terminated")
-            << QStringList{"--kind", "dragon-in", "--depth", "22", "--out", "new.png"} << SIGTERM;
+            << QStringList{"--kind", "dragon-in", "--depth", "24", "--out", "new.png"} << SIGTERM;
         QTest::newRow("svg") << QStringList{"--kind", "koch1",       "--depth",         "11",
                                             "--size", "16000x13200", "--max-svg-bytes", "1G",
                                             "--out",  "existing.svg"}
