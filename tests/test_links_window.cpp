@@ -12,6 +12,7 @@
 //                text for the link; anything else is named in a note
 
 #include "app/link_actions.h"
+#include "app/lsystem_controls.h"
 #include "core/lsystem.h"
 #include "export/share_link.h"
 #include "render/fractals.h"
@@ -21,9 +22,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -306,6 +309,53 @@ private slots:
         QVERIFY2(pixels.isEmpty(), qPrintable(pixels + QStringLiteral("; ") + link));
         // And the second window's link is the first one's.
         QCOMPARE(CopiedLink(*second), link);
+    }
+
+    // A system opened from a file (its second, so the name counts): the link
+    // carries the file's whole text as it is; a file spoilt on disk since
+    // would give another picture, and the link is not copied.
+    void linkOfASystemFromAFile()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("two.l"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(TwoSystems);
+        }
+        Seen before;
+        QString link;
+        {
+            auto form = StartMainWindow();
+            QVERIFY(form);
+            QVERIFY(form->lsystems()->Open(path, QStringLiteral("Dragon")));
+            form->angleBar()->setValue(121);
+            form->drawing().State.Depth = 7;
+            before = Look(*form);
+            link = CopiedLink(*form);
+            const LinkReading reading = ReadLink(link.toStdString());
+            QVERIFY2(reading.picture, reading.message.c_str());
+            QCOMPARE(reading.picture->lsystemText, std::string(TwoSystems));
+            QCOMPARE(reading.picture->lsystemName, std::string("Dragon"));
+
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("Dragon {\n  Angle 4\n  Axiom FX\n");
+            file.close();
+            QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+            QTest::keyClick(form->angleBar(), Qt::Key_L, Qt::ControlModifier);
+            QCOMPARE(NoteText(*form),
+                     QStringLiteral("Ссылка не скопирована: она не открыла бы этот рисунок."));
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        }
+        auto second = StartMainWindow();
+        QVERIFY(second);
+        Paste(*second, link);
+        const Seen after = Look(*second);
+        const QString state = StateMismatch(before, after);
+        QVERIFY2(state.isEmpty(), qPrintable(state));
+        const QString pixels = PixelMismatch(before.client, after.client);
+        QVERIFY2(pixels.isEmpty(), qPrintable(pixels));
     }
 
     // ---- At start -------------------------------------------------------------------
