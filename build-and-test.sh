@@ -18,18 +18,21 @@ echo "== The C++ files formatted as .clang-format says"
 "$ROOT/scripts/check-format.sh"
 
 echo "== Building and running every test"
-configure_and_build -DUZORGRAD_BUILD_TESTS=ON
+# The benchmark's programs are built too, not run: they use the window's and
+# the exporter's parts, and a change to those must not leave them behind.
+configure_and_build -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_BUILD_BENCH=ON
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 
 echo "== The renderer, window, command-line and exporter tests again, with the sanitizers"
 BUILD_DIR=$BUILD_DIR-sanitize configure_and_build -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_SANITIZE=ON
 ctest --test-dir "$BUILD_DIR-sanitize" --output-on-failure --parallel "$(nproc)" -L 'renderer|window|command-line|export'
 
-echo "== The background saves' and the gallery's tests again, with ThreadSanitizer: a race fails them"
+echo "== The background saves', the gallery's and the variants' tests again, with ThreadSanitizer: a race fails them"
 # A build of its own, of the test programs alone (their libraries with them).
 cmake -S "$ROOT" -B "$BUILD_DIR-threads" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_TSAN=ON >/dev/null
-cmake --build "$BUILD_DIR-threads" --parallel "$(nproc)" --target test_background_saves test_gallery
+cmake --build "$BUILD_DIR-threads" --parallel "$(nproc)" --target test_background_saves test_gallery \
+    test_variations_window
 ctest --test-dir "$BUILD_DIR-threads" --output-on-failure --parallel "$(nproc)" -L threads
 
 echo "== The fuzz targets, a minute each from their corpus; any crash fails"

@@ -161,6 +161,8 @@ std::string ViewerUsage()
            "  Space                play the bend: the bar sweeps its range by itself, 8 s\n"
            "                       from end to end (\"Анимировать угол\"); Space, Escape\n"
            "                       or any use of the bar stops it\n"
+           "  V, Shift+V           for an L-system with chance in its rules, the next and\n"
+           "                       the previous variant; the title shows its code\n"
            "  \"О программе\"        the About box\n"
            "\n"
            "uzorgrad-render(1) draws the same fractals into PNG and SVG files, and their\n"

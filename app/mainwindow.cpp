@@ -15,12 +15,14 @@
 #include "core/deep_view.h"
 #include "core/draw_state.h"
 #include "core/pan_zoom.h"
+#include "core/variation.h"
 #include "fractal_captions.h"
 #include "glsurface.h"
 #include "lsystem_controls.h"
 #include "picture.h"
 #include "pump.h"
 #include "settings.h"
+#include "variant_sheet.h"
 #include "window_place.h"
 #include "window_title.h"
 #include "render/deep_zoom.h"
@@ -222,6 +224,7 @@ void MainWindow::buildMenu()
             Qt::QueuedConnection);
     connect(lsystems_, &LSystemControls::systemChosen, this, &MainWindow::chooseLSystem);
     connect(lsystems_, &LSystemControls::redrawNeeded, this, &MainWindow::requestRepaint);
+    buildVariationItems(*lsystemMenu);
 
     // ---- Вид: the modes ----
     // Endless zoom: off at every start.
@@ -362,6 +365,7 @@ void MainWindow::paintNow()
     }
     shownWhole_ = matches;
     title_->setLevel(drawing_.Deep.On ? drawing_.Deep.Deepest : 0);
+    showVariation();
     endLongDrawing();
     emit drawingFinished();
 }
@@ -499,6 +503,7 @@ void MainWindow::chooseFractal(const FractalInfo& item)
 void MainWindow::chooseLSystem(std::shared_ptr<const LSystem> system)
 {
     SelectLSystem(drawing_, std::move(system));
+    SetLSystemVariation(drawing_, DefaultVariation); // another system starts at its first variant
     chooseFractal(LSystemFractal);
 }
 
@@ -539,7 +544,7 @@ int MainWindow::depthLimit() const
     return limit;
 }
 
-bool MainWindow::handleKey(Qt::Key key)
+bool MainWindow::handleKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     TDrawState& s = drawing_.State;
     switch (key) {
@@ -559,6 +564,12 @@ bool MainWindow::handleKey(Qt::Key key)
         paintNow();
         break;
     case Qt::Key_Space: toggleAnimation(); break;
+    case Qt::Key_V: // the next variant, with Shift the one before
+        if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        return showVariant((modifiers & Qt::ShiftModifier)
+                               ? PreviousVariation(LSystemVariation(drawing_))
+                               : NextVariation(LSystemVariation(drawing_)));
     case Qt::Key_Escape:
         if (animation_->isPlaying()) {
             animation_->stop(); // and nothing else: the drawing under way goes on
@@ -591,6 +602,65 @@ void MainWindow::updateAnimationItem()
     if (!bends)
         animation_->stop();
     animateItem_->setEnabled(bends);
+}
+
+// ---- Variants --------------------------------------------------------------------
+
+void MainWindow::buildVariationItems(QMenu& lsystems)
+{
+    lsystems.addSeparator();
+    //: The item of the L-system menu that shows twelve variants of a system with chance in it
+    variantsItem_ = lsystems.addAction(tr("Варианты…"));
+    variantsItem_->setObjectName(QStringLiteral("Variants"));
+    variantsItem_->setEnabled(false); // for a system with chance in it
+    connect(variantsItem_, &QAction::triggered, this, &MainWindow::showVariantSheet);
+}
+
+bool MainWindow::showsChance() const
+{
+    return drawing_.State.FractalKind == LSystemKind && SelectedLSystemHasChance(drawing_);
+}
+
+bool MainWindow::showVariant(const std::string& code)
+{
+    if (!showsChance() || !SetLSystemVariation(drawing_, code))
+        return false;
+    paintNow(); // during a drawing, the drawing's end asks for the paint
+    return true;
+}
+
+void MainWindow::showVariantSheet()
+{
+    if (!showsChance())
+        return;
+    if (!variantSheet_) {
+        variantSheet_ = new VariantSheet(this);
+        connect(variantSheet_, &VariantSheet::variantChosen, this,
+                [this](const QString& code) { showVariant(code.toStdString()); });
+    }
+    variantSheet_->showVariants(SelectedLSystem(drawing_), LSystemVariation(drawing_),
+                                drawing_.State.Depth, drawing_.State.AngleOffset);
+    variantSheet_->show();
+    variantSheet_->raise();
+    variantSheet_->activateWindow();
+}
+
+// After every paint: the code in the title, and the sheet, while it is open,
+// of the system and depth on screen (a click there keeps both).
+void MainWindow::showVariation()
+{
+    const bool chance = showsChance();
+    title_->setVariation(chance ? QString::fromStdString(LSystemVariation(drawing_)) : QString());
+    if (variantsItem_)
+        variantsItem_->setEnabled(chance);
+    if (!variantSheet_ || !variantSheet_->isVisible())
+        return;
+    if (!chance)
+        variantSheet_->hide();
+    else if (variantSheet_->system() != SelectedLSystem(drawing_) ||
+             variantSheet_->depth() != drawing_.State.Depth)
+        variantSheet_->showVariants(SelectedLSystem(drawing_), LSystemVariation(drawing_),
+                                    drawing_.State.Depth, drawing_.State.AngleOffset);
 }
 
 void MainWindow::showAbout()
@@ -636,6 +706,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
             CutDeepDrawingShort(drawing_);
         drawingCutShort_ = true;
     }
+    if (variantSheet_)
+        variantSheet_->close();
     RememberWindowPlace(*this);
     QMainWindow::closeEvent(event);
 }
@@ -659,7 +731,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         const int qtKey = static_cast<QKeyEvent*>(event)->key();
         if (qtKey == Qt::Key_Space && static_cast<QKeyEvent*>(event)->isAutoRepeat())
             return true; // held down, Space would turn the animation on and off
-        if (handleKey(static_cast<Qt::Key>(qtKey)))
+        if (handleKey(static_cast<Qt::Key>(qtKey), static_cast<QKeyEvent*>(event)->modifiers()))
             return true;
         if (watched == angleBar_)
             return angleBarKey(qtKey);

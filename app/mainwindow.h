@@ -22,6 +22,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QTimer;
+class VariantSheet;
 class WindowTitle;
 struct FractalInfo;
 struct LSystem;
@@ -68,8 +69,9 @@ public:
 
     // ---- Fractal selection and controls ----
     // Enter (either key), Backspace, Escape and Space, wherever the focus is
-    // in the window: true if `key` is one of them.
-    bool handleKey(Qt::Key key);
+    // in the window, and V and Shift+V for an L-system with chance in it:
+    // true if `key` is one of them and was taken.
+    bool handleKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void startFractal();
     void chooseFractal(const FractalInfo& item); // the 21 items of "Фрактал"
     // An L-system chosen from the menu or the command line: shown as the
@@ -90,6 +92,18 @@ public:
     // the drawing state, the bar, endless zoom and smoothing set as it says
     // without their handlers, and painted. Not during a drawing.
     void showPicture(const SharedPicture& picture);
+    // ---- Variants of an L-system with chance in its rules ----
+    // Draws the variant of the code (core/variation.h), for a system with
+    // chance in it; false, nothing changed, elsewhere or for no code. V and
+    // Shift+V step to the next and the previous code; a newly chosen system
+    // starts at "A", a redraw of the same one after an edit keeps its code.
+    bool showVariant(const std::string& code);
+    // Whether the picture on screen is an L-system with chance in it.
+    bool showsChance() const;
+    // "Варианты…": the sheet of twelve variants from the code on screen.
+    void showVariantSheet();
+    VariantSheet* variantSheet() const { return variantSheet_; }
+    QAction* variantsItem() const { return variantsItem_; }
 
     // ---- The picture: save and copy (picture_actions.h) ----
     PictureActions* pictures() const { return pictures_.get(); }
@@ -156,6 +170,8 @@ private:
     void tearDownRendering();
     void buildMenu();
     void buildLinkItems(QMenu& file); // "Копировать ссылку", "Вставить"
+    void buildVariationItems(QMenu& lsystems);
+    void showVariation(); // the title, the sheet's item and the sheet follow the picture
     void connectSurface();
     void openLSystemWhenIdle(const QString& path, const QString& name);
     bool ownsKeyReceiver(const QObject* receiver) const;
@@ -191,4 +207,7 @@ private:
 
     bool smoothing_ = false;
     QAction* smoothingItem_ = nullptr;
+
+    QAction* variantsItem_ = nullptr;
+    VariantSheet* variantSheet_ = nullptr; // a child of the window, made on first use
 };

@@ -44,6 +44,12 @@ void WindowTitle::setLevel(int deepest)
     update();
 }
 
+void WindowTitle::setVariation(const QString& code)
+{
+    variation_ = code;
+    update();
+}
+
 QString WindowTitle::composed() const
 {
     if (percent_ >= 0)
@@ -55,6 +61,10 @@ QString WindowTitle::composed() const
         //: The title in endless zoom: the program's name, the deepest level the last picture
         //: reached
         return tr("%1 — уровень %2").arg(name()).arg(level_);
+    if (!variation_.isEmpty())
+        //: The title of an L-system with chance in its rules: the program's name, the code of
+        //: the variant on screen (capital Latin letters, "KTX")
+        return tr("%1 — вариант %2").arg(name(), variation_);
     return name();
 }
 

@@ -4,6 +4,7 @@
 //   a long drawing's progress   "Узорград — 37 %"
 //   a passing note              "Узорград — сглаживание недоступно", for a few seconds
 //   endless zoom's level        "Узорград — уровень 12", the deepest the last picture reached
+//   the variant on screen       "Узорград — вариант KTX", for an L-system with chance in it
 //
 // The window tells it what holds; it sets the title whenever that changes
 // what the title says, and never otherwise.
@@ -36,6 +37,10 @@ public:
     // The deepest level of endless zoom's last picture; 0 out of endless zoom.
     void setLevel(int deepest);
 
+    // The variation code of the L-system on screen (core/variation.h); empty
+    // where the picture has no chance in it.
+    void setVariation(const QString& code);
+
     // How long a note stays.
     static constexpr int NoteMs = 5000;
 
@@ -49,4 +54,5 @@ private:
     QTimer* noteTimer_ = nullptr;
     bool notedNoSmoothing_ = false;
     int level_ = 0;
+    QString variation_;
 };

@@ -7,6 +7,7 @@
 // Run it with bench/animation.sh.
 
 #include "app/angle_animation.h"
+#include "app/glsurface.h"
 #include "app/mainwindow.h"
 #include "core/draw_state.h"
 #include "core/lsystem.h"

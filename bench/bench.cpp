@@ -545,7 +545,7 @@ void PrintDrawingTables(const std::vector<KindFigures>& rows, const PumpCosts& p
 template <int Children>
 double ProbeMs(MainWindow& form, GlApi& formGl, const probe::Shape<Children>& shape, int depth)
 {
-    form.renderContext()->makeCurrent(form.surface());
+    form.surface()->renderContext()->makeCurrent(form.surface());
     BeginFrame(formGl);
     probe::StartCapture capture(formGl);
     Context().Bind(capture);

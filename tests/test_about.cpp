@@ -317,7 +317,7 @@ private slots:
             QStringLiteral("Управление:"),
             QStringLiteral("1. Мышка с колёсиком."),
             QStringLiteral("2. Клавиша Enter и BackSpace."),
-            QStringLiteral("3. Ctrl+S/C/L, A, Z, Пробел."),
+            QStringLiteral("3. Ctrl+S/C/L, A, Z, V, Пробел."),
             QStringLiteral("https://uzorgrad.example.org"),
         };
         QCOMPARE(first.memoLines, lines);

@@ -163,12 +163,12 @@ private slots:
         const QStringList russian{QStringLiteral("Управление:"),
                                   QStringLiteral("1. Мышка с колёсиком."),
                                   QStringLiteral("2. Клавиша Enter и BackSpace."),
-                                  QStringLiteral("3. Ctrl+S/C/L, A, Z, Пробел."),
+                                  QStringLiteral("3. Ctrl+S/C/L, A, Z, V, Пробел."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         const QStringList english{QStringLiteral("Controls:"),
                                   QStringLiteral("1. The mouse and its wheel."),
                                   QStringLiteral("2. Enter and BackSpace keys."),
-                                  QStringLiteral("3. Ctrl+S/C/L, A, Z, Space."),
+                                  QStringLiteral("3. Ctrl+S/C/L, A, Z, V, Space."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         CheckText(lines.join(QLatin1Char('\n')), russian.join(QLatin1Char('\n')),
                   english.join(QLatin1Char('\n')));

@@ -137,14 +137,16 @@ private slots:
     }
 
     // The menu "L-системы": the open item with Ctrl+O, then the systems of
-    // the file opened; "Фрактал" keeps exactly the 21.
+    // the file opened, then the sheet of variants; "Фрактал" keeps exactly the 21.
     void menuOfTheSystems()
     {
         auto form = StartMainWindow();
         QVERIFY(form);
         const auto checkTail = [&](const QList<QAction*>& items, const QStringList& systems) {
-            QCOMPARE(items.size(), 1 + systems.size());
+            QCOMPARE(items.size(), 1 + systems.size() + 2);
             QCOMPARE(items[0]->text(), QStringLiteral("Открыть L-систему…"));
+            QVERIFY(items[1 + systems.size()]->isSeparator());
+            QCOMPARE(items.back()->text(), QStringLiteral("Варианты…"));
             QCOMPARE(items[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
             for (int i = 0; i < systems.size(); ++i)
                 QCOMPARE(items[1 + i]->text(), systems[i]);

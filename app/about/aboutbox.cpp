@@ -35,7 +35,7 @@ QStringList NoteLines()
 {
     return {AboutBox::tr("Управление:"), AboutBox::tr("1. Мышка с колёсиком."),
             AboutBox::tr("2. Клавиша Enter и BackSpace."),
-            AboutBox::tr("3. Ctrl+S/C/L, A, Z, Пробел."),
+            AboutBox::tr("3. Ctrl+S/C/L, A, Z, V, Пробел."),
             QStringLiteral("https://uzorgrad.example.org")};
 }
 

@@ -28,8 +28,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>3. Ctrl+S/C/L, A, Z, Пробел.</source>
-        <translation>3. Ctrl+S/C/L, A, Z, Space.</translation>
+        <source>3. Ctrl+S/C/L, A, Z, V, Пробел.</source>
+        <translation>3. Ctrl+S/C/L, A, Z, V, Space.</translation>
     </message>
 </context>
 <context>
@@ -466,6 +466,11 @@ Snowflake {
         <source>Вставить</source>
         <translation>Paste</translation>
     </message>
+    <message>
+        <source>Варианты…</source>
+        <extracomment>The item of the L-system menu that shows twelve variants of a system with chance in it</extracomment>
+        <translation>Variants…</translation>
+    </message>
 </context>
 <context>
     <name>PictureActions</name>
@@ -561,6 +566,28 @@ Snowflake {
     </message>
 </context>
 <context>
+    <name>VariantSheet</name>
+    <message>
+        <source>Варианты</source>
+        <translation>Variants</translation>
+    </message>
+    <message>
+        <source>Нарисовать этот вариант в окне</source>
+        <extracomment>A cell of the sheet of variants: a click draws this variant in the window</extracomment>
+        <translation>Draw this variant in the window</translation>
+    </message>
+    <message>
+        <source>Следующие двенадцать</source>
+        <extracomment>The sheet of variants&apos; button: the twelve variants after those shown</extracomment>
+        <translation>Next twelve</translation>
+    </message>
+    <message>
+        <source>%1, глубина %2</source>
+        <extracomment>The heading of the sheet of variants: the L-system&apos;s name, the depth drawn</extracomment>
+        <translation>%1, depth %2</translation>
+    </message>
+</context>
+<context>
     <name>WindowTitle</name>
     <message>
         <source>Узорград</source>
@@ -579,6 +606,11 @@ Snowflake {
         <source>%1 — уровень %2</source>
         <extracomment>The title in endless zoom: the program&apos;s name, the deepest level the last picture reached</extracomment>
         <translation>%1 — level %2</translation>
+    </message>
+    <message>
+        <source>%1 — вариант %2</source>
+        <extracomment>The title of an L-system with chance in its rules: the program&apos;s name, the code of the variant on screen (capital Latin letters, &quot;KTX&quot;)</extracomment>
+        <translation>%1 — variant %2</translation>
     </message>
 </context>
 </TS>
