@@ -1,6 +1,7 @@
 // Links in the real window, on a virtual display:
 //   round trip   a picture changed as a user changes it (fractal, depth, bar,
-//                view; endless zoom; smoothing; a pasted L-system), its link
+//                view; endless zoom; smoothing; a pasted L-system, one with
+//                chance at a variant; a system from a file), its link
 //                copied with Ctrl+L, read from the clipboard as another
 //                program reads it, and pasted with Ctrl+V into a second
 //                window of the same size: the same pixels, state and title
@@ -50,6 +51,15 @@ Dragon {
   Axiom FX
   X=X+YF+
   Y=-FX-Y
+}
+)";
+
+// A system with chance in its rules: each variant is another weed.
+const char* const Weed = R"(Weed {
+  Angle 16
+  Axiom \90F
+  F(2)=F[+F]F
+  F(1)=F[-F]F
 }
 )";
 
@@ -185,7 +195,8 @@ QString NoteText(const MainWindow& form)
 // What the user did to the picture before copying its link.
 enum class Change { None, ViewMoved, EndlessZoom, EndlessDeeper, Smooth };
 
-// One of the 21 (0: the pasted bush), its depth, where its bar stands (of
+// One of the 21 (0: the pasted bush; -1: the pasted weed, at its variant
+// KTX), its depth, where its bar stands (of
 // its maximum, in hundredths) and how its view changed.
 struct Picture {
     int kind = 1;
@@ -198,11 +209,15 @@ void Make(MainWindow& form, const Picture& p)
 {
     if (p.kind == 0)
         form.links()->openPastedLSystems(QString::fromUtf8(TwoSystems));
+    else if (p.kind == -1)
+        form.links()->openPastedLSystems(QString::fromUtf8(Weed));
     else
         form.chooseFractal(*FindFractal(p.kind));
     QScrollBar* bar = form.angleBar();
     bar->setValue(bar->maximum() * p.barPercent / 100);
     form.drawing().State.Depth = std::min(p.depth, form.depthLimit());
+    if (p.kind == -1)
+        QVERIFY(form.showVariant("KTX"));
     form.paintNow();
     if (p.change == Change::None)
         return;
@@ -279,6 +294,8 @@ private slots:
             << Picture{.kind = 8, .depth = 3, .barPercent = 45, .change = Change::Smooth};
         QTest::newRow("pasted L-system")
             << Picture{.kind = 0, .depth = 3, .barPercent = 70, .change = Change::ViewMoved};
+        QTest::newRow("pasted L-system with chance, variant KTX")
+            << Picture{.kind = -1, .depth = 5, .barPercent = 40, .change = Change::ViewMoved};
         QTest::newRow("pasted L-system endless zoom")
             << Picture{.kind = 0, .depth = 4, .barPercent = 35, .change = Change::EndlessZoom};
     }
@@ -296,6 +313,9 @@ private slots:
             link = CopiedLink(*form);
             QVERIFY2(link.startsWith(QStringLiteral("uzorgrad:1?")), qPrintable(link));
             QVERIFY(!link.contains(QLatin1Char(' ')) && !link.contains(QLatin1Char('\n')));
+            if (picture.kind == -1) // the variant, in the link and the title
+                QVERIFY(link.contains(QStringLiteral("&v=KTX")) &&
+                        before.title.contains(QStringLiteral("KTX")));
         }
         auto second = StartMainWindow();
         QVERIFY(second);
