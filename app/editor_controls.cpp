@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -328,6 +329,22 @@ void EditorControls::newSystem()
     editor_->New();
     if (editor_->System())
         window_.showEditedLSystem(editor_->System());
+}
+
+bool EditorControls::takePastedText(const QString& text)
+{
+    if (shown() && !editor_->MayClose())
+        return false;
+    if (!shown() && editor_->IsModified()) {
+        setShown(true);
+        if (!editor_->MayClose())
+            return false;
+    }
+    setShown(true);
+    editor_->New();
+    editor_->SetText(text);
+    editor_->TextEdit()->moveCursor(QTextCursor::Start);
+    return true;
 }
 
 QStringList EditorControls::recentFiles()

@@ -58,6 +58,10 @@ public:
     void open(const QString& path, const QString& name = {});
     // "Новая L-система": shows the dock with a small working system.
     void newSystem();
+    // A pasted text of systems: shown in the dock as a new unsaved file, the
+    // cursor in its first system; false if the user chose to keep the text
+    // the editor held.
+    bool takePastedText(const QString& text);
 
     // The keys the editor gives the window while it has the keyboard:
     // Ctrl+S (save the text), Ctrl+E, Alt+Enter and Alt+Backspace (depth),

@@ -85,7 +85,9 @@ int main(int argc, char* argv[])
         QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         RestartThroughXWayland(argv);
     const WindowGoneWatch gone(window);
-    if (!line.arguments.empty())
+    if (line.link)
+        window.openLinkAtStart(*line.link);
+    else if (!line.arguments.empty())
         window.openLSystemAtStart(QFile::decodeName(line.arguments[0].c_str()),
                                   line.arguments.size() > 1
                                       ? QString::fromLocal8Bit(line.arguments[1].c_str())

@@ -17,6 +17,8 @@
 #include "core/pan_zoom.h"
 #include "core/variation.h"
 #include "editor_controls.h"
+#include "link_actions.h"
+#include "lsystem_editor.h"
 #include "fractal_captions.h"
 #include "glsurface.h"
 #include "lsystem_controls.h"
@@ -205,6 +207,7 @@ void MainWindow::buildMenu()
         action->setShortcut(item.keys);
         connect(action, &QAction::triggered, pictures_.get(), item.click);
     }
+    buildLinkItems(*fileMenu);
     fileMenu->addSeparator();
     QAction* quitItem = fileMenu->addAction(tr("Выход"));
     quitItem->setObjectName(QStringLiteral("Quit"));
@@ -255,6 +258,16 @@ void MainWindow::buildMenu()
     editor_ = new EditorControls(*this, *fileMenu, *lsystemMenu, *viewMenu);
     // The variants of a system with chance, last in "L-системы".
     buildVariationItems(*lsystemMenu);
+    // A link of a system typed in the editor carries the editor's text, and a
+    // pasted text of systems goes into the editor.
+    links_->setLSystemTextSource([this] {
+        const LSystemEditor& editor = *editor_->editor();
+        const bool fromEditor = drawing_.State.FractalKind == LSystemKind && editor.System() &&
+                                editor.System() == SelectedLSystem(drawing_);
+        return fromEditor ? editor.Text() : QString();
+    });
+    links_->setPastedTextTaker(
+        [this](const QString& text) { return editor_->takePastedText(text); });
     // The gallery, a window of its own.
     buildGalleryItem(*viewMenu);
 }

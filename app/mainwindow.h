@@ -19,6 +19,7 @@ class EditorControls;
 class Gallery;
 struct GalleryEntry;
 class GlSurface;
+class LinkActions;
 class LSystemControls;
 class QScrollBar;
 class QAction;
@@ -29,6 +30,8 @@ class VariantSheet;
 class WindowTitle;
 struct FractalInfo;
 struct LSystem;
+struct LinkReading;
+struct SharedPicture;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -91,6 +94,15 @@ public:
     void angleBarChanged();
     void showAbout();
 
+    // ---- Links (link_actions.h) ----
+    LinkActions* links() const { return links_; }
+    // The command line's link: shown, or refused with a note, once the window
+    // system first shows the window. Call it before show().
+    void openLinkAtStart(const LinkReading& reading);
+    // A link's picture, exactly: the animation stopped, the picture put into
+    // the drawing state, the bar, endless zoom and smoothing set as it says
+    // without their handlers, and painted. Not during a drawing.
+    void showPicture(const SharedPicture& picture);
     // ---- Variants of an L-system with chance in its rules ----
     // Draws the variant of the code (core/variation.h), for a system with
     // chance in it; false, nothing changed, elsewhere or for no code. V and
@@ -182,6 +194,7 @@ private:
     void buildMenu();
     void buildGalleryItem(QMenu& view);
     void openFromGallery(const GalleryEntry& entry);
+    void buildLinkItems(QMenu& file); // "Копировать ссылку", "Вставить"
     void buildVariationItems(QMenu& lsystems);
     void showVariation(); // the title, the sheet's item and the sheet follow the picture
     void connectSurface();
@@ -199,6 +212,7 @@ private:
     // A drawing cut short to draw an edited system anew, at this depth, once
     // it has stopped; 0 for none.
     int restartDepth_ = 0;
+    LinkActions* links_ = nullptr; // a child of the window
     DrawingContext drawing_;
     QDialog* aboutBox_ = nullptr;
     std::unique_ptr<QDialog> ownAboutBox_; // the one built on first use

@@ -37,9 +37,10 @@ WAYLAND_PACKAGES=(weston qt6-wayland libegl-mesa0 libwayland-egl1)
 # dpkg-shlibdeps for the package's dependencies, xprop to read the window
 # icon, lintian to check the package, man (and groff, which it runs) to read
 # the manual pages; xclip reads the clipboard as another program would;
-# webpmux and dwebp (webp) read animated WebP files back, ImageMagick the GIFs.
+# webpmux and dwebp (webp) read animated WebP files back, ImageMagick the GIFs;
+# xdg-open (xdg-utils) opens a uzorgrad: link as a desktop does.
 TEST_PACKAGES=(libgtest-dev desktop-file-utils appstream dpkg-dev x11-utils lintian man-db groff-base
-               xclip webp "${WAYLAND_PACKAGES[@]}")
+               xclip webp xdg-utils "${WAYLAND_PACKAGES[@]}")
 # Coverage-guided fuzzing (scripts/fuzz.sh): clang with libFuzzer and the
 # sanitizers' runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -317,7 +317,7 @@ private slots:
             QStringLiteral("Управление:"),
             QStringLiteral("1. Мышка с колёсиком."),
             QStringLiteral("2. Enter, BackSpace (Alt+ в тексте)."),
-            QStringLiteral("3. Ctrl+S/C/E/G, A, Z, V, Пробел."),
+            QStringLiteral("3. Ctrl+S/C/E/G/L, A, Z, V, Пробел."),
             QStringLiteral("https://uzorgrad.example.org"),
         };
         QCOMPARE(first.memoLines, lines);

@@ -206,7 +206,7 @@ private slots:
             file << (item->isSeparator() ? QStringLiteral("-") : item->objectName());
         QCOMPARE(file, (QStringList{"NewLSystem", "OpenLSystem", "SaveLSystem", "SaveLSystemAs",
                                     "-", "SavePicture", "SaveAnimation", "CopyPicture", "CopySvg",
-                                    "-", "Quit"}));
+                                    "CopyLink", "Paste", "-", "Quit"}));
         const QList<QAction*> view = test::MenuItems(*form, "viewMenu");
         QCOMPARE(view[3], Controls().editorItem());
         QCOMPARE(view[3]->text(), QStringLiteral("Редактор L-системы"));

@@ -9,6 +9,7 @@
 #include "render/progress.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -78,7 +79,13 @@ private slots:
         if (running) {
             ::kill(pid_t(process.processId()), SIGINT);
             QVERIFY(process.waitForFinished(10000));
-            QCOMPARE(process.exitCode(), 130);
+            // Interrupted; or, for the drawings of a few million primitives
+            // that take about the half second waited, already done, the
+            // picture written whole before the interrupt came.
+            if (process.exitCode() != 130) {
+                QCOMPARE(process.exitCode(), 0);
+                QVERIFY(QFileInfo(dir.filePath(QStringLiteral("x.png"))).size() > 0);
+            }
         }
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(firstMs < FirstLineWithinMs, err.constData());

@@ -8,6 +8,7 @@
 
 #include "app/about/aboutbox.h"
 #include "app/language.h"
+#include "app/link_actions.h"
 #include "app/lsystem_controls.h"
 #include "app/translator.h"
 #include "render/fractals.h"
@@ -105,6 +106,8 @@ private slots:
         row("SavePicture", "Сохранить рисунок…", "Save picture…");
         row("CopyPicture", "Копировать рисунок", "Copy picture");
         row("CopySvg", "Копировать как SVG", "Copy as SVG");
+        row("CopyLink", "Копировать ссылку", "Copy link");
+        row("Paste", "Вставить", "Paste");
         row("EndlessZoom", "Бесконечное приближение", "Endless zoom");
         row("aboutItem", "О программе", "About");
     }
@@ -178,15 +181,31 @@ private slots:
         const QStringList russian{QStringLiteral("Управление:"),
                                   QStringLiteral("1. Мышка с колёсиком."),
                                   QStringLiteral("2. Enter, BackSpace (Alt+ в тексте)."),
-                                  QStringLiteral("3. Ctrl+S/C/E/G, A, Z, V, Пробел."),
+                                  QStringLiteral("3. Ctrl+S/C/E/G/L, A, Z, V, Пробел."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         const QStringList english{QStringLiteral("Controls:"),
                                   QStringLiteral("1. The mouse and its wheel."),
                                   QStringLiteral("2. Enter, BackSpace (Alt+ in text)."),
-                                  QStringLiteral("3. Ctrl+S/C/E/G, A, Z, V, Space."),
+                                  QStringLiteral("3. Ctrl+S/C/E/G/L, A, Z, V, Space."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         CheckText(lines.join(QLatin1Char('\n')), russian.join(QLatin1Char('\n')),
                   english.join(QLatin1Char('\n')));
+    }
+
+    // A link of a later version: the note names both versions, in the
+    // window's language.
+    void laterLinkNote()
+    {
+        auto form = StartMainWindow();
+        QVERIFY(form);
+        form->links()->openLink(QStringLiteral("uzorgrad:7?k=1&d=1&a=0&w=-2,2,2"));
+        QVERIFY(form->links()->note());
+        CheckText(form->links()->note()->text(),
+                  QStringLiteral("Ссылка не открыта: она версии 7, её сделал более новый "
+                                 "Узорград, а этот читает ссылки версии 1."),
+                  QStringLiteral("Link not opened: it is of version 7, made by a later Uzorgrad; "
+                                 "this one reads links of version 1."));
+        QCOMPARE(test::WindowState().FractalKind, 1);
     }
 
     // A file with no good system: the error dialog's heading and its button.

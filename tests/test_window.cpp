@@ -214,6 +214,8 @@ private slots:
         row("SaveAnimation", "Сохранить анимацию…", "", false);
         row("CopyPicture", "Копировать рисунок", "Ctrl+C", false);
         row("CopySvg", "Копировать как SVG", "Ctrl+Shift+C", false);
+        row("CopyLink", "Копировать ссылку", "Ctrl+L", false);
+        row("Paste", "Вставить", "Ctrl+V", false);
         row("EndlessZoom", "Бесконечное приближение", "Z", true);
         row("Smoothing", "Сглаживание", "A", true);
         row("AnimateAngle", "Анимировать угол", "Space", true);

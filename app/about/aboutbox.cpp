@@ -35,7 +35,7 @@ QStringList NoteLines()
 {
     return {AboutBox::tr("Управление:"), AboutBox::tr("1. Мышка с колёсиком."),
             AboutBox::tr("2. Enter, BackSpace (Alt+ в тексте)."),
-            AboutBox::tr("3. Ctrl+S/C/E/G, A, Z, V, Пробел."),
+            AboutBox::tr("3. Ctrl+S/C/E/G/L, A, Z, V, Пробел."),
             QStringLiteral("https://uzorgrad.example.org")};
 }
 

@@ -28,8 +28,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>3. Ctrl+S/C/E/G, A, Z, V, Пробел.</source>
-        <translation>3. Ctrl+S/C/E/G, A, Z, V, Space.</translation>
+        <source>3. Ctrl+S/C/E/G/L, A, Z, V, Пробел.</source>
+        <translation>3. Ctrl+S/C/E/G/L, A, Z, V, Space.</translation>
     </message>
 </context>
 <context>
@@ -360,6 +360,78 @@ Snowflake {
     </message>
 </context>
 <context>
+    <name>LinkActions</name>
+    <message>
+        <source>Ссылка не скопирована: она не открыла бы этот рисунок.</source>
+        <translation>Link not copied: it would not open this picture.</translation>
+    </message>
+    <message>
+        <source>Не вставлено: в буфере обмена текст, но не ссылка Узорграда и не L-система.</source>
+        <translation>Nothing pasted: the clipboard holds text, but neither a link of Uzorgrad nor an L-system.</translation>
+    </message>
+    <message>
+        <source>Не вставлено: в буфере обмена рисунок. Вставить можно ссылку Узорграда или текст L-системы.</source>
+        <translation>Nothing pasted: the clipboard holds a picture. A link of Uzorgrad or the text of an L-system can be pasted.</translation>
+    </message>
+    <message>
+        <source>Не вставлено: в буфере обмена не текст. Вставить можно ссылку Узорграда или текст L-системы.</source>
+        <translation>Nothing pasted: the clipboard holds no text. A link of Uzorgrad or the text of an L-system can be pasted.</translation>
+    </message>
+    <message>
+        <source>Не вставлено: буфер обмена пуст.</source>
+        <translation>Nothing pasted: the clipboard is empty.</translation>
+    </message>
+    <message>
+        <source>Ссылка не открыта: она длиннее 64 КиБ.</source>
+        <translation>Link not opened: it is longer than 64 KiB.</translation>
+    </message>
+    <message>
+        <source>Ссылка не открыта: это не ссылка Узорграда, она не начинается с uzorgrad:.</source>
+        <translation>Link not opened: it is no link of Uzorgrad, it does not begin with uzorgrad:.</translation>
+    </message>
+    <message>
+        <source>Ссылка не открыта: в ней нет номера версии.</source>
+        <translation>Link not opened: it has no version number.</translation>
+    </message>
+    <message>
+        <source>Ссылка не открыта: она версии %1, её сделал более новый Узорград, а этот читает ссылки версии %2.</source>
+        <extracomment>The link&apos;s version, then the version this program reads</extracomment>
+        <translation>Link not opened: it is of version %1, made by a later Uzorgrad; this one reads links of version %2.</translation>
+    </message>
+    <message>
+        <source>Ссылка не открыта: она обрезана или повреждена.</source>
+        <translation>Link not opened: it is cut short or damaged.</translation>
+    </message>
+    <message>
+        <source>Ссылка не открыта: в ней поле, которого нет в ссылках версии %1.</source>
+        <translation>Link not opened: it has a field that links of version %1 do not have.</translation>
+    </message>
+    <message>
+        <source>Ссылка не открыта: одно из её полей повторено.</source>
+        <translation>Link not opened: one of its fields is given twice.</translation>
+    </message>
+    <message>
+        <source>Ссылка не открыта: в ней не хватает поля.</source>
+        <translation>Link not opened: a field is missing.</translation>
+    </message>
+    <message>
+        <source>Ссылка не открыта: значение в ней не годится или вне своих пределов.</source>
+        <translation>Link not opened: a value in it is no value of its field, or out of its range.</translation>
+    </message>
+    <message>
+        <source>Ссылка не открыта: текст L-системы в ней повреждён.</source>
+        <translation>Link not opened: the text of its L-system is damaged.</translation>
+    </message>
+    <message>
+        <source>Ссылка не открыта: L-система в ней не читается.</source>
+        <translation>Link not opened: its L-system does not load.</translation>
+    </message>
+    <message>
+        <source>Не вставлено: текст в буфере обмена длиннее 1 МиБ, а L-системы длиннее не бывают.</source>
+        <translation>Nothing pasted: the text on the clipboard is longer than 1 MiB, longer than any L-system.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Фрактал</source>
@@ -416,6 +488,14 @@ Snowflake {
     <message>
         <source>Галерея</source>
         <translation>Gallery</translation>
+    </message>
+    <message>
+        <source>Копировать ссылку</source>
+        <translation>Copy link</translation>
+    </message>
+    <message>
+        <source>Вставить</source>
+        <translation>Paste</translation>
     </message>
     <message>
         <source>Варианты…</source>
