@@ -12,6 +12,7 @@
 //   paste        a classic L-system text draws its first system and keeps its
 //                text for the link; anything else is named in a note
 
+#include "clipboard_reader.h"
 #include "app/editor_controls.h"
 #include "app/link_actions.h"
 #include "app/lsystem_editor.h"
@@ -144,20 +145,7 @@ QString PixelMismatch(const QImage& a, const QImage& b)
 // The clipboard's target as another program reads it (X11 only).
 QByteArray Clipboard(const QString& target)
 {
-    QProcess xclip;
-    xclip.start(QStringLiteral(UZORGRAD_XCLIP), {"-selection", "clipboard", "-t", target, "-o"});
-    if (!xclip.waitForStarted())
-        return {};
-    QElapsedTimer clock;
-    clock.start();
-    while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 30000)
-        QTest::qWait(10);
-    if (xclip.state() != QProcess::NotRunning) {
-        xclip.kill();
-        xclip.waitForFinished();
-        return {};
-    }
-    return xclip.exitCode() == 0 ? xclip.readAllStandardOutput() : QByteArray();
+    return test::ReadClipboard(QStringLiteral(UZORGRAD_XCLIP), target);
 }
 
 // The link Ctrl+L put on the clipboard, as text; on X11 also the URI list

@@ -14,6 +14,7 @@
 //                picture and state unchanged
 //   drawing      asked for during a drawing, an action waits for its end
 
+#include "clipboard_reader.h"
 #include "export_check.h"
 #include "app/save_progress_window.h"
 #include "app/save_queue.h"
@@ -321,23 +322,7 @@ ScaledInk CompareScaled(const QImage& small, const QImage& large, double factor,
 // ---- The clipboard as another program reads it ----------------------------------------
 
 // xclip's output for the target; the window answers it from this event loop.
-QByteArray Clipboard(const QString& target)
-{
-    QProcess xclip;
-    xclip.start(Xclip, {"-selection", "clipboard", "-t", target, "-o"});
-    if (!xclip.waitForStarted())
-        return {};
-    QElapsedTimer clock;
-    clock.start();
-    while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 30000)
-        QTest::qWait(10);
-    if (xclip.state() != QProcess::NotRunning) {
-        xclip.kill();
-        xclip.waitForFinished();
-        return {};
-    }
-    return xclip.exitCode() == 0 ? xclip.readAllStandardOutput() : QByteArray();
-}
+QByteArray Clipboard(const QString& target) { return test::ReadClipboard(Xclip, target); }
 
 // ---- Failing on purpose ----------------------------------------------------------------------
 
