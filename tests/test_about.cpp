@@ -316,7 +316,7 @@ private slots:
         const QStringList lines{
             QStringLiteral("Управление:"),
             QStringLiteral("1. Мышка с колёсиком."),
-            QStringLiteral("2. Enter, BackSpace (Alt+ в тексте)."),
+            QStringLiteral("2. Клавиша Enter и BackSpace."),
             QStringLiteral("3. Ctrl+S/C/E/G/L, A, Z, V, Пробел."),
             QStringLiteral("https://uzorgrad.example.org"),
         };

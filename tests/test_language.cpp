@@ -180,12 +180,12 @@ private slots:
             lines << b.text();
         const QStringList russian{QStringLiteral("Управление:"),
                                   QStringLiteral("1. Мышка с колёсиком."),
-                                  QStringLiteral("2. Enter, BackSpace (Alt+ в тексте)."),
+                                  QStringLiteral("2. Клавиша Enter и BackSpace."),
                                   QStringLiteral("3. Ctrl+S/C/E/G/L, A, Z, V, Пробел."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         const QStringList english{QStringLiteral("Controls:"),
                                   QStringLiteral("1. The mouse and its wheel."),
-                                  QStringLiteral("2. Enter, BackSpace (Alt+ in text)."),
+                                  QStringLiteral("2. Enter and BackSpace keys."),
                                   QStringLiteral("3. Ctrl+S/C/E/G/L, A, Z, V, Space."),
                                   QStringLiteral("https://uzorgrad.example.org")};
         CheckText(lines.join(QLatin1Char('\n')), russian.join(QLatin1Char('\n')),

@@ -34,7 +34,7 @@ constexpr int TitlePixels = 16;
 QStringList NoteLines()
 {
     return {AboutBox::tr("Управление:"), AboutBox::tr("1. Мышка с колёсиком."),
-            AboutBox::tr("2. Enter, BackSpace (Alt+ в тексте)."),
+            AboutBox::tr("2. Клавиша Enter и BackSpace."),
             AboutBox::tr("3. Ctrl+S/C/E/G/L, A, Z, V, Пробел."),
             QStringLiteral("https://uzorgrad.example.org")};
 }

@@ -12,8 +12,8 @@
         <translation>1. The mouse and its wheel.</translation>
     </message>
     <message>
-        <source>2. Enter, BackSpace (Alt+ в тексте).</source>
-        <translation>2. Enter, BackSpace (Alt+ in text).</translation>
+        <source>2. Клавиша Enter и BackSpace.</source>
+        <translation>2. Enter and BackSpace keys.</translation>
     </message>
     <message>
         <source>About</source>
