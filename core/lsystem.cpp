@@ -547,8 +547,8 @@ private:
         const auto weighted = block.Weighted.find(key);
         if (!weight) {
             if (weighted != block.Weighted.end())
-                return Fault{head.Where, std::string("a rule for '") + symbol +
-                                             "' without a weight, but its rule at " +
+                return Fault{head.Where, "a rule for " + Quoted(std::string(1, symbol)) +
+                                             " without a weight, but its rule at " +
                                              At(weighted->second.Where) + " has one"};
             // A second rule for the same character continues the first.
             const bool first = !block.Rules.contains(key);
@@ -558,8 +558,8 @@ private:
             return values.empty() ? std::nullopt : Compile(values[0], 0, rule);
         }
         if (const auto plain = block.Rules.find(key); plain != block.Rules.end())
-            return Fault{head.Where, std::string("a rule for '") + symbol +
-                                         "' with a weight, but its rule at " +
+            return Fault{head.Where, "a rule for " + Quoted(std::string(1, symbol)) +
+                                         " with a weight, but its rule at " +
                                          At(plain->second.Head) + " has none"};
         double value = 0.0;
         if (auto fault = ReadWeight(*weight, value))
@@ -618,7 +618,7 @@ private:
             double total = 0.0;
             for (const double w : rules.Weights)
                 total += w;
-            const std::string of = std::string("'") + static_cast<char>(symbol) + "'";
+            const std::string of = Quoted(std::string(1, static_cast<char>(symbol)));
             if (total == 0.0)
                 return fail(rules.Where, "every weight of the rules for " + of +
                                              " is 0: one of them must be more");
