@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "program_run.h"
 #include "ink.h"
 
 #include <csignal>
@@ -28,27 +29,11 @@ namespace {
 
 const QString Program = QStringLiteral(UZORGRAD_RENDER_EXE);
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = test::ProgramRun;
 
 Run RunIn(const QString& dir, const QString& program, const QStringList& args)
 {
-    QProcess process;
-    process.setWorkingDirectory(dir);
-    process.start(program, args);
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return test::RunToEnd(program, args, dir);
 }
 
 QStringList Entries(const QString& dir)

@@ -3,6 +3,7 @@
 // where other options override the link; a bad link is refused with exit
 // status 2, one line that says why, and no file.
 
+#include "program_run.h"
 #include "export/share_link.h"
 
 #include <QFile>
@@ -14,25 +15,9 @@ namespace {
 
 const QString Program = QStringLiteral(UZORGRAD_RENDER_EXE);
 
-struct Run {
-    int exitCode = -1;
-    QString err;
-};
+using Run = test::ProgramRun;
 
-Run Render(const QStringList& args)
-{
-    QProcess process;
-    process.start(Program, args);
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+Run Render(const QStringList& args) { return test::RunToEnd(Program, args); }
 
 QByteArray ReadFile(const QString& path)
 {
