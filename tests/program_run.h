@@ -17,8 +17,7 @@ struct ProgramRun {
 };
 
 // In `dir` (the current folder when empty).
-inline ProgramRun RunToEnd(const QString& program, const QStringList& args,
-                           const QString& dir = {})
+inline ProgramRun RunToEnd(const QString& program, const QStringList& args, const QString& dir = {})
 {
     QProcess process;
     if (!dir.isEmpty())
