@@ -136,6 +136,10 @@ void Row(int kind, int depth, const probe::Shape<Children>& shape, int runs)
         exportDeep.push_back(ExportMs(kind, depth));
         ProbeSurface surface(kind); // made current; the exporter's contexts are gone
         probe::Probe<Children> p(shape);
+        // Once untimed: the rasteriser compiles its code for the probe's
+        // state at its first drawing, which would be counted at depth 1 and
+        // so taken off the probe's difference.
+        surface.DrawMs(p, 1);
         probeShallow.push_back(surface.DrawMs(p, 1));
         probeDeep.push_back(surface.DrawMs(p, depth));
         bindingShallow.push_back(surface.BindingMs(kind, 1));

@@ -50,8 +50,10 @@ public:
     // corner, and the world window the tile's part of it. Nothing: calls
     // pass as they are.
     void Project(std::optional<PixelRect> tile, int width, int height);
-    // Leaves nothing out: for a drawing that leaves out what is off the
-    // picture itself, in views finer than the band's single-precision edges.
+    // Leaves nothing out: for a picture drawn in one piece, where what is off
+    // the band is off the picture, and for a drawing that leaves out what is
+    // off the picture itself, in views finer than the band's single-precision
+    // edges.
     void KeepEverything() { keepsEverything_ = true; }
 
     // Primitives left out since the tap was made.

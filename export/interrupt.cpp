@@ -9,10 +9,20 @@
 #include <unistd.h>
 #include <utility>
 
-namespace {
+namespace interrupt_detail {
 
 std::atomic<int> Signals{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+constinit thread_local const std::atomic<bool>* ThreadStop = nullptr;
+
+void ThrowInterrupted() { throw Interrupted(); }
+
+} // namespace interrupt_detail
+
+using interrupt_detail::Signals;
+using interrupt_detail::ThreadStop;
+
+namespace {
 
 // Read by the signal handler: a name in the directory open as PendingDir.
 char PendingFile[256];
@@ -21,9 +31,6 @@ std::atomic<bool> PendingFileSet{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 // Set once, before any file is written, by InstallInterruptHandlers.
 std::atomic<bool> HandlersInstalled{false};
-
-// The stop of the export on this thread alone, if one is watched.
-constinit thread_local const std::atomic<bool>* ThreadStop = nullptr;
 
 void OnSignal(int)
 {
@@ -52,16 +59,6 @@ void InstallInterruptHandlers()
 }
 
 bool InterruptRequested() { return Signals.load(std::memory_order_relaxed) != 0; }
-
-// Called at every primitive and every generator call of an export: the
-// signal's count read here rather than through InterruptRequested, which a
-// library built position-independent calls and does not inline.
-void ThrowIfInterrupted()
-{
-    if (Signals.load(std::memory_order_relaxed) != 0 ||
-        (ThreadStop && ThreadStop->load(std::memory_order_relaxed)))
-        throw Interrupted();
-}
 
 StopFlag::StopFlag(const std::atomic<bool>& stop) : previous_(std::exchange(ThreadStop, &stop)) {}
 

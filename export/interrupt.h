@@ -8,9 +8,25 @@
 // Also has a write past the file size limit (ulimit -f) fail, not kill.
 void InstallInterruptHandlers();
 bool InterruptRequested();
+
+namespace interrupt_detail {
+// The signals seen, and the stop of the export on this thread alone, if one
+// is watched (StopFlag).
+extern std::atomic<int> Signals;
+extern constinit thread_local const std::atomic<bool>* ThreadStop;
+[[noreturn]] void ThrowInterrupted();
+} // namespace interrupt_detail
+
 // Throws the export's failure "interrupted" if a stop has been asked for:
-// by a signal, or for the export running on this thread (StopFlag).
-void ThrowIfInterrupted();
+// by a signal, or for the export running on this thread (StopFlag). Called
+// at every primitive and every generator call of an export, so inline.
+inline void ThrowIfInterrupted()
+{
+    using namespace interrupt_detail;
+    if (Signals.load(std::memory_order_relaxed) != 0 ||
+        (ThreadStop && ThreadStop->load(std::memory_order_relaxed))) [[unlikely]]
+        ThrowInterrupted();
+}
 
 // While it lives, a stop asked for one export alone, the one on this thread:
 // ThrowIfInterrupted reads `stop` too. For the viewer's background saves,

@@ -61,34 +61,25 @@ public:
 
     void Begin(PrimitiveMode mode) override
     {
-        ThrowIfInterrupted(); // between primitives, never inside one
-        if (band_) {
-            band_->NoteColour();
-            if constexpr (Looks) {
-                looking_ = band_->LeavesOut();
-                first_ = Binding::HeldVertices();
-                drawCalls_ = Binding::DrawCalls();
-            }
-        }
+        Begins();
         Binding::Begin(mode);
     }
 
     void End() override
     {
         Binding::End();
+        Ended();
+    }
+
+    void Primitive(PrimitiveMode mode, std::span<const GlApi::Vertex> vertices) override
+    {
         if constexpr (Looks) {
-            // Taken back only while all of the primitive is still held: a
-            // part already drawn is drawn, and outside the band it shows nothing.
-            if (looking_ && Binding::DrawCalls() == drawCalls_ &&
-                Binding::HeldVertices() > first_ &&
-                band_->LeavesOut(
-                    std::span(Binding::HeldVertex(first_),
-                              static_cast<std::size_t>(Binding::HeldVertices() - first_)),
-                    lineWidth_ * lineScale_))
-                Binding::DropHeldFrom(first_);
-            looking_ = false;
+            Begins();
+            Binding::DrawPrimitive(mode, vertices);
+            Ended();
+        } else {
+            GlApi::Primitive(mode, vertices); // by this tap's Begin and End
         }
-        count_.Ended();
     }
 
     void Color3f(float r, float g, float b) override
@@ -105,6 +96,37 @@ public:
     }
 
 private:
+    // What the tap does as a primitive begins and once it has ended.
+    void Begins()
+    {
+        ThrowIfInterrupted(); // between primitives, never inside one
+        if (band_) {
+            band_->NoteColour();
+            if constexpr (Looks) {
+                looking_ = band_->LeavesOut();
+                first_ = Binding::HeldVertices();
+                drawCalls_ = Binding::DrawCalls();
+            }
+        }
+    }
+
+    void Ended()
+    {
+        if constexpr (Looks) {
+            // Taken back only while all of the primitive is still held: a
+            // part already drawn is drawn, and outside the band it shows nothing.
+            if (looking_ && Binding::DrawCalls() == drawCalls_ &&
+                Binding::HeldVertices() > first_ &&
+                band_->LeavesOut(
+                    std::span(Binding::HeldVertex(first_),
+                              static_cast<std::size_t>(Binding::HeldVertices() - first_)),
+                    lineWidth_ * lineScale_))
+                Binding::DropHeldFrom(first_);
+            looking_ = false;
+        }
+        count_.Ended();
+    }
+
     PrimitiveCount& count_;
     BandTap* band_;
     float lineWidth_ = 1.0f;

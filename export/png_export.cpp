@@ -248,6 +248,11 @@ public:
           primitives_(std::max<std::uint64_t>(primitives, 1)), readOrder_(ReadOrderOfContext()),
           target_(drawingContext, o_, true, [this](std::uint64_t drawn) { OnDrawn(drawn); })
     {
+        // Drawn in one piece, a primitive off the band is off the picture,
+        // where the rasteriser leaves it out as the window's does: looking at
+        // every primitive would cost more than the few it finds.
+        if (layout_.Tiles() == 1)
+            target_.Band().KeepEverything();
     }
 
     void Run(OutputFile& out, ExportProgress& progress);

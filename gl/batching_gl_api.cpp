@@ -12,7 +12,7 @@ constexpr unsigned Triangles = GL_TRIANGLES;
 
 } // namespace
 
-BatchingGlApi::BatchingGlApi() = default;
+BatchingGlApi::BatchingGlApi() { static_assert(LinesMode == Lines); }
 
 // ---- Frame set-up ------------------------------------------------------------------
 
@@ -42,14 +42,14 @@ void BatchingGlApi::ClearColorBuffer()
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void BatchingGlApi::LoadIdentity() { stack_[depth_ - 1] = PlaneTransform{}; }
+void BatchingGlApi::LoadIdentity() { *top_ = PlaneTransform{}; }
 
 void BatchingGlApi::Ortho(double left, double right, double bottom, double top, double zNear,
                           double zFar)
 {
     if (left == right || bottom == top || zNear == zFar)
         return; // OpenGL refuses it and leaves the matrix as it was
-    stack_[depth_ - 1].Ortho(left, right, bottom, top);
+    top_->Ortho(left, right, bottom, top);
 }
 
 // ---- The model-view stack ----------------------------------------------------------
@@ -58,7 +58,8 @@ void BatchingGlApi::PushMatrix()
 {
     if (depth_ >= DeepEntries)
         return; // a stack overflow: OpenGL ignores the call
-    stack_[depth_] = stack_[depth_ - 1];
+    top_[1] = top_[0];
+    ++top_;
     ++depth_;
 }
 
@@ -66,51 +67,47 @@ void BatchingGlApi::PopMatrix()
 {
     if (depth_ <= 1)
         return; // a stack underflow: OpenGL ignores the call
+    --top_;
     --depth_;
     if (depth_ == 1)
         DrawPending(); // the paint's drawing is done
 }
 
-void BatchingGlApi::Translatef(float x, float y, float) { stack_[depth_ - 1].Translate(x, y); }
+void BatchingGlApi::Translatef(float x, float y, float) { top_->Translate(x, y); }
 
-void BatchingGlApi::Scalef(float x, float y, float) { stack_[depth_ - 1].Scale(x, y); }
+void BatchingGlApi::Scalef(float x, float y, float) { top_->Scale(x, y); }
 
 bool BatchingGlApi::CurrentTransform(PlaneTransform& t)
 {
-    t = stack_[depth_ - 1];
+    t = *top_;
     return true;
 }
 
 void BatchingGlApi::Rotatef(float angleDegrees, float x, float y, float z)
 {
-    if (x == 0.0f && y == 0.0f) {
-        if (z == 0.0f)
-            return; // no axis: OpenGL leaves the matrix as it was
+    if (x == 0.0f && y == 0.0f && z != 0.0f) [[likely]] {
         const TurnCache::Turn& turn = turns_.Of(angleDegrees);
-        stack_[depth_ - 1].Rotate(z > 0.0f ? turn.sine : -turn.sine, turn.cosine);
+        top_->Rotate(z > 0.0f ? turn.sine : -turn.sine, turn.cosine);
         return;
     }
-    stack_[depth_ - 1].Multiply(PlaneTransform::RotationAbout(angleDegrees, x, y, z));
+    RotateAboutAxis(angleDegrees, x, y, z);
+}
+
+void BatchingGlApi::RotateZ(float angleDegrees)
+{
+    const TurnCache::Turn& turn = turns_.Of(angleDegrees);
+    top_->Rotate(turn.sine, turn.cosine);
+}
+
+// Out of line, so that the generators' turns about z take no room for it.
+void BatchingGlApi::RotateAboutAxis(float angleDegrees, float x, float y, float z)
+{
+    if (x == 0.0f && y == 0.0f && z == 0.0f)
+        return; // no axis: OpenGL leaves the matrix as it was
+    top_->Multiply(PlaneTransform::RotationAbout(angleDegrees, x, y, z));
 }
 
 // ---- Primitives ----------------------------------------------------------------------
-
-// The two steps of every primitive's vertices, inline: in a library built
-// position-independent an ordinary member function is called, never inlined.
-inline void BatchingGlApi::Reserve(unsigned mode, int count)
-{
-    if (mode != batchMode_ || count_ + count > BatchVertices) {
-        DrawPending();
-        batchMode_ = mode;
-    }
-}
-
-inline void BatchingGlApi::Segment(Point from, Point to)
-{
-    Reserve(Lines, 2);
-    batch_[static_cast<std::size_t>(count_++)] = from;
-    batch_[static_cast<std::size_t>(count_++)] = to;
-}
 
 void BatchingGlApi::Begin(PrimitiveMode mode)
 {
@@ -126,8 +123,7 @@ void BatchingGlApi::Vertex2f(float x, float y)
 {
     if (!inPrimitive_)
         return;
-    const PlaneTransform& m = stack_[depth_ - 1];
-    const Point p{static_cast<float>(m.X(x, y)), static_cast<float>(m.Y(x, y))};
+    const Point p = Carried(x, y);
     switch (mode_) {
     case PrimitiveMode::LineStrip:
         if (hasPrevious_)
@@ -158,6 +154,19 @@ void BatchingGlApi::End()
     if (mode_ == PrimitiveMode::Polygon && polygonCount_ >= 3)
         EmitPolygon(polygonCount_);
     // An unfinished triangle or quad is left out, as OpenGL leaves it out.
+}
+
+void BatchingGlApi::Primitive(PrimitiveMode mode, std::span<const Vertex> vertices)
+{
+    DrawPrimitive(mode, vertices);
+}
+
+void BatchingGlApi::PrimitiveByCalls(PrimitiveMode mode, std::span<const Vertex> vertices)
+{
+    BatchingGlApi::Begin(mode);
+    for (const Vertex& v : vertices)
+        BatchingGlApi::Vertex2f(v.x, v.y);
+    BatchingGlApi::End();
 }
 
 // The polygon held in polygon_: its fan of triangles if its face is filled,

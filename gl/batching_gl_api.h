@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 class BatchingGlApi : public OpenGlTarget {
 public:
@@ -42,6 +43,8 @@ public:
     static constexpr int PolygonVertices = 1024;
 
     BatchingGlApi();
+    BatchingGlApi(const BatchingGlApi&) = delete; // it points into itself
+    BatchingGlApi& operator=(const BatchingGlApi&) = delete;
 
     void SetLineScale(float scale) override;
     void Flush() override;
@@ -58,9 +61,11 @@ public:
     void Translatef(float x, float y, float z) override;
     void Rotatef(float angleDegrees, float x, float y, float z) override;
     void Scalef(float x, float y, float z) override;
+    void RotateZ(float angleDegrees) override;
     void Begin(PrimitiveMode mode) override;
     void Vertex2f(float x, float y) override;
     void End() override;
+    void Primitive(PrimitiveMode mode, std::span<const Vertex> vertices) override;
     void Color3f(float r, float g, float b) override;
     void PolygonMode(FaceSet faces, PolygonFill mode) override;
     void LineWidth(float width) override;
@@ -84,17 +89,26 @@ protected:
     int HeldVertices() const { return count_; }
     const Point* HeldVertex(int first) const { return batch_.data() + first; }
     void DropHeldFrom(int first) { count_ = first; }
+    // What Primitive does, inline for such a tap.
+    void DrawPrimitive(PrimitiveMode mode, std::span<const Vertex> vertices);
 
 private:
+    static constexpr unsigned LinesMode = 0x0001; // GL_LINES
+
     // Room for `count` more vertices of OpenGL's primitive `mode`.
     void Reserve(unsigned mode, int count);
     void Segment(Point from, Point to);
+    // A vertex given now, in normalised device coordinates.
+    Point Carried(float x, float y) const;
+    void PrimitiveByCalls(PrimitiveMode mode, std::span<const Vertex> vertices);
     void EmitPolygon(int count);
     void DrawPending();
     void PrepareOpenGl();
+    [[gnu::noinline]] void RotateAboutAxis(float angleDegrees, float x, float y, float z);
 
     std::array<PlaneTransform, DeepEntries> stack_{};
     int depth_ = 1;
+    PlaneTransform* top_ = stack_.data(); // stack_[depth_ - 1]
     TurnCache turns_;
 
     PrimitiveMode mode_ = PrimitiveMode::LineStrip;
@@ -120,3 +134,47 @@ private:
     std::array<Point, BatchVertices> batch_{};
     std::uint64_t drawCalls_ = 0;
 };
+
+// The steps of every primitive's vertices, inline: in a library built
+// position-independent an ordinary member function is called, never inlined.
+
+inline BatchingGlApi::Point BatchingGlApi::Carried(float x, float y) const
+{
+    const PlaneTransform& m = *top_;
+    return {static_cast<float>(m.X(x, y)), static_cast<float>(m.Y(x, y))};
+}
+
+inline void BatchingGlApi::Reserve(unsigned mode, int count)
+{
+    if (mode != batchMode_ || count_ + count > BatchVertices) {
+        DrawPending();
+        batchMode_ = mode;
+    }
+}
+
+inline void BatchingGlApi::Segment(Point from, Point to)
+{
+    Reserve(LinesMode, 2);
+    batch_[static_cast<std::size_t>(count_++)] = from;
+    batch_[static_cast<std::size_t>(count_++)] = to;
+}
+
+// The leaves' strips at once, the rest as their calls; the state left as
+// Begin, Vertex2f and End leave it.
+inline void BatchingGlApi::DrawPrimitive(PrimitiveMode mode, std::span<const Vertex> vertices)
+{
+    if (mode != PrimitiveMode::LineStrip || inPrimitive_ || vertices.empty()) [[unlikely]] {
+        PrimitiveByCalls(mode, vertices);
+        return;
+    }
+    mode_ = mode;
+    polygonCount_ = 0;
+    Point from = Carried(vertices[0].x, vertices[0].y);
+    for (std::size_t i = 1; i < vertices.size(); ++i) {
+        const Point to = Carried(vertices[i].x, vertices[i].y);
+        Segment(from, to);
+        from = to;
+    }
+    previous_ = from;
+    hasPrevious_ = true;
+}

@@ -15,7 +15,7 @@ inline double AngleOffset() { return Drawing().State.AngleOffset; }
 
 // Rotation about the z axis. The angle is formed in double precision by the
 // caller (a constant plus AngleOffset) and handed to OpenGL as a single.
-inline void RotateZ(double degrees) { Gl().Rotatef(static_cast<float>(degrees), 0.0f, 0.0f, 1.0f); }
+inline void RotateZ(double degrees) { Gl().RotateZ(static_cast<float>(degrees)); }
 
 // A child step: below Depth, `enter` draws the child (its next level); at
 // Depth `leaf` draws the leaf primitive. Depth is read afresh every time, so

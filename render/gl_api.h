@@ -8,6 +8,8 @@
 
 #include "plane_transform.h"
 
+#include <span>
+
 // The enumerators carry OpenGL's own values, so a binding passes them on as is.
 enum class PrimitiveMode : unsigned {
     LineStrip = 0x0003,
@@ -44,6 +46,10 @@ public:
     virtual void Translatef(float x, float y, float z) = 0;
     virtual void Rotatef(float angleDegrees, float x, float y, float z) = 0;
     virtual void Scalef(float x, float y, float z) = 0;
+    // A turn about the z axis: exactly Rotatef(angleDegrees, 0, 0, 1),
+    // which is what it is unless a binding does it at once. Every turn a
+    // generator makes is one.
+    virtual void RotateZ(float angleDegrees) { Rotatef(angleDegrees, 0.0f, 0.0f, 1.0f); }
 
     // Immediate-mode primitives and the state they are drawn with.
     virtual void Begin(PrimitiveMode mode) = 0;
@@ -52,6 +58,23 @@ public:
     virtual void Color3f(float r, float g, float b) = 0;
     virtual void PolygonMode(FaceSet faces, PolygonFill mode) = 0;
     virtual void LineWidth(float width) = 0;
+
+    // A vertex of a primitive given whole.
+    struct Vertex {
+        float x, y;
+    };
+    // A primitive given whole: exactly Begin(mode), Vertex2f of each vertex
+    // in turn, End(), which is what it is unless a binding does the same at
+    // once. A binding may override it only where it keeps every call's
+    // effect; a tap in front of another target must not pass it on, since
+    // its own Begin, Vertex2f and End would not see the primitive.
+    virtual void Primitive(PrimitiveMode mode, std::span<const Vertex> vertices)
+    {
+        Begin(mode);
+        for (const Vertex& v : vertices)
+            Vertex2f(v.x, v.y);
+        End();
+    }
 
     // Model-view entries in use, the base entry counted. Read where a drawing
     // is left by an exception, to pop what it had pushed.

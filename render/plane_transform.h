@@ -127,22 +127,28 @@ public:
         // angle's, where a whole angle's low bits are all zero (60 and -120
         // degrees, 90 and -90, must not share an entry).
         Turn& turn = turns_[(key * 0x9E3779B1u) >> (32 - SlotBits)];
-        if (turn.key != key)
-            turn = Compute(key, degrees);
+        if (turn.key != key) [[unlikely]]
+            Compute(turn, key, degrees);
         return turn;
     }
 
 private:
-    static Turn Compute(std::uint32_t key, float degrees)
+    // Out of line, and writing the slot itself: the lookup above is
+    // inlined into every turn, and stays without a frame of its own.
+    [[gnu::noinline]] static void Compute(Turn& turn, std::uint32_t key, float degrees)
     {
+        turn.key = key;
         const double quarters = static_cast<double>(degrees) / 90.0;
         if (quarters == std::floor(quarters) && std::abs(quarters) < 1e9) {
             static constexpr T Sines[4] = {0, 1, 0, -1};
             const auto quarter = static_cast<long long>(quarters) & 3;
-            return {key, Sines[quarter], Sines[(quarter + 1) & 3]};
+            turn.sine = Sines[quarter];
+            turn.cosine = Sines[(quarter + 1) & 3];
+            return;
         }
         const double radians = static_cast<double>(degrees) * (std::numbers::pi / 180.0);
-        return {key, static_cast<T>(std::sin(radians)), static_cast<T>(std::cos(radians))};
+        turn.sine = static_cast<T>(std::sin(radians));
+        turn.cosine = static_cast<T>(std::cos(radians));
     }
 
     static constexpr int SlotBits = 5;

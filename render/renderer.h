@@ -8,7 +8,7 @@
 //   drawing_context.cpp  the context of a drawing, its sink target
 //   draw_fractal.cpp  PumpMessages, DrawFractal
 //   progress.cpp      how far a drawing has come; how large one will be
-//   primitives.cpp    the unit primitives and the frame square
+//   primitives.h      the unit primitives and the frame square
 //   koch.cpp          Koch1, Koch2, Koch3, Koch4, CantorDust, Kremlin
 //   trees.cpp         Tree, HFractal, Fern, BinaryTree
 //   snowflakes.cpp    Snowflake, Snowflake2, SierpinskiNapkin, StarOfDavid
@@ -19,6 +19,8 @@
 //   lsystem_turtle.cpp  the turtle that draws an L-system (kind 22)
 //   lsystem_view.cpp    the selected L-system, fitted to the start view
 #pragma once
+
+#include "primitives.h"
 
 // ---- Entry -------------------------------------------------------------------
 
@@ -41,13 +43,8 @@ void PumpMessages();
 
 // ---- Unit primitives (one begin/end block each) -------------------------------
 
-void DrawUnitSegment();     // line strip (0,0) (1,0)
-void DrawUnitRiser();       // line strip (0,0) (0,1)
-void DrawUnitCorner();      // line strip (0,0) (0,1) (1,1)
-void DrawTriangle();        // triangle of circumradius 0.5 about the origin, apex up
-void DrawTriangleOutline(); // its outline, closed by repeating the apex
-void DrawUnitSquare();      // quad (0,0) (1,0) (1,1) (0,1)
-void DrawFrameSquare();     // quad (-1,-1) (-1,1) (1,1) (1,-1): clockwise, a back face
+// DrawUnitSegment, DrawUnitRiser, DrawUnitCorner, DrawTriangle,
+// DrawTriangleOutline, DrawUnitSquare, DrawFrameSquare: primitives.h.
 void DrawArc(double startAngle, double endAngle, double step); // unit circle, radians
 
 // ---- Generators, by the kind that selects them --------------------------------

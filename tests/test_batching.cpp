@@ -26,7 +26,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -103,6 +107,42 @@ public:
     void Advance(std::uint64_t) override {}
     void Finish() override {}
 };
+
+// The binding with what it holds back in view.
+class HeldBinding final : public BatchingGlApi {
+public:
+    std::vector<std::pair<float, float>> Held() const
+    {
+        std::vector<std::pair<float, float>> held;
+        for (int i = 0; i < HeldVertices(); ++i)
+            held.emplace_back(HeldVertex(i)->x, HeldVertex(i)->y);
+        return held;
+    }
+};
+
+using Steps = void (*)(GlApi& gl, bool whole);
+
+// A primitive, given whole or as its calls.
+void Give(GlApi& gl, bool whole, PrimitiveMode mode, std::initializer_list<GlApi::Vertex> vertices)
+{
+    if (whole) {
+        gl.Primitive(mode, std::span(vertices.begin(), vertices.size()));
+        return;
+    }
+    gl.Begin(mode);
+    for (const GlApi::Vertex& v : vertices)
+        gl.Vertex2f(v.x, v.y);
+    gl.End();
+}
+
+void Turned(GlApi& gl)
+{
+    gl.Ortho(-2.0, 2.0, -1.5, 2.5, -1.0, 1.0);
+    gl.PushMatrix();
+    gl.Translatef(0.25f, -0.5f, 0.0f);
+    gl.RotateZ(37.0f);
+    gl.Scalef(0.7f, 1.3f, 1.0f);
+}
 
 const LSystemFile& Collection()
 {
@@ -223,6 +263,64 @@ private slots:
         drawing.State.AngleOffset = angle;
         CompareRow(system->AngleDivisor == 4 && angle == 0.0);
         SelectLSystem(drawing, nullptr);
+    }
+
+    // A primitive given whole is held back exactly as its calls would hold
+    // it, vertex for vertex, whatever its mode, inside an open primitive too.
+    void wholePrimitiveAsItsCalls_data()
+    {
+        QTest::addColumn<void*>("steps");
+        const auto row = [](const char* name, Steps steps) {
+            QTest::newRow(name) << reinterpret_cast<void*>(steps);
+        };
+        row("segment", [](GlApi& gl, bool whole) {
+            Turned(gl);
+            Give(gl, whole, PrimitiveMode::LineStrip, {{0.0f, 0.0f}, {1.0f, 0.0f}});
+        });
+        row("strip of four", [](GlApi& gl, bool whole) {
+            Turned(gl);
+            Give(gl, whole, PrimitiveMode::LineStrip,
+                 {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.3f, -0.2f}});
+        });
+        row("one vertex, none", [](GlApi& gl, bool whole) {
+            Give(gl, whole, PrimitiveMode::LineStrip, {{0.5f, 0.5f}});
+            Give(gl, whole, PrimitiveMode::LineStrip, {});
+            Give(gl, whole, PrimitiveMode::LineStrip, {{0.0f, 0.0f}, {1.0f, 0.0f}});
+        });
+        row("triangle", [](GlApi& gl, bool whole) {
+            Turned(gl);
+            Give(gl, whole, PrimitiveMode::Triangles, {{0.0f, 0.5f}, {0.4f, -0.2f}, {-0.4f, -0.2f}});
+        });
+        row("quad", [](GlApi& gl, bool whole) {
+            Give(gl, whole, PrimitiveMode::Quads,
+                 {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}});
+        });
+        row("polygon outlined", [](GlApi& gl, bool whole) {
+            gl.PolygonMode(FaceSet::FrontAndBack, PolygonFill::Line);
+            Give(gl, whole, PrimitiveMode::Polygon,
+                 {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.2f, 0.8f}, {0.5f, 1.4f}, {-0.2f, 0.8f}});
+        });
+        row("inside an open strip", [](GlApi& gl, bool whole) {
+            Turned(gl);
+            gl.Begin(PrimitiveMode::LineStrip);
+            gl.Vertex2f(-0.5f, -0.5f);
+            Give(gl, whole, PrimitiveMode::LineStrip, {{0.0f, 0.0f}, {1.0f, 0.0f}});
+            gl.Vertex2f(2.0f, 2.0f); // after the strip has ended: left out
+            gl.End();
+            Give(gl, whole, PrimitiveMode::LineStrip, {{0.0f, 1.0f}, {1.0f, 1.0f}});
+        });
+    }
+
+    void wholePrimitiveAsItsCalls()
+    {
+        QFETCH(void*, steps);
+        const auto draw = reinterpret_cast<Steps>(steps);
+        HeldBinding byCalls, whole;
+        draw(byCalls, false);
+        draw(whole, true);
+        QVERIFY(!byCalls.Held().empty());
+        QCOMPARE(whole.Held(), byCalls.Held());
+        QCOMPARE(whole.ModelViewStackDepth(), byCalls.ModelViewStackDepth());
     }
 
     // The binding holds a fixed array and a fixed stack: a drawing of 256
