@@ -111,4 +111,9 @@ std::string Printable(std::string_view text, Cut cut)
         .append(Join(pieces, pieces.size() - tail, pieces.size()));
 }
 
-std::string Quoted(std::string_view text, Cut cut) { return "'" + Printable(text, cut) + "'"; }
+std::string Quoted(std::string_view text, Cut cut)
+{
+    std::string quoted(1, '\'');
+    quoted.append(Printable(text, cut)).push_back('\'');
+    return quoted;
+}

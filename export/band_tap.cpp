@@ -67,6 +67,13 @@ void BandTap::AsWholePicture(PlaneTransform& t) const
 
 // The band in normalised device coordinates, widened by the least margin
 // below: a primitive with a vertex inside it is drawn without more ado.
+void BandTap::NoteNewColour()
+{
+    lastNoted_ = colour_;
+    if (colours_.size() < MaxColours && std::ranges::find(colours_, colour_) == colours_.end())
+        colours_.push_back(colour_);
+}
+
 void BandTap::MakeBox(float lineWidthPixels)
 {
     boxWidth_ = lineWidthPixels;

@@ -73,11 +73,8 @@ public:
     // A primitive begins, in the colour set last.
     void NoteColour()
     {
-        if (colour_ == lastNoted_)
-            return;
-        lastNoted_ = colour_;
-        if (colours_.size() < MaxColours && std::ranges::find(colours_, colour_) == colours_.end())
-            colours_.push_back(colour_);
+        if (colour_ != lastNoted_) [[unlikely]]
+            NoteNewColour();
     }
     // Whether primitives are looked at, to be left out.
     bool LeavesOut() const { return band_ && !keepsEverything_; }
@@ -96,6 +93,7 @@ public:
     }
 
 private:
+    void NoteNewColour();
     void MakeBox(float lineWidthPixels);
     bool LeavesOutAll(std::span<const BatchingGlApi::Point> vertices);
 

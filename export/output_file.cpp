@@ -208,7 +208,7 @@ Destination Follow(const std::string& requested)
             lastLink = QuotedPath(path);
             if (text->starts_with('/')) {
                 directory = OpenDirectory("/");
-                where = "/";
+                where.assign(1, '/');
                 if (!directory)
                     throw refuse(ExitFailed, Reason(errno));
             }

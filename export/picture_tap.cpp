@@ -13,6 +13,13 @@ PrimitiveCount::PrimitiveCount(std::uint64_t step, std::function<void(std::uint6
 {
 }
 
+void PrimitiveCount::Stepped()
+{
+    next_ += step_;
+    if (onStep_)
+        onStep_(primitives_);
+}
+
 namespace {
 
 // `Binding` with the tap built on; its overrides call the binding's own
@@ -113,18 +120,23 @@ private:
     void Ended()
     {
         if constexpr (Looks) {
-            // Taken back only while all of the primitive is still held: a
-            // part already drawn is drawn, and outside the band it shows nothing.
-            if (looking_ && Binding::DrawCalls() == drawCalls_ &&
-                Binding::HeldVertices() > first_ &&
-                band_->LeavesOut(
-                    std::span(Binding::HeldVertex(first_),
-                              static_cast<std::size_t>(Binding::HeldVertices() - first_)),
-                    lineWidth_ * lineScale_))
-                Binding::DropHeldFrom(first_);
-            looking_ = false;
+            if (looking_) [[unlikely]]
+                TakeBackIfOffBand();
         }
         count_.Ended();
+    }
+
+    // Taken back only while all of the primitive is still held: a part
+    // already drawn is drawn, and outside the band it shows nothing. Out of
+    // line: a picture drawn in one piece never looks.
+    [[gnu::noinline]] void TakeBackIfOffBand()
+    {
+        looking_ = false;
+        if (Binding::DrawCalls() == drawCalls_ && Binding::HeldVertices() > first_ &&
+            band_->LeavesOut(std::span(Binding::HeldVertex(first_),
+                                       static_cast<std::size_t>(Binding::HeldVertices() - first_)),
+                             lineWidth_ * lineScale_))
+            Binding::DropHeldFrom(first_);
     }
 
     PrimitiveCount& count_;

@@ -28,14 +28,13 @@ public:
     std::uint64_t Primitives() const { return primitives_; }
     void Ended()
     {
-        if (++primitives_ == next_) {
-            next_ += step_;
-            if (onStep_)
-                onStep_(primitives_);
-        }
+        if (++primitives_ == next_) [[unlikely]]
+            Stepped();
     }
 
 private:
+    void Stepped();
+
     std::uint64_t step_;
     std::uint64_t next_;
     std::uint64_t primitives_ = 0;

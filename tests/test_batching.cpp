@@ -289,7 +289,8 @@ private slots:
         });
         row("triangle", [](GlApi& gl, bool whole) {
             Turned(gl);
-            Give(gl, whole, PrimitiveMode::Triangles, {{0.0f, 0.5f}, {0.4f, -0.2f}, {-0.4f, -0.2f}});
+            Give(gl, whole, PrimitiveMode::Triangles,
+                 {{0.0f, 0.5f}, {0.4f, -0.2f}, {-0.4f, -0.2f}});
         });
         row("quad", [](GlApi& gl, bool whole) {
             Give(gl, whole, PrimitiveMode::Quads,
