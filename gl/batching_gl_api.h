@@ -85,7 +85,9 @@ protected:
     // For a tap built on the binding (the exporter's, export/picture_tap.h),
     // which looks at a primitive's vertices once they are written: the
     // vertices held back, not yet drawn, and a way to take the last of them
-    // back again (those from `first` on).
+    // back again (those from `first` on). A tap that overrides Begin, End or
+    // Rotatef overrides Primitive or RotateZ too: the binding's own do not
+    // call them.
     int HeldVertices() const { return count_; }
     const Point* HeldVertex(int first) const { return batch_.data() + first; }
     void DropHeldFrom(int first) { count_ = first; }
