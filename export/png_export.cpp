@@ -349,8 +349,14 @@ void BandLoop::DrawTile(int band, int tile)
     BandTap& tap = target_.Band();
     switch (layout_.surface) {
     case Surface::Window:
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(layout_.x0, layout_.y0 + rect.y, rect.width, rect.height);
+        // A band among others is kept to its rows. A picture drawn in one
+        // piece needs no scissor: only its own rectangle is read back, and
+        // the rasteriser tests every fragment against one (a tenth of a
+        // deep drawing's time).
+        if (layout_.Tiles() > 1) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(layout_.x0, layout_.y0 + rect.y, rect.width, rect.height);
+        }
         tap.SetBand({layout_.x0, layout_.y0 + rect.y, rect.width, rect.height});
         tap.Project(std::nullopt, o_.width, o_.height);
         target_.Paint(drawingContext_,

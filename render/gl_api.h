@@ -49,7 +49,7 @@ public:
     // A turn about the z axis: exactly Rotatef(angleDegrees, 0, 0, 1),
     // which is what it is unless a binding does it at once. Every turn a
     // generator makes is one.
-    virtual void RotateZ(float angleDegrees) { Rotatef(angleDegrees, 0.0f, 0.0f, 1.0f); }
+    virtual void RotateZ(float angleDegrees);
 
     // Immediate-mode primitives and the state they are drawn with.
     virtual void Begin(PrimitiveMode mode) = 0;
@@ -68,13 +68,7 @@ public:
     // once. A binding may override it only where it keeps every call's
     // effect; a tap in front of another target must not pass it on, since
     // its own Begin, Vertex2f and End would not see the primitive.
-    virtual void Primitive(PrimitiveMode mode, std::span<const Vertex> vertices)
-    {
-        Begin(mode);
-        for (const Vertex& v : vertices)
-            Vertex2f(v.x, v.y);
-        End();
-    }
+    virtual void Primitive(PrimitiveMode mode, std::span<const Vertex> vertices);
 
     // Model-view entries in use, the base entry counted. Read where a drawing
     // is left by an exception, to pop what it had pushed.
