@@ -70,6 +70,7 @@ void BandTap::AsWholePicture(PlaneTransform& t) const
 void BandTap::NoteNewColour()
 {
     lastNoted_ = colour_;
+    unnoted_ = false;
     if (colours_.size() < MaxColours && std::ranges::find(colours_, colour_) == colours_.end())
         colours_.push_back(colour_);
 }

@@ -69,11 +69,15 @@ public:
     // tile, as if the whole picture were drawn (the tile's projection
     // undone, the picture's composed on).
     void AsWholePicture(PlaneTransform& m) const;
-    void SetColour(float r, float g, float b) { colour_ = {r, g, b}; }
+    void SetColour(float r, float g, float b)
+    {
+        colour_ = {r, g, b};
+        unnoted_ = colour_ != lastNoted_;
+    }
     // A primitive begins, in the colour set last.
     void NoteColour()
     {
-        if (colour_ != lastNoted_) [[unlikely]]
+        if (unnoted_) [[unlikely]]
             NoteNewColour();
     }
     // Whether primitives are looked at, to be left out.
@@ -99,6 +103,7 @@ private:
 
     Colour colour_{0.0f, 0.0f, 0.0f};
     std::optional<Colour> lastNoted_;
+    bool unnoted_ = true; // colour_ is not lastNoted_
     std::vector<Colour> colours_;
     std::optional<PixelRect> tile_;
     int width_ = 1;

@@ -110,9 +110,11 @@ private:
         if (band_) {
             band_->NoteColour();
             if constexpr (Looks) {
-                looking_ = band_->LeavesOut();
-                first_ = Binding::HeldVertices();
-                drawCalls_ = Binding::DrawCalls();
+                if (band_->LeavesOut()) [[unlikely]] {
+                    looking_ = true;
+                    first_ = Binding::HeldVertices();
+                    drawCalls_ = Binding::DrawCalls();
+                }
             }
         }
     }
