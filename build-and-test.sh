@@ -32,7 +32,7 @@ echo "== The background saves', the gallery's and the variants' tests again, wit
 cmake -S "$ROOT" -B "$BUILD_DIR-threads" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DUZORGRAD_BUILD_TESTS=ON -DUZORGRAD_TSAN=ON >/dev/null
 cmake --build "$BUILD_DIR-threads" --parallel "$(nproc)" --target test_background_saves test_gallery \
-    test_gallery_window test_variations_window
+    test_gallery_window test_variations_window test_picture_worker
 ctest --test-dir "$BUILD_DIR-threads" --output-on-failure --parallel "$(nproc)" -L threads
 
 echo "== The fuzz targets, a minute each from their corpus; any crash fails"

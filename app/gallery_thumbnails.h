@@ -5,39 +5,31 @@
 // and the depth), the size in device pixels, the device pixel ratio and the
 // program's version.
 //
-//   window's thread                         worker (ThreadCount)
+//   window's thread                         PictureWorker (ThreadCount)
 //    request(entries, size)
 //    ├─ in the cache? ready(row) at once
-//    └─ else queued ──────────────────────▶ DrawThumbnail: a DrawingContext and an
-//    poll (a timer while any is pending)    OpenGL context of their own; the file
-//    ◀── the pictures, under the mutex ──── written beside the others
+//    └─ else a batch ─────────────────────▶ DrawThumbnail: a DrawingContext and an
+//                                           OpenGL context of their own; the file
+//    ◀── PictureWorker::ready ───────────── written beside the others
 //    └─ ready(row)
 #pragma once
 
 #include "export/options.h"
 #include "gallery_model.h"
+#include "picture_worker.h"
 
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 // The exporter's options for the entry's picture at the size.
 ExportOptions ThumbnailOptions(const GalleryEntry& entry, QSize devicePixels,
                                double devicePixelRatio);
-// The exporter's picture: the one call into the exporter's library. Throws
-// what the exporter throws; ExportFailure "interrupted" once `stop` is set.
-QImage DrawThumbnail(const ExportOptions& options, const std::atomic<bool>& stop);
-
 class ThumbnailMaker final : public QObject {
     Q_OBJECT
 
@@ -51,9 +43,8 @@ public:
 
     // Thumbnails are kept in `cacheFolder`; empty: the program's cache folder
     // (QStandardPaths::CacheLocation), in "thumbnails".
+    // Destroyed, it stops the drawings and waits for its workers.
     explicit ThumbnailMaker(const QString& cacheFolder = {}, QObject* parent = nullptr);
-    // Stops the drawings and waits for the workers.
-    ~ThumbnailMaker() override;
 
     // The thumbnails of the entries at the size in device pixels: those in the
     // cache at once, before this returns; the others as they are drawn, each
@@ -70,7 +61,7 @@ public:
     // Pictures drawn since the maker was made (not those from the cache).
     std::uint64_t drawings() const { return drawings_.load(); }
     // Nothing left to draw or to hand over.
-    bool idle() const;
+    bool idle() const { return worker_.idle(); }
 
 signals:
     // The row's picture; a null image where it could not be drawn.
@@ -79,32 +70,7 @@ signals:
     void allReady();
 
 private:
-    struct Job {
-        std::uint64_t generation = 0;
-        int row = 0;
-        ExportOptions options;
-        QString file;
-        double devicePixelRatio = 1.0;
-    };
-    struct Done {
-        std::uint64_t generation = 0;
-        int row = 0;
-        QImage image;
-    };
-    void work();
-    void poll();
-
     QString folder_;
-    QTimer tick_;
-    std::uint64_t generation_ = 0; // of the last request, the window's thread's
-    int pending_ = 0;              // rows of the last request still to come
-
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    std::vector<Done> done_;
-    bool quit_ = false;
-    std::atomic<bool> stop_{false}; // read by the exporter, through StopFlag
-    std::atomic<std::uint64_t> drawings_{0};
-    std::vector<std::thread> workers_;
+    std::atomic<std::uint64_t> drawings_{0}; // counted on the workers' threads
+    PictureWorker worker_{ThreadCount};      // last: its workers end before the above
 };

@@ -1,8 +1,6 @@
 #include "variant_sheet.h"
 
 #include "core/variation.h"
-#include "export/export_status.h"
-#include "gallery_thumbnails.h"
 #include "render/fractals.h"
 
 #include <QGridLayout>
@@ -13,21 +11,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <exception>
 #include <utility>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
-// How often the window's thread looks for finished pictures while any is pending.
-constexpr int PollMs = 15;
 // The width of a variant's lines, against the window's.
 constexpr double VariantLineScale = 0.5;
-// The workers' niceness (0 is the window's, 19 the least).
-constexpr int WorkerNiceness = 10;
 
 } // namespace
 
@@ -81,21 +71,7 @@ VariantSheet::VariantSheet(QWidget* parent) : QWidget(parent, Qt::Window)
     row->addWidget(next_);
     layout->addLayout(row);
 
-    tick_.setInterval(PollMs);
-    connect(&tick_, &QTimer::timeout, this, &VariantSheet::poll);
-}
-
-VariantSheet::~VariantSheet()
-{
-    stop_.store(true);
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-        jobs_.clear();
-    }
-    wake_.notify_all();
-    for (std::thread& worker : workers_)
-        worker.join();
+    connect(&worker_, &PictureWorker::ready, this, &VariantSheet::showPicture);
 }
 
 void VariantSheet::showVariants(std::shared_ptr<const LSystem> system, const std::string& first,
@@ -125,7 +101,6 @@ void VariantSheet::showNext()
 
 void VariantSheet::request()
 {
-    ++generation_;
     const QString name = system_ ? QString::fromStdString(system_->Name) : QString();
     //: The heading of the sheet of variants: the L-system's name, the depth drawn
     heading_->setText(tr("%1, глубина %2").arg(name).arg(depth_));
@@ -134,78 +109,25 @@ void VariantSheet::request()
     QPixmap blank(pixels);
     blank.setDevicePixelRatio(ratio);
     blank.fill(Qt::transparent);
-    std::vector<Job> jobs;
+    std::vector<PictureWorker::Job> jobs;
     for (int i = 0; i < Count; ++i) {
         const std::string& code = codes_[static_cast<std::size_t>(i)];
         pictures_[static_cast<std::size_t>(i)] = QImage();
         QToolButton* button = cells_[static_cast<std::size_t>(i)];
         button->setText(QString::fromStdString(code));
         button->setIcon(QIcon(blank));
-        jobs.push_back({.generation = generation_,
-                        .cell = i,
-                        .options = VariantOptions(system_, code, depth_, angle_, pixels, ratio)});
+        jobs.push_back({.key = i,
+                        .options = VariantOptions(system_, code, depth_, angle_, pixels, ratio),
+                        .afterDrawing = {}}); // the picture is all the sheet keeps
     }
-    pending_ = Count;
-    {
-        const std::lock_guard lock(mutex_);
-        jobs_.assign(std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
-        std::erase_if(done_, [this](const Done& d) { return d.generation != generation_; });
-        while (workers_.size() < static_cast<std::size_t>(ThreadCount))
-            workers_.emplace_back([this] { work(); });
-    }
-    wake_.notify_all();
-    tick_.start();
+    worker_.start(std::move(jobs));
 }
 
-void VariantSheet::work()
+void VariantSheet::showPicture(int cell, const QImage& image)
 {
-    // Below the window's thread, and so are the rasteriser's threads that
-    // OpenGL starts from this one: the window stays live on a busy machine.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), WorkerNiceness);
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
-            if (quit_)
-                return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        QImage image;
-        try {
-            image = DrawThumbnail(job.options, stop_);
-            image.setDevicePixelRatio(job.options.devicePixelRatio);
-        } catch (const ExportFailure&) {
-            image = QImage(); // the cell stays blank
-        } catch (const std::exception&) {
-            image = QImage();
-        }
-        const std::lock_guard lock(mutex_);
-        if (quit_)
-            return;
-        done_.push_back(
-            {.generation = job.generation, .cell = job.cell, .image = std::move(image)});
-    }
-}
-
-void VariantSheet::poll()
-{
-    std::vector<Done> done;
-    {
-        const std::lock_guard lock(mutex_);
-        done.swap(done_);
-    }
-    for (Done& d : done) {
-        if (d.generation != generation_)
-            continue;
-        --pending_;
-        if (!d.image.isNull())
-            cells_[static_cast<std::size_t>(d.cell)]->setIcon(QIcon(QPixmap::fromImage(d.image)));
-        pictures_[static_cast<std::size_t>(d.cell)] = std::move(d.image);
-    }
-    if (pending_ == 0) {
-        tick_.stop();
+    if (!image.isNull())
+        cells_[static_cast<std::size_t>(cell)]->setIcon(QIcon(QPixmap::fromImage(image)));
+    pictures_[static_cast<std::size_t>(cell)] = image;
+    if (worker_.idle())
         emit allDrawn();
-    }
 }

@@ -3,36 +3,29 @@
 // from a given code on; a further button shows the next twelve, a click on
 // one has the window draw it. Not modal: the window stays live beside it.
 //
-// The pictures are the exporter's (DrawThumbnail, gallery_thumbnails.h),
-// drawn on worker threads of the sheet's own, never on the window's:
+// The pictures are the exporter's, drawn by a PictureWorker of the sheet's
+// own, never on the window's thread:
 //
-//   window's thread                        workers (ThreadCount)
+//   window's thread                        PictureWorker (ThreadCount)
 //    showVariants / showNext
-//    └─ twelve jobs queued ──────────────▶ DrawThumbnail: a DrawingContext and an
-//    poll (a timer while any is pending)   OpenGL context of their own
-//    ◀── the pictures, under the mutex ─── (below the window's priority)
+//    └─ a batch of twelve ───────────────▶ DrawThumbnail: a DrawingContext and an
+//                                          OpenGL context of their own
+//    ◀── PictureWorker::ready ──────────── (below the window's priority)
 //    └─ the cell's icon; complete() once all twelve are in
 #pragma once
 
 #include "core/lsystem.h"
 #include "export/options.h"
+#include "picture_worker.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -56,10 +49,9 @@ public:
     // one leaves the window's drawing a core of a machine of two.
     static constexpr int ThreadCount = 1;
 
-    // A window of its own, above `parent` and closed with it.
+    // A window of its own, above `parent` and closed with it. Destroyed, it
+    // stops the drawings and waits for its worker.
     explicit VariantSheet(QWidget* parent);
-    // Stops the drawings and waits for the workers.
-    ~VariantSheet() override;
 
     // The twelve variants from `first` on: drawn anew unless the sheet shows
     // them already. It does not show the sheet.
@@ -77,7 +69,7 @@ public:
     QToolButton* cell(int index) const { return cells_[static_cast<std::size_t>(index)]; }
     QPushButton* nextButton() const { return next_; }
     // All twelve pictures are in.
-    bool complete() const { return pending_ == 0; }
+    bool complete() const { return worker_.idle(); }
 
 signals:
     // A cell was clicked: the window draws that variant.
@@ -86,19 +78,8 @@ signals:
     void allDrawn();
 
 private:
-    struct Job {
-        std::uint64_t generation = 0;
-        int cell = 0;
-        ExportOptions options;
-    };
-    struct Done {
-        std::uint64_t generation = 0;
-        int cell = 0;
-        QImage image;
-    };
     void request();
-    void work();
-    void poll();
+    void showPicture(int cell, const QImage& image);
 
     std::shared_ptr<const LSystem> system_;
     int depth_ = 1;
@@ -108,15 +89,5 @@ private:
     std::array<QToolButton*, Count> cells_{};
     QPushButton* next_ = nullptr;
     QLabel* heading_ = nullptr;
-    QTimer tick_;
-    std::uint64_t generation_ = 0; // of the last request, the window's thread's
-    int pending_ = 0;              // cells of the last request still to come
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    std::vector<Done> done_;
-    bool quit_ = false;
-    std::atomic<bool> stop_{false}; // read by the exporter, through StopFlag
-    std::vector<std::thread> workers_;
+    PictureWorker worker_{ThreadCount};
 };
