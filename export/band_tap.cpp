@@ -65,8 +65,6 @@ void BandTap::AsWholePicture(PlaneTransform& t) const
          .f = sy * m.f + oy};
 }
 
-// The band in normalised device coordinates, widened by the least margin
-// below: a primitive with a vertex inside it is drawn without more ado.
 void BandTap::NoteNewColour()
 {
     lastNoted_ = colour_;
@@ -75,6 +73,8 @@ void BandTap::NoteNewColour()
         colours_.push_back(colour_);
 }
 
+// The band in normalised device coordinates, widened by the least margin
+// below: a primitive with a vertex inside it is drawn without more ado.
 void BandTap::MakeBox(float lineWidthPixels)
 {
     boxWidth_ = lineWidthPixels;

@@ -251,7 +251,7 @@ public:
         // Drawn in one piece, a primitive off the band is off the picture,
         // where the rasteriser leaves it out as the window's does: looking at
         // every primitive would cost more than the few it finds.
-        if (layout_.Tiles() == 1)
+        if (OnePiece())
             target_.Band().KeepEverything();
     }
 
@@ -266,6 +266,7 @@ private:
     void ReadTile(int band, int tile, std::uint8_t* rows, std::size_t rowBytes);
     void StartWriting(OutputFile& out, const std::vector<Rgba8>& seen);
     void OnDrawn(std::uint64_t drawn);
+    bool OnePiece() const { return layout_.Tiles() == 1; }
     int BandTop(int band) const { return band * layout_.bandRows; }
     int BandRows(int band) const { return std::min(layout_.bandRows, o_.height - BandTop(band)); }
     int TileLeft(int tile) const { return tile * layout_.tileWidth; }
@@ -353,7 +354,7 @@ void BandLoop::DrawTile(int band, int tile)
         // piece needs no scissor: only its own rectangle is read back, and
         // the rasteriser tests every fragment against one (a tenth of a
         // deep drawing's time).
-        if (layout_.Tiles() > 1) {
+        if (!OnePiece()) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(layout_.x0, layout_.y0 + rect.y, rect.width, rect.height);
         }
