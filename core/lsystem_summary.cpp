@@ -75,6 +75,7 @@ void Compose(ExpansionSummary& out, Frame& f, int nesting, const ExpansionSummar
         out.Radius = std::max(out.Radius, std::hypot(f.X, f.Y) + f.Scale * e.Radius);
         out.Draws = true;
     }
+    out.DrawsAlways = out.DrawsAlways || e.DrawsAlways;
     out.ScaleMin = std::min(out.ScaleMin, f.Scale * e.ScaleMin);
     out.ScaleMax = std::max(out.ScaleMax, f.Scale * e.ScaleMax);
     out.Nesting = std::max(out.Nesting, nesting + e.Nesting);
@@ -97,6 +98,7 @@ void Merge(ExpansionSummary& into, const ExpansionSummary& e)
     into.ScaleMax = std::max(into.ScaleMax, e.ScaleMax);
     into.Nesting = std::max(into.Nesting, e.Nesting);
     into.Draws = into.Draws || e.Draws;
+    into.DrawsAlways = into.DrawsAlways && e.DrawsAlways;
 }
 
 bool Finite(const ExpansionSummary& e)
@@ -244,6 +246,7 @@ ExpansionSummary LSystemSummary::OfCommand(const TurtleCommand& c, bool swapped)
         e.Dx = 1.0;
         e.Radius = 1.0;
         e.Draws = true;
+        e.DrawsAlways = true;
         break;
     case TurtleOp::Move: e.Dx = 1.0; break;
     case TurtleOp::TurnLeft: e.Turn = NormalizedDegrees(sign * (turn_ + offset_)); break;

@@ -73,6 +73,11 @@ struct ExpansionSummary {
     bool SetsColor = false;   // (mod LSystemPaletteSize)
     bool TogglesSwap = false; // an odd number of '!'
     bool Draws = false;       // any segment at all
+    // A segment whatever the alternatives of a system with chance in its
+    // rules choose (without chance: Draws). Only such an expansion may be
+    // drawn as one segment from its start to its end: where some variant
+    // draws nothing within, the segment would be a mark of its own.
+    bool DrawsAlways = false;
     // False when the expansion cannot be summed up: its brackets do not
     // balance (a ']' that would restore what was saved outside it, or a '['
     // left open), or a figure is beyond the doubles. Such an expansion is

@@ -208,8 +208,9 @@ private:
 
     // Rewrites where the expansion is on screen and larger than a pixel;
     // elsewhere applies the expansion's change of state, drawing its leaf
-    // if it is on screen. Characters read at the cap, and all after a cut,
-    // are read as they are.
+    // if it is on screen and draws in every variant (where only some do, it
+    // is rewritten, to draw what the variant drawn draws). Characters read
+    // at the cap, and all after a cut, are read as they are.
     void WalkInView(const CommandString& commands, int level, std::uint64_t key)
     {
         stats_.DeepestLevel = std::max(stats_.DeepestLevel, level);
@@ -233,7 +234,7 @@ private:
                     ++stats_.Skipped;
                     continue;
                 }
-                if (e.Radius * s_.Step <= view_.Pixel) {
+                if (e.Radius * s_.Step <= view_.Pixel && e.DrawsAlways) {
                     Leaf(e);
                     continue;
                 }
